@@ -1,0 +1,41 @@
+#pragma once
+
+// Drives a world: in real time at a target frame rate (window and bot runs), or by hand with a
+// chosen delta (tests, the headless mode with a manual clock).
+
+#include <functional>
+
+#include "engine/world.h"
+
+namespace engine {
+
+class FrameLoop {
+  public:
+    explicit FrameLoop(World& world, double targetFps = 60) : world_(world) {
+        SetTargetFps(targetFps);
+    }
+
+    void SetTargetFps(double fps) { frameSeconds_ = fps > 0 ? 1.0 / fps : 0; }
+    double frameSeconds() const { return frameSeconds_; }
+
+    // Work done around every frame: the platform's events before, drawing after.
+    void SetBeforeFrame(std::function<void()> fn) { before_ = std::move(fn); }
+    void SetAfterFrame(std::function<void()> fn) { after_ = std::move(fn); }
+
+    // One frame of exactly `dt` seconds, without waiting.
+    void StepManual(double dt);
+    void StepFrames(int frames, double dt) {
+        for (int i = 0; i < frames; ++i) StepManual(dt);
+    }
+
+    // Runs frames in real time until `quit` says so, sleeping to the target rate. The delta of
+    // one frame is capped so that a stall (a debugger, a slow disk) does not jump the game ahead.
+    void Run(const std::function<bool()>& quit);
+
+  private:
+    World& world_;
+    double frameSeconds_ = 1.0 / 60;
+    std::function<void()> before_, after_;
+};
+
+}  // namespace engine

@@ -1,0 +1,197 @@
+#include "engine/scheduler.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+constexpr double kEpsilon = 1e-9;
+}
+
+// --- Routine -----------------------------------------------------------------------------------
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (h_) h_.destroy();
+        h_ = o.h_;
+        o.h_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (h_) h_.destroy();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& ex) {
+        log::Error("routine stopped by an error: {}", ex.what());
+    } catch (...) {
+        log::Error("routine stopped by an unknown error");
+    }
+    if (entry) entry->done = true;
+}
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    promise_type& p = h.promise();
+    if (p.continuation && p.entry && !p.entry->done && !p.entry->stopped) return p.continuation;
+    if (p.entry && !p.continuation) p.entry->done = true;
+    return std::noop_coroutine();
+}
+
+void detail::WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
+    RoutineEntry* e = h.promise().entry;
+    if (e && e->scheduler) e->scheduler->Suspend(*e, h, kind, amount, std::move(predicate));
+}
+
+void RoutineHandle::Stop() {
+    if (auto e = entry_.lock()) e->stopped = true;
+}
+
+bool RoutineHandle::IsRunning() const {
+    auto e = entry_.lock();
+    return e && !e->done && !e->stopped;
+}
+
+void TimerHandle::Stop() {
+    if (auto t = timer_.lock()) t->stopped = true;
+}
+
+bool TimerHandle::IsRunning() const {
+    auto t = timer_.lock();
+    return t && !t->stopped;
+}
+
+// --- Scheduler ---------------------------------------------------------------------------------
+
+Scheduler::~Scheduler() {
+    for (Running& r : running_)
+        if (r.top) r.top.destroy();
+}
+
+RoutineHandle Scheduler::Start(Routine routine, const void* owner) {
+    if (!routine.Valid()) return {};
+    auto entry = std::make_shared<detail::RoutineEntry>();
+    entry->owner = owner;
+    entry->scheduler = this;
+    Routine::Handle top = routine.Release();
+    top.promise().entry = entry.get();
+    entry->current = top;
+    running_.push_back({entry, top});
+    Resume(*entry);
+    return RoutineHandle(entry);
+}
+
+TimerHandle Scheduler::Every(double interval, std::function<void()> fn, double firstDelay,
+                             const void* owner, bool realTime) {
+    auto t = std::make_shared<TimerHandle::Timer>();
+    t->interval = interval > 0 ? interval : 0;
+    t->realTime = realTime;
+    t->owner = owner;
+    t->fn = std::move(fn);
+    t->next = (realTime ? clock_.realTime : clock_.time) + std::max(0.0, firstDelay);
+    timers_.push_back(t);
+    return TimerHandle(t);
+}
+
+void Scheduler::Suspend(detail::RoutineEntry& e, std::coroutine_handle<> h, detail::WaitKind kind,
+                        double amount, std::function<bool()> predicate) {
+    e.current = h;
+    e.kind = kind;
+    e.suspendedFrame = clock_.frameCount;
+    e.predicate = std::move(predicate);
+    if (kind == detail::WaitKind::GameTime) e.until = clock_.time + amount;
+    if (kind == detail::WaitKind::RealTime) e.until = clock_.realTime + amount;
+}
+
+bool Scheduler::Due(const detail::RoutineEntry& e) const {
+    if (e.done || e.stopped || clock_.frameCount <= e.suspendedFrame) return false;
+    switch (e.kind) {
+        case detail::WaitKind::NextFrame:
+            return true;
+        case detail::WaitKind::GameTime:
+            return clock_.time + kEpsilon >= e.until;
+        case detail::WaitKind::RealTime:
+            return clock_.realTime + kEpsilon >= e.until;
+        case detail::WaitKind::Predicate:
+            try {
+                return e.predicate && e.predicate();
+            } catch (const std::exception& ex) {
+                log::Error("routine wait condition failed: {}", ex.what());
+                return false;
+            }
+    }
+    return false;
+}
+
+void Scheduler::Resume(detail::RoutineEntry& e) {
+    ++resumeDepth_;
+    e.current.resume();
+    --resumeDepth_;
+}
+
+void Scheduler::Step() {
+    stepping_ = true;
+    // Index loop: routines started while stepping are appended and wait for a later frame.
+    for (size_t i = 0; i < running_.size(); ++i) {
+        std::shared_ptr<detail::RoutineEntry> e = running_[i].entry;
+        if (Due(*e)) Resume(*e);
+    }
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        std::shared_ptr<TimerHandle::Timer> t = timers_[i];
+        if (t->stopped) continue;
+        double now = t->realTime ? clock_.realTime : clock_.time;
+        if (now + kEpsilon < t->next) continue;
+        t->next = t->interval > 0 ? t->next + t->interval : now;
+        try {
+            t->fn();
+        } catch (const std::exception& ex) {
+            log::Error("timer callback failed: {}", ex.what());
+        }
+    }
+    stepping_ = false;
+    Sweep();
+}
+
+void Scheduler::Sweep() {
+    std::vector<Routine::Handle> finished;
+    std::erase_if(running_, [&](Running& r) {
+        if (!r.entry->done && !r.entry->stopped) return false;
+        finished.push_back(r.top);
+        return true;
+    });
+    // Destroying a frame can run destructors that start or stop routines; do it last.
+    for (Routine::Handle h : finished) h.destroy();
+    std::erase_if(timers_, [](const auto& t) { return t->stopped; });
+}
+
+void Scheduler::StopOwnedBy(const void* owner) {
+    if (!owner) return;
+    for (Running& r : running_)
+        if (r.entry->owner == owner) r.entry->stopped = true;
+    for (auto& t : timers_)
+        if (t->owner == owner) t->stopped = true;
+    if (resumeDepth_ == 0 && !stepping_) Sweep();
+}
+
+void Scheduler::StopAll() {
+    for (Running& r : running_) r.entry->stopped = true;
+    for (auto& t : timers_) t->stopped = true;
+    if (resumeDepth_ == 0 && !stepping_) Sweep();
+}
+
+size_t Scheduler::RunningRoutines() const {
+    return std::count_if(running_.begin(), running_.end(),
+                         [](const Running& r) { return !r.entry->done && !r.entry->stopped; });
+}
+
+size_t Scheduler::RunningTimers() const {
+    return std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->stopped; });
+}
+
+}  // namespace engine
