@@ -1,0 +1,100 @@
+#include "client/app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace client {
+
+namespace {
+
+bool ToPort(std::string_view text, int& out) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < 0 || v > 65535) return false;
+    out = v;
+    return true;
+}
+
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/ludo";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/ludo";
+    return "ludo-data";
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: ludo [options]\n"
+           "  --host HOST            game server host (default 127.0.0.1)\n"
+           "  --config-port PORT     configuration port (default 3000)\n"
+           "  --socket-port PORT     socket port (default 3001)\n"
+           "  --probe-url URL        internet probe address (default: the configuration address)\n"
+           "  --data DIR             writable data folder (default ~/.local/share/ludo)\n"
+           "  --headless             run without a window, sound or display\n"
+           "  --manual-clock         with --headless: time moves only by the automation 'step'\n"
+           "  --automation PORT      open the test driver on 127.0.0.1:PORT\n"
+           "  --google-account MAIL  the account the desktop Google sign-in answers with\n"
+           "  --link URL             the deep link that opened the app\n"
+           "  --help                 show this text\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    o.dataDir = DefaultDataDir();
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto port = [&](int& out) {
+            std::string v;
+            if (!value(v)) return false;
+            if (!ToPort(v, out)) {
+                error = std::string(a) + ": not a port number: " + v;
+                return false;
+            }
+            return true;
+        };
+        bool ok = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--host")
+            ok = value(o.host);
+        else if (a == "--config-port")
+            ok = port(o.configPort);
+        else if (a == "--socket-port")
+            ok = port(o.socketPort);
+        else if (a == "--probe-url")
+            ok = value(o.probeUrl);
+        else if (a == "--data")
+            ok = value(o.dataDir);
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--manual-clock")
+            o.manualClock = true;
+        else if (a == "--automation")
+            ok = port(o.automationPort);
+        else if (a == "--google-account")
+            ok = value(o.googleAccount);
+        else if (a == "--link")
+            ok = value(o.link);
+        else {
+            error = "unknown option: " + std::string(a);
+            ok = false;
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (o.manualClock && !o.headless) {
+        error = "--manual-clock needs --headless";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace client

@@ -1,0 +1,28 @@
+#pragma once
+
+// The desktop program's command line: the build's settings, overridable at start.
+
+#include <optional>
+#include <string>
+
+namespace client {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int configPort = 3000;
+    int socketPort = 3001;
+    std::string probeUrl;  // empty: the configuration endpoint (the public internet may be away)
+    std::string dataDir;   // writable data (stored settings); empty: the user's data folder
+    bool headless = false;
+    bool manualClock = false;
+    int automationPort = 0;     // 0: no automation port
+    std::string googleAccount;  // the account the desktop sign-in stand-in answers with
+    std::string link;           // the deep link that opened the app
+    bool help = false;
+};
+
+// Parses argv; on a bad argument returns nothing and fills `error`.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+std::string UsageText();
+
+}  // namespace client
