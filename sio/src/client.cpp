@@ -1,0 +1,216 @@
+#include <sio/client.h>
+
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include "inbox.h"
+#include "log.h"
+#include "manager.h"
+#include "socket_packet.h"
+#include "url.h"
+
+namespace sio {
+
+namespace net = boost::asio;
+
+const char* toString(ManagerState state) {
+    switch (state) {
+        case ManagerState::closed:
+            return "closed";
+        case ManagerState::opening:
+            return "opening";
+        case ManagerState::open:
+            return "open";
+        case ManagerState::reconnecting:
+            return "reconnecting";
+    }
+    return "?";
+}
+
+namespace {
+
+std::optional<net::ssl::context> makeTlsContext(const Options& options) {
+    net::ssl::context context(net::ssl::context::tls_client);
+    context.set_default_verify_paths();
+    if (!options.caFile.empty()) context.load_verify_file(options.caFile);
+    context.set_verify_mode(net::ssl::verify_peer);
+    return context;
+}
+
+}  // namespace
+
+struct Client::Impl {
+    // I/O side
+    net::io_context io;
+    net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
+    std::optional<net::ssl::context> tls;
+    detail::Inbox inbox;
+    std::optional<detail::Manager> manager;
+    std::thread thread;
+
+    // Frame side
+    std::uint64_t generation = 0;
+    ManagerState state = ManagerState::closed;
+    bool connected = false;
+    std::string sid;
+    std::unordered_map<std::string, std::shared_ptr<EventHandler>> events;
+    ConnectHandler onConnect;
+    DisconnectHandler onDisconnect;
+    ConnectErrorHandler onConnectError;
+    std::vector<detail::InboxEntry> batch;
+    bool polling = false;
+
+    void dispatch(detail::InboxEntry& entry);
+};
+
+Client::Client(const std::string& url, Options options) : impl_(std::make_unique<Impl>()) {
+    std::string error;
+    auto parsed = detail::parseServerUrl(url, error);
+    if (!parsed) throw std::invalid_argument("sio: " + error + ": " + url);
+    if (parsed->tls) impl_->tls = makeTlsContext(options);
+    bool autoConnect = options.autoConnect;
+    impl_->manager.emplace(impl_->io, std::move(*parsed), std::move(options), impl_->inbox,
+                           impl_->tls ? &*impl_->tls : nullptr);
+    impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
+    if (autoConnect) open();
+}
+
+Client::~Client() {
+    auto* impl = impl_.get();
+    net::post(impl->io, [impl] { impl->manager->shutdown(); });
+    impl->work.reset();
+    impl->thread.join();
+}
+
+void Client::open() {
+    if (impl_->state != ManagerState::closed) return;
+    auto generation = ++impl_->generation;
+    impl_->state = ManagerState::opening;
+    auto* impl = impl_.get();
+    net::post(impl->io, [impl, generation] { impl->manager->open(generation); });
+}
+
+void Client::close() {
+    auto generation = ++impl_->generation;
+    auto* impl = impl_.get();
+    net::post(impl->io, [impl, generation] { impl->manager->close(generation); });
+    impl_->state = ManagerState::closed;
+    bool wasConnected = impl_->connected;
+    impl_->connected = false;
+    impl_->sid.clear();
+    if (wasConnected && impl_->onDisconnect) {
+        auto handler = impl_->onDisconnect;
+        handler("io client disconnect");
+    }
+}
+
+bool Client::emitArgs(std::string_view event, Json args) {
+    std::string frame;
+    try {
+        frame = detail::encodeEvent(event, args.is_array() ? args : Json::array({args}));
+    } catch (const std::exception& e) {
+        SIO_LOG_WARN("cannot encode event {}: {}", std::string(event), e.what());
+        return false;
+    }
+    auto* impl = impl_.get();
+    net::post(impl->io, [impl, frame = std::move(frame)]() mutable {
+        impl->manager->emit(std::move(frame));
+    });
+    return true;
+}
+
+void Client::on(const std::string& event, EventHandler handler) {
+    if (handler)
+        impl_->events[event] = std::make_shared<EventHandler>(std::move(handler));
+    else
+        impl_->events.erase(event);
+}
+
+void Client::onConnect(ConnectHandler handler) {
+    impl_->onConnect = std::move(handler);
+}
+void Client::onDisconnect(DisconnectHandler handler) {
+    impl_->onDisconnect = std::move(handler);
+}
+void Client::onConnectError(ConnectErrorHandler handler) {
+    impl_->onConnectError = std::move(handler);
+}
+
+ManagerState Client::state() const {
+    return impl_->state;
+}
+bool Client::connected() const {
+    return impl_->connected;
+}
+const std::string& Client::id() const {
+    return impl_->sid;
+}
+
+std::size_t Client::poll() {
+    if (impl_->polling) return 0;  // a handler that polls again would reorder its own batch
+    impl_->polling = true;
+    std::vector<detail::InboxEntry> batch;
+    batch.swap(impl_->batch);
+    impl_->inbox.takeAll(batch);
+    std::size_t handled = 0;
+    for (auto& entry : batch) {
+        ++handled;
+        if (entry.generation != impl_->generation) continue;
+        try {
+            impl_->dispatch(entry);
+        } catch (const std::exception& e) {
+            SIO_LOG_WARN("a handler threw: {}", e.what());
+        }
+    }
+    batch.clear();
+    impl_->batch.swap(batch);  // keeps the capacity for the next frame
+    impl_->polling = false;
+    return handled;
+}
+
+void Client::Impl::dispatch(detail::InboxEntry& entry) {
+    using Kind = detail::InboxEntry::Kind;
+    switch (entry.kind) {
+        case Kind::state:
+            state = entry.state;
+            break;
+        case Kind::connect:
+            connected = true;
+            sid = std::move(entry.text);
+            if (onConnect) {
+                auto handler = onConnect;
+                handler();
+            }
+            break;
+        case Kind::disconnect:
+            connected = false;
+            sid.clear();
+            if (onDisconnect) {
+                auto handler = onDisconnect;
+                handler(entry.text);
+            }
+            break;
+        case Kind::connect_error:
+            if (onConnectError) {
+                auto handler = onConnectError;
+                handler(entry.value);
+            }
+            break;
+        case Kind::event: {
+            auto it = events.find(entry.text);
+            if (it == events.end()) break;
+            auto handler = it->second;  // the handler may replace itself
+            (*handler)(entry.value);
+            break;
+        }
+    }
+}
+
+}  // namespace sio

@@ -1,0 +1,41 @@
+// The hand-over from the I/O thread to the frame thread: the I/O thread pushes, the frame thread
+// takes everything at once when it polls.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sio/client.h>
+
+namespace sio::detail {
+
+struct InboxEntry {
+    enum class Kind { state, connect, disconnect, connect_error, event };
+    Kind kind = Kind::state;
+    std::uint64_t generation = 0;  // open()/close() of the frame thread in force when it happened
+    ManagerState state = ManagerState::closed;  // Kind::state
+    std::string text;                           // sid, reason or event name
+    Json value;                                 // event arguments or error payload
+};
+
+class Inbox {
+  public:
+    void push(InboxEntry entry) {
+        std::lock_guard lock(mutex_);
+        entries_.push_back(std::move(entry));
+    }
+    // Moves every waiting entry into `out` (which is cleared first).
+    void takeAll(std::vector<InboxEntry>& out) {
+        out.clear();
+        std::lock_guard lock(mutex_);
+        out.swap(entries_);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<InboxEntry> entries_;
+};
+
+}  // namespace sio::detail

@@ -1,0 +1,79 @@
+// The connection manager, on the I/O thread: attempts and their time-out, Engine.IO heartbeat,
+// the root-namespace handshake, back-off between attempts, and every report to the inbox.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <sio/client.h>
+
+#include "backoff.h"
+#include "engine_packet.h"
+#include "inbox.h"
+#include "transport.h"
+#include "url.h"
+
+namespace sio::detail {
+
+class Manager {
+  public:
+    Manager(boost::asio::io_context& io, ServerUrl url, Options options, Inbox& inbox,
+            boost::asio::ssl::context* tls);
+
+    // Each runs on the I/O thread. generation: the frame thread's count of open()/close() calls,
+    // stamped on every report so that the frame thread can drop reports of an older run.
+    void open(std::uint64_t generation);
+    void close(std::uint64_t generation);
+    void emit(std::string frame);
+    // Closes like close() but reports nothing more.
+    void shutdown();
+
+  private:
+    void startAttempt();
+    void attemptFailed(const std::string& detail);
+    void drop(const char* reason, const std::string& detail);
+    void reconnect();
+    void stopTransport();
+
+    void handleFrame(std::string_view frame);
+    void handleOpen(std::string_view data);
+    void handleMessage(std::string_view text);
+    void resetPingTimer();
+
+    void setState(ManagerState state);
+    void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr);
+
+    boost::asio::io_context& io_;
+    ServerUrl url_;
+    Options options_;
+    std::string target_;
+    Inbox& inbox_;
+    boost::asio::ssl::context* tls_;
+    Backoff backoff_;
+
+    boost::asio::steady_timer connectTimer_;
+    boost::asio::steady_timer pingTimer_;
+    boost::asio::steady_timer reconnectTimer_;
+
+    std::shared_ptr<Transport> transport_;
+    // Bumped whenever the current transport changes, so that late timer and transport callbacks
+    // of an earlier one are ignored.
+    std::uint64_t epoch_ = 0;
+    std::uint64_t generation_ = 0;
+    bool reporting_ = true;
+    ManagerState state_ = ManagerState::closed;
+    bool engineOpen_ = false;
+    bool connected_ = false;
+    OpenInfo openInfo_;
+    std::vector<std::string> sendBuffer_;
+};
+
+}  // namespace sio::detail

@@ -1,0 +1,46 @@
+// One WebSocket connection: TCP (with TCP_NODELAY), optional TLS, the upgrade, a read loop and a
+// write queue with one write in flight. Knows frames, not Engine.IO. Lives on the I/O thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include "url.h"
+
+namespace sio::detail {
+
+enum class TransportEnd {
+    closed_by_peer,  // close frame or end of stream
+    error,           // anything else: refused, reset, TLS failure, too large a message, ...
+};
+
+class Transport {
+  public:
+    struct Handlers {
+        std::function<void()> onOpen;                                        // upgrade done
+        std::function<void(std::string_view)> onFrame;                       // one text message
+        std::function<void(TransportEnd, const std::string& detail)> onEnd;  // at most once
+    };
+
+    virtual ~Transport() = default;
+    // Resolves, connects and upgrades, then reads until the end.
+    virtual void start(Handlers handlers) = 0;
+    virtual void send(std::string frame) = 0;
+    // Sends a close frame after the queued writes and tears the connection down, waiting at most
+    // about a second for the peer. No handler runs after this call, nor after abort().
+    virtual void close() = 0;
+    virtual void abort() = 0;
+};
+
+// tls: the context for wss (nullptr for ws); it must outlive the transport.
+std::shared_ptr<Transport> makeTransport(boost::asio::io_context& io, const ServerUrl& url,
+                                         std::string target, std::size_t maxMessage,
+                                         boost::asio::ssl::context* tls);
+
+}  // namespace sio::detail
