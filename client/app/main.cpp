@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         std::fputs(client::UsageText().c_str(), stdout);
         return 0;
     }
+    client::SetCurrentOptions(*opts);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -22,7 +22,15 @@ std::string DefaultDataDir() {
     return "ludo-data";
 }
 
+Options& Stored() {
+    static Options o;
+    return o;
+}
+
 }  // namespace
+
+const Options& CurrentOptions() { return Stored(); }
+void SetCurrentOptions(const Options& o) { Stored() = o; }
 
 std::string UsageText() {
     return "Usage: ludo [options]\n"

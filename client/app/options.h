@@ -25,4 +25,8 @@ struct Options {
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 std::string UsageText();
 
+// The options of this run (defaults until main() sets them); the build's settings read these.
+const Options& CurrentOptions();
+void SetCurrentOptions(const Options& o);
+
 }  // namespace client
