@@ -1,0 +1,215 @@
+// The hub of the game server: signed-in sockets, tables, and the dispatch of every request.
+import { randomBytes } from 'node:crypto';
+import { BadRequest, parseEnvelope } from './fields.js';
+import { accountHandlers } from './account.js';
+import { lobbyHandlers } from './lobby.js';
+import { playHandlers } from './play.js';
+import { shopHandlers } from './shop.js';
+import { Table } from './table.js';
+import { maintenanceOn } from './config.js';
+
+const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
+
+export class Game {
+  constructor({ settings, store, dice, avatars, log, baseUrl }) {
+    this.settings = settings;
+    this.store = store;
+    this.dice = dice;
+    this.avatars = avatars;
+    this.log = log;
+    this.baseUrl = baseUrl; // function giving the address of the configuration port
+    this.sockets = new Map(); // uid -> socket
+    this.userTable = new Map(); // uid -> table
+    this.tables = new Map(); // id -> table
+    this.codes = new Map(); // room code -> private table
+    this.timers = new Set();
+    this.handlers = {
+      ...accountHandlers(this),
+      ...lobbyHandlers(this),
+      ...playHandlers(this),
+      ...shopHandlers(this),
+    };
+    this.restartHeartbeat();
+  }
+
+  // ---- plumbing -----------------------------------------------------------------------------
+
+  later(ms, fn) {
+    const h = setTimeout(() => {
+      this.timers.delete(h);
+      fn();
+    }, Math.max(0, ms));
+    this.timers.add(h);
+  }
+
+  restartHeartbeat() {
+    clearInterval(this.heartbeat);
+    const ms = this.settings.game.heartbeatMs;
+    if (ms > 0) this.heartbeat = setInterval(() => this.beat(), ms);
+  }
+
+  beat() {
+    for (const socket of this.sockets.values()) socket.emit('res', { en: 'HB', data: {} });
+  }
+
+  stop() {
+    clearInterval(this.heartbeat);
+    for (const h of this.timers) clearTimeout(h);
+    this.timers.clear();
+    for (const t of [...this.tables.values()]) t.clearTimers();
+  }
+
+  ppUrl(avatar) {
+    return `${this.baseUrl()}/avatars/${avatar}.png`;
+  }
+
+  inviteLink(code) {
+    return `${this.baseUrl()}/ludo/join?code=${code}&type=private`;
+  }
+
+  send(uid, en, data) {
+    this.sockets.get(uid)?.emit('res', { en, data });
+  }
+
+  emit(socket, en, data) {
+    socket.emit('res', { en, data });
+  }
+
+  maintenance() {
+    return maintenanceOn(this.settings);
+  }
+
+  broadcastMaintenance(io) {
+    io.emit('res', { en: 'MAINTENANCE', data: { flag: this.maintenance() } });
+  }
+
+  // ---- sockets ------------------------------------------------------------------------------
+
+  attach(socket) {
+    socket.data.badLogged = 0;
+    socket.on('req', (raw) => this.onRequest(socket, raw));
+    socket.on('disconnect', () => this.onDisconnect(socket));
+  }
+
+  bad(socket, reason) {
+    socket.data.badLogged += 1;
+    if (socket.data.badLogged <= BAD_LOG_BUDGET) {
+      this.log.warn(`bad request from ${socket.data.uid || socket.id}: ${reason}`);
+    } else if (socket.data.badLogged === BAD_LOG_BUDGET + 1) {
+      this.log.warn(`bad request from ${socket.data.uid || socket.id}: further bad requests are not logged`);
+    }
+  }
+
+  onRequest(socket, raw) {
+    let en;
+    try {
+      const msg = parseEnvelope(raw);
+      en = msg.en;
+      const handler = Object.hasOwn(this.handlers, en) ? this.handlers[en] : null;
+      if (!handler) throw new BadRequest(`unknown request "${en}"`);
+      const uid = socket.data.uid;
+      if (en !== 'SP' && !uid) throw new BadRequest(`"${en}" before sign-up`);
+      const user = uid ? this.store.getUser(uid) : null;
+      if (en !== 'SP' && !user) throw new BadRequest(`"${en}" from an unknown user`);
+      const refusal = handler({ socket, uid, user }, msg.data);
+      if (typeof refusal === 'string') this.bad(socket, `"${en}": ${refusal}`);
+    } catch (err) {
+      if (err instanceof BadRequest) this.bad(socket, en ? `"${en}": ${err.message}` : err.message);
+      else this.log.error(`request ${en ?? '?'} failed: ${err.stack || err}`);
+    }
+  }
+
+  bind(socket, uid) {
+    const old = this.sockets.get(uid);
+    if (old && old !== socket) {
+      old.data.uid = null;
+      old.disconnect(true); // one connection per user: the newest sign-in wins
+    }
+    if (socket.data.uid && socket.data.uid !== uid && this.sockets.get(socket.data.uid) === socket) {
+      this.sockets.delete(socket.data.uid);
+    }
+    socket.data.uid = uid;
+    this.sockets.set(uid, socket);
+  }
+
+  onDisconnect(socket) {
+    const uid = socket.data.uid;
+    if (!uid || this.sockets.get(uid) !== socket) return;
+    this.sockets.delete(uid);
+    // Nothing is at stake yet at a public table that has not started: free the seat.
+    const table = this.userTable.get(uid);
+    if (table && table.kind === 'normal' && table.status === 'waiting') this.leaveTable(uid);
+  }
+
+  isConnected(uid) {
+    return this.sockets.has(uid);
+  }
+
+  // ---- tables -------------------------------------------------------------------------------
+
+  createTable(fields) {
+    const table = new Table(this, { id: randomBytes(8).toString('hex'), ...fields });
+    this.tables.set(table.id, table);
+    if (table.code) this.codes.set(table.code, table);
+    return table;
+  }
+
+  seatUser(table, user) {
+    const seat = table.addHuman(user);
+    this.userTable.set(user.id, table);
+    return seat;
+  }
+
+  onUserLeft(uid, table) {
+    if (this.userTable.get(uid) === table) this.userTable.delete(uid);
+  }
+
+  onFinished(table) {
+    for (const s of table.seats.values()) if (s.uid) this.onUserLeft(s.uid, table);
+    this.tables.delete(table.id);
+    if (table.code && this.codes.get(table.code) === table) this.codes.delete(table.code);
+    this.dice.forget(table.id);
+  }
+
+  // The user leaves whatever table it sits at: before the start with its fee back, after the
+  // start forfeiting its seat.
+  leaveTable(uid) {
+    const table = this.userTable.get(uid);
+    if (!table) return false;
+    if (table.status === 'waiting') {
+      const seat = table.removeWaiting(uid);
+      this.userTable.delete(uid);
+      if (seat) {
+        this.store.addCoins(uid, table.fee);
+        this.send(uid, 'UC', { coins: this.store.getUser(uid).coins });
+        if (table.kind === 'private') table.broadcast('LT', { si: seat.si });
+      }
+      if (table.humans().length === 0) table.abandon();
+      return true;
+    }
+    table.removeSeat(table.seatOf(uid)?.si, 'left');
+    this.userTable.delete(uid);
+    return true;
+  }
+
+  snapshot() {
+    return [...this.tables.values()].map((t) => ({
+      _id: t.id,
+      kind: t.kind,
+      code: t.code,
+      status: t.status,
+      maxSeat: t.maxSeat,
+      entryFee: t.fee,
+      winScore: t.winScore,
+      turn: t.turn ? { si: t.turn.seat, stage: t.turn.stage, dice: t.turn.dice, sixes: t.turn.sixes } : null,
+      seats: t.seatOrder.filter((si) => t.seats.has(si)).map((si) => {
+        const s = t.seats.get(si);
+        return {
+          si, uid: s.uid, bot: s.bot, name: s.name, tokens: [...s.tokens], score: t.scoreOf(s),
+          captures: s.captures, timeOutCount: s.timeOutCount, left: s.left,
+          connected: s.uid ? this.isConnected(s.uid) : null,
+        };
+      }),
+    }));
+  }
+}

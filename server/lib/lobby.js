@@ -1,0 +1,103 @@
+// Getting seated: public tables by seat count and fee, private tables under a room code,
+// leaving, and the rejoin of a running table.
+import { BadRequest, bool, int, oneOf, str } from './fields.js';
+
+const ROOM_CODE = /^[A-Z0-9]{5}$/;
+
+export function lobbyHandlers(hub) {
+  const { store } = hub;
+
+  function refuseForMaintenance(socket) {
+    if (!hub.maintenance()) return false;
+    hub.emit(socket, 'MAINTENANCE', { flag: true });
+    return true;
+  }
+
+  function seatPublic(user, maxSeat, fee) {
+    let table = [...hub.tables.values()].find((t) => t.kind === 'normal' && t.status === 'waiting'
+      && t.maxSeat === maxSeat && t.fee === fee && !t.isFull());
+    if (!table) {
+      table = hub.createTable({ kind: 'normal', maxSeat, fee });
+      table.armBotFill();
+    }
+    hub.seatUser(table, user);
+    hub.send(user.id, 'GTI', table.view.gti(user.id));
+    if (table.isFull()) table.startPublic();
+  }
+
+  return {
+    PLAY_GAME({ socket, user }, data) {
+      const maxSeat = oneOf(int(data, 'maxSeat'), [2, 4], 'maxSeat');
+      const fee = int(data, 'boot');
+      if (!hub.settings.game.bootLevels.some((b) => b.boot === fee)) throw new BadRequest('"boot" is not a fee level');
+      if (refuseForMaintenance(socket)) return null;
+      const current = hub.userTable.get(user.id);
+      if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
+      hub.leaveTable(user.id);
+      if (store.trySpend(user.id, fee) === null) {
+        hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
+        return null;
+      }
+      seatPublic(user, maxSeat, fee);
+      return null;
+    },
+
+    CPT({ socket, user }, data) {
+      const fee = int(data, 'bv');
+      const code = str(data, 'code').toUpperCase();
+      const maxSeat = oneOf(int(data, 'maxSeat'), [2, 4], 'maxSeat');
+      if (!hub.settings.game.privateFees.includes(fee)) throw new BadRequest('"bv" is not a private table fee');
+      if (refuseForMaintenance(socket)) return null;
+      if (!ROOM_CODE.test(code)) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
+      const existing = hub.codes.get(code);
+      if (existing && existing.seatOf(user.id) && existing.status === 'waiting') {
+        return hub.emit(socket, 'GTI', existing.view.gti(user.id));
+      }
+      if (existing) return hub.emit(socket, 'WC', { msg: 'This room code is already in use. Please create a new room.' });
+      hub.leaveTable(user.id);
+      if (store.trySpend(user.id, fee) === null) {
+        return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to create this table.' });
+      }
+      const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id });
+      table.armExpiry();
+      hub.seatUser(table, user);
+      hub.emit(socket, 'GTI', table.view.gti(user.id));
+      return null;
+    },
+
+    JFPT({ socket, user }, data) {
+      const code = str(data, 'code').toUpperCase();
+      if (refuseForMaintenance(socket)) return null;
+      const table = hub.codes.get(code);
+      if (!table) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
+      if (table.seatOf(user.id)) return hub.emit(socket, 'GTI', table.view.gti(user.id));
+      if (table.status !== 'waiting' || table.isFull()) return hub.emit(socket, 'WC', { msg: 'This table is full.' });
+      if (store.getUser(user.id).coins < table.fee) {
+        return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to join this table.' });
+      }
+      hub.leaveTable(user.id);
+      if (store.trySpend(user.id, table.fee) === null) {
+        return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to join this table.' });
+      }
+      const seat = hub.seatUser(table, user);
+      hub.emit(socket, 'GTI', table.view.gti(user.id));
+      for (const other of table.humans()) if (other !== seat) hub.send(other.uid, 'JT', table.view.jt(seat));
+      if (table.isFull()) table.startPrivate();
+      return null;
+    },
+
+    LT({ user }) {
+      if (!hub.leaveTable(user.id)) return 'not at a table';
+      return null;
+    },
+
+    RJT({ socket, user }, data) {
+      const fromPlay = bool(data, 'fromPlay');
+      str(data, 'gameType', { optional: true });
+      const table = hub.userTable.get(user.id);
+      if (!table || !table.seatOf(user.id)) return hub.emit(socket, 'RJTN', {});
+      hub.emit(socket, 'RJT_GTI', table.view.rejoin(user.id, fromPlay));
+      return null;
+    },
+  };
+}

@@ -1,0 +1,57 @@
+// Command-line options, each also settable by an environment variable.
+import { homedir } from 'node:os';
+import { join } from 'node:path';
+
+export function defaultDbPath(env = process.env) {
+  const base = env.XDG_DATA_HOME || join(homedir(), '.local', 'share');
+  return join(base, 'ludo-server', 'ludo.db');
+}
+
+const USAGE = `usage: node main.js [options]
+  --host ADDR          listen address (LUDO_HOST, default 127.0.0.1)
+  --config-port N      HTTP configuration port (LUDO_CONFIG_PORT, default 3000)
+  --socket-port N      Socket.IO port (LUDO_SOCKET_PORT, default 3001)
+  --db FILE            SQLite database file (LUDO_DB, default ~/.local/share/ludo-server/ludo.db)
+  --config FILE        configuration file (LUDO_CONFIG, default config/default.json)
+  --test-control       enable the loopback-only /test/ API (LUDO_TEST_CONTROL=1)
+  --help               show this text`;
+
+function parsePort(text, name) {
+  const n = Number(text);
+  if (!Number.isInteger(n) || n < 0 || n > 65535) throw new Error(`${name}: not a port: ${text}`);
+  return n;
+}
+
+export function parseOptions(argv, env = process.env) {
+  const opts = {
+    host: env.LUDO_HOST || '127.0.0.1',
+    configPort: parsePort(env.LUDO_CONFIG_PORT ?? '3000', 'LUDO_CONFIG_PORT'),
+    socketPort: parsePort(env.LUDO_SOCKET_PORT ?? '3001', 'LUDO_SOCKET_PORT'),
+    db: env.LUDO_DB || defaultDbPath(env),
+    config: env.LUDO_CONFIG || undefined,
+    testControl: ['1', 'true', 'yes'].includes(String(env.LUDO_TEST_CONTROL || '').toLowerCase()),
+    help: false,
+  };
+  for (let i = 0; i < argv.length; i++) {
+    const arg = argv[i];
+    const [flag, inline] = arg.includes('=') ? arg.split(/=(.*)/s, 2) : [arg, undefined];
+    const value = () => {
+      if (inline !== undefined) return inline;
+      if (i + 1 >= argv.length) throw new Error(`${flag} needs a value`);
+      return argv[++i];
+    };
+    switch (flag) {
+      case '--host': opts.host = value(); break;
+      case '--config-port': opts.configPort = parsePort(value(), flag); break;
+      case '--socket-port': opts.socketPort = parsePort(value(), flag); break;
+      case '--db': opts.db = value(); break;
+      case '--config': opts.config = value(); break;
+      case '--test-control': opts.testControl = true; break;
+      case '--help': case '-h': opts.help = true; break;
+      default: throw new Error(`unknown option ${arg}\n${USAGE}`);
+    }
+  }
+  return opts;
+}
+
+export { USAGE };

@@ -1,0 +1,98 @@
+// Assembles the server: settings, database, the configuration port and the Socket.IO port.
+import { createServer } from 'node:http';
+import { Server as SocketServer } from 'socket.io';
+import { loadSettings, maintenanceOn } from './config.js';
+import { Store } from './store.js';
+import { Dice } from './dice.js';
+import { Avatars } from './avatars.js';
+import { Game } from './game.js';
+import { createLogger } from './log.js';
+import { configRoutes, sendJson } from './http-routes.js';
+import { testControlRoutes } from './test-control.js';
+
+function listen(server, port, host) {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => {
+      server.off('error', reject);
+      resolve(server.address().port);
+    });
+  });
+}
+
+const WILDCARD_HOSTS = new Set(['0.0.0.0', '::', '']);
+
+export class LudoServer {
+  // options: host, configPort, socketPort, db, config (file), testControl, overrides, log
+  constructor(options) {
+    this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
+    this.log = options.log ?? createLogger();
+    this.settings = loadSettings({ configPath: this.options.config, overrides: this.options.overrides });
+    this.store = new Store(this.options.db, this.settings.game);
+    this.dice = new Dice();
+    this.avatars = new Avatars(this.settings.avatarCount);
+    this.game = new Game({
+      settings: this.settings,
+      store: this.store,
+      dice: this.dice,
+      avatars: this.avatars,
+      log: this.log,
+      baseUrl: () => this.baseUrl(),
+    });
+  }
+
+  // Address of the configuration port as clients reach it (pictures, invite links).
+  baseUrl() {
+    if (this.settings.publicBaseUrl) return this.settings.publicBaseUrl.replace(/\/$/, '');
+    const host = WILDCARD_HOSTS.has(this.options.host) ? '127.0.0.1' : this.options.host;
+    return `http://${host.includes(':') ? `[${host}]` : host}:${this.configPort}`;
+  }
+
+  async start() {
+    const routes = configRoutes({ settings: () => this.settings, avatars: this.avatars });
+    const control = testControlRoutes(this);
+    this.configHttp = createServer(async (req, res) => {
+      try {
+        const url = new URL(req.url, 'http://localhost');
+        if (url.pathname.startsWith('/test/')) {
+          if (await control(req, res, url)) return;
+        } else if (routes(req, res, url)) {
+          return;
+        }
+        sendJson(res, 404, { error: 'not found' });
+      } catch (err) {
+        this.log.error(`http ${req.url}: ${err.stack || err}`);
+        if (!res.headersSent) sendJson(res, 500, { error: 'internal error' });
+      }
+    });
+    this.socketHttp = createServer((req, res) => sendJson(res, 404, { error: 'not found' }));
+    this.io = new SocketServer(this.socketHttp, { path: '/socket.io/', serveClient: false, cors: { origin: false } });
+    this.io.on('connection', (socket) => this.game.attach(socket));
+    this.configPort = await listen(this.configHttp, this.options.configPort, this.options.host);
+    this.socketPort = await listen(this.socketHttp, this.options.socketPort, this.options.host);
+    return { configPort: this.configPort, socketPort: this.socketPort };
+  }
+
+  // Re-reads the operator's configuration file; a change of maintenance mode is announced.
+  reload() {
+    const before = maintenanceOn(this.settings);
+    const fresh = loadSettings({ configPath: this.options.config, overrides: this.options.overrides });
+    for (const key of Object.keys(fresh)) this.settings[key] = fresh[key];
+    this.game.restartHeartbeat();
+    if (maintenanceOn(this.settings) !== before) this.game.broadcastMaintenance(this.io);
+  }
+
+  async stop() {
+    this.game.stop();
+    if (this.io) {
+      this.io.disconnectSockets(true);
+      await new Promise((resolve) => this.io.close(() => resolve()));
+    }
+    for (const srv of [this.configHttp, this.socketHttp]) {
+      if (!srv?.listening) continue;
+      srv.closeAllConnections?.();
+      await new Promise((resolve) => srv.close(() => resolve()));
+    }
+    this.store.close();
+  }
+}

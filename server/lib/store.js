@@ -1,0 +1,165 @@
+// Users, coin balances and dice-power counts in SQLite. Every statement is parameterised.
+import Database from 'better-sqlite3';
+import { mkdirSync } from 'node:fs';
+import { dirname } from 'node:path';
+import { randomBytes } from 'node:crypto';
+
+export const POWER_KEYS = ['evenPower', 'oddPower', 'highPower', 'lowPower'];
+const POWER_COLUMNS = { evenPower: 'even_power', oddPower: 'odd_power', highPower: 'high_power', lowPower: 'low_power' };
+
+const SCHEMA = `
+CREATE TABLE IF NOT EXISTS users (
+  id TEXT PRIMARY KEY,
+  ult TEXT NOT NULL,
+  gid TEXT,
+  name TEXT NOT NULL,
+  avatar INTEGER NOT NULL,
+  coins INTEGER NOT NULL,
+  even_power INTEGER NOT NULL,
+  odd_power INTEGER NOT NULL,
+  high_power INTEGER NOT NULL,
+  low_power INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS users_gid ON users(gid) WHERE gid IS NOT NULL AND gid <> '';
+CREATE TABLE IF NOT EXISTS credits (
+  uid TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  ref TEXT,
+  amount INTEGER NOT NULL,
+  at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS credits_uid ON credits(uid, kind, at);
+CREATE UNIQUE INDEX IF NOT EXISTS credits_ref ON credits(kind, ref) WHERE ref IS NOT NULL;
+`;
+
+function rowToUser(row) {
+  if (!row) return null;
+  return {
+    id: row.id,
+    ult: row.ult,
+    gid: row.gid || '',
+    name: row.name,
+    avatar: row.avatar,
+    coins: row.coins,
+    powers: {
+      evenPower: row.even_power,
+      oddPower: row.odd_power,
+      highPower: row.high_power,
+      lowPower: row.low_power,
+    },
+  };
+}
+
+export class Store {
+  constructor(file, { startCoins, startPowers }) {
+    if (file !== ':memory:') mkdirSync(dirname(file), { recursive: true });
+    this.db = new Database(file);
+    this.db.pragma('journal_mode = WAL');
+    this.db.pragma('synchronous = NORMAL');
+    this.db.exec(SCHEMA);
+    this.startCoins = startCoins;
+    this.startPowers = startPowers;
+    const db = this.db;
+    this.q = {
+      byId: db.prepare('SELECT * FROM users WHERE id = ?'),
+      byGid: db.prepare("SELECT * FROM users WHERE gid = ? AND gid <> ''"),
+      insert: db.prepare(`INSERT INTO users (id, ult, gid, name, avatar, coins, even_power, odd_power,
+        high_power, low_power, created_at) VALUES (@id, @ult, @gid, @name, @avatar, @coins, @evenPower,
+        @oddPower, @highPower, @lowPower, @at)`),
+      link: db.prepare('UPDATE users SET ult = ?, gid = ?, name = ? WHERE id = ?'),
+      addCoins: db.prepare('UPDATE users SET coins = coins + ? WHERE id = ?'),
+      spend: db.prepare('UPDATE users SET coins = coins - ? WHERE id = ? AND coins >= ?'),
+      setCoins: db.prepare('UPDATE users SET coins = ? WHERE id = ?'),
+      setPowers: db.prepare(`UPDATE users SET even_power = @evenPower, odd_power = @oddPower,
+        high_power = @highPower, low_power = @lowPower WHERE id = @id`),
+      addCredit: db.prepare('INSERT INTO credits (uid, kind, ref, amount, at) VALUES (?, ?, ?, ?, ?)'),
+      countCredits: db.prepare('SELECT COUNT(*) AS n FROM credits WHERE uid = ? AND kind = ? AND at >= ?'),
+      refUsed: db.prepare('SELECT 1 FROM credits WHERE kind = ? AND ref = ?'),
+      list: db.prepare('SELECT * FROM users ORDER BY created_at LIMIT ?'),
+    };
+    this.usePowerStmts = Object.fromEntries(POWER_KEYS.map((k) => [k,
+      db.prepare(`UPDATE users SET ${POWER_COLUMNS[k]} = ${POWER_COLUMNS[k]} - 1 WHERE id = ? AND ${POWER_COLUMNS[k]} > 0`)]));
+  }
+
+  close() {
+    if (this.db.open) this.db.close();
+  }
+
+  getUser(id) {
+    if (typeof id !== 'string' || id === '') return null;
+    return rowToUser(this.q.byId.get(id));
+  }
+
+  findByGid(gid) {
+    if (typeof gid !== 'string' || gid === '') return null;
+    return rowToUser(this.q.byGid.get(gid));
+  }
+
+  createUser({ ult, gid = '', name, avatar }) {
+    const id = randomBytes(12).toString('hex');
+    this.q.insert.run({
+      id, ult, gid: gid || null, name, avatar, coins: this.startCoins, ...this.startPowers, at: Date.now(),
+    });
+    return this.getUser(id);
+  }
+
+  linkGoogle(id, gid, name) {
+    this.q.link.run('google', gid, name, id);
+    return this.getUser(id);
+  }
+
+  addCoins(id, amount) {
+    this.q.addCoins.run(Math.trunc(amount), id);
+    return this.getUser(id)?.coins ?? 0;
+  }
+
+  // Takes the amount only when the balance covers it; returns the new balance or null.
+  trySpend(id, amount) {
+    const res = this.q.spend.run(amount, id, amount);
+    return res.changes === 1 ? this.getUser(id).coins : null;
+  }
+
+  setCoins(id, coins) {
+    this.q.setCoins.run(Math.trunc(coins), id);
+  }
+
+  setPowers(id, powers) {
+    this.q.setPowers.run({ id, ...powers });
+  }
+
+  // One use of a dice power; false when the count is already 0.
+  usePower(id, key) {
+    return this.usePowerStmts[key].run(id).changes === 1;
+  }
+
+  // Pays a power pack in one transaction: coins down, counts up, or nothing at all.
+  buyPack(id, pack) {
+    return this.db.transaction(() => {
+      if (this.q.spend.run(pack.coins, id, pack.coins).changes !== 1) return null;
+      const user = this.getUser(id);
+      const powers = {};
+      for (const k of POWER_KEYS) powers[k] = user.powers[k] + (pack[k] | 0);
+      this.setPowers(id, powers);
+      return this.getUser(id);
+    })();
+  }
+
+  // Records a credit and pays it in one transaction. A reference (purchase id) pays once only.
+  credit(id, kind, amount, ref = null) {
+    return this.db.transaction(() => {
+      if (ref !== null && this.q.refUsed.get(kind, ref)) return null;
+      this.q.addCredit.run(id, kind, ref, amount, Date.now());
+      this.q.addCoins.run(amount, id);
+      return this.getUser(id).coins;
+    })();
+  }
+
+  countCredits(id, kind, sinceMs) {
+    return this.q.countCredits.get(id, kind, sinceMs).n;
+  }
+
+  listUsers(limit = 1000) {
+    return this.q.list.all(limit).map(rowToUser);
+  }
+}

@@ -1,0 +1,171 @@
+// What a table looks like on the wire: the payloads of "GTI", "TAD", "UTS", "RJT_GTI" and "WD".
+// Other players' user ids never leave the server: a recipient sees its own id and a seat label
+// for everybody else, which is all the client needs to find its own entry.
+import { POWER_KEYS } from './store.js';
+
+export const SEAT_COLOURS = ['blue', 'red', 'green', 'yellow'];
+const NO_POWERS = { evenPower: 0, oddPower: 0, highPower: 0, lowPower: 0 };
+
+export function idFor(seat, viewerUid) {
+  return seat.uid && seat.uid === viewerUid ? seat.uid : `seat${seat.si}`;
+}
+
+export class TableView {
+  constructor(table, hub) {
+    this.t = table;
+    this.hub = hub;
+  }
+
+  gameType() {
+    return this.t.kind === 'private' ? 'private' : 'normal';
+  }
+
+  powers(seat) {
+    if (!seat.uid) return { ...NO_POWERS };
+    const user = this.hub.store.getUser(seat.uid);
+    return user ? { ...user.powers } : { ...NO_POWERS };
+  }
+
+  ui(seat, viewerUid) {
+    return { _id: idFor(seat, viewerUid), un: seat.name, pp: this.hub.ppUrl(seat.avatar) };
+  }
+
+  // Every seat of the board in seat order; empty objects for free seats and seats that left.
+  bySeat(build) {
+    return [0, 1, 2, 3].map((si) => {
+      const seat = this.t.seats.get(si);
+      return seat && !seat.left ? build(seat) : {};
+    });
+  }
+
+  playerEntry(seat, viewerUid) {
+    return {
+      si: seat.si,
+      uid: idFor(seat, viewerUid),
+      token: SEAT_COLOURS[seat.si],
+      score: String(this.t.scoreOf(seat)),
+      ui: this.ui(seat, viewerUid),
+      timeOutCount: seat.timeOutCount,
+    };
+  }
+
+  seatEntry(seat) {
+    return {
+      si: seat.si,
+      score: String(this.t.scoreOf(seat)),
+      ...this.powers(seat),
+      timeOutCount: seat.timeOutCount,
+      currentTokenPosition: [...seat.tokens],
+    };
+  }
+
+  tableStatus() {
+    return this.t.status === 'waiting' ? '' : 'running';
+  }
+
+  adminFor(viewerUid) {
+    if (!this.t.adminId) return '';
+    return this.t.adminId === viewerUid ? viewerUid : 'seat0';
+  }
+
+  privateKeys() {
+    return this.t.kind === 'private' ? { link: this.hub.inviteLink(this.t.code), code: this.t.code } : {};
+  }
+
+  tad(viewerUid) {
+    return {
+      gameType: this.gameType(),
+      entryFee: this.t.fee,
+      _id: this.t.id,
+      winScore: String(this.t.winScore),
+      maxSeat: this.t.maxSeat,
+      players: this.bySeat((s) => this.playerEntry(s, viewerUid)),
+      tableStatus: this.tableStatus(),
+      adminID: this.adminFor(viewerUid),
+      ...this.privateKeys(),
+    };
+  }
+
+  // A private table's "GTI" is also applied as its first snapshot, so it carries the "TAD" keys.
+  gti(viewerUid) {
+    const seat = this.t.seatOf(viewerUid);
+    const base = this.t.kind === 'private' ? this.tad(viewerUid) : {
+      gameType: 'normal',
+      _id: this.t.id,
+      maxSeat: this.t.maxSeat,
+      entryFee: this.t.fee,
+      players: this.bySeat((s) => ({ uid: idFor(s, viewerUid), si: s.si, token: SEAT_COLOURS[s.si] })),
+    };
+    return { ...base, si: seat.si, uid: viewerUid };
+  }
+
+  jt(seat) {
+    return {
+      _id: this.t.id,
+      si: seat.si,
+      ap: this.t.activeSeats().length,
+      score: String(this.t.scoreOf(seat)),
+      un: seat.name,
+      pp: this.hub.ppUrl(seat.avatar),
+      timeOutCount: seat.timeOutCount,
+    };
+  }
+
+  uts(thirdSix = false) {
+    return {
+      si: this.t.turn.seat,
+      IsTtsix: thirdSix,
+      tt: this.t.turnSeconds(),
+      diceValue: this.t.lastDice,
+      tb_data: this.bySeat((s) => this.seatEntry(s)),
+    };
+  }
+
+  prizeFor(rankIndex) {
+    const shares = this.hub.settings.game.prizeShares[String(this.t.maxSeat)] ?? [];
+    return this.t.fee * (shares[rankIndex] ?? 0);
+  }
+
+  rejoin(viewerUid, fromPlay) {
+    const t = this.t;
+    const seat = t.seatOf(viewerUid);
+    const turn = t.turn;
+    const timing = turn && (turn.stage === 'roll' || turn.stage === 'move');
+    const winners = ['firstWinner', 'secondWinner', 'thirdWinner', 'fourthWinner'];
+    return {
+      fromPlay,
+      ...this.tad(viewerUid),
+      si: seat.si,
+      uid: viewerUid,
+      turn: turn ? turn.seat : -1,
+      uldv: t.lastDice,
+      Timer: timing ? Math.max(0, Math.ceil((turn.deadline - Date.now()) / 1000)) : 0,
+      tt: t.turnSeconds(),
+      leave_players: t.leaveOrder.map((si) => ({ si })),
+      players: this.bySeat((s) => ({
+        ...this.playerEntry(s, viewerUid),
+        ...this.seatEntry(s),
+        playerStatus: turn && turn.seat === s.si && turn.stage === 'move' ? 'RD' : '',
+      })),
+      ...Object.fromEntries(winners.map((w, i) => [w, { bonus: 0, winning: this.prizeFor(i) }])),
+    };
+  }
+
+  wd(ranking, viewerUid) {
+    return {
+      tbid: this.t.id,
+      players: ranking.map((r, i) => ({
+        si: r.seat.si,
+        rank: i + 1,
+        score: String(this.t.scoreOf(r.seat)),
+        prize: String(r.prize),
+        ui: this.ui(r.seat, viewerUid),
+      })),
+    };
+  }
+
+  powersOf(seat) {
+    const p = this.powers(seat);
+    return Object.fromEntries(POWER_KEYS.map((k) => [k, p[k]]));
+  }
+}

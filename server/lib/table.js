@@ -1,0 +1,356 @@
+// One table: its seats, the turn cycle (roll, move, captures, extra turns, time-outs), bots and
+// the end of the game. The hub gives it the store, the dice, the settings and the way to send.
+import { HOME_POS, findCapture, isMovable, movableTokens } from './board.js';
+import { ROLL_FACES, ROLL_POWER } from './dice.js';
+import { TableView } from './table-view.js';
+import { chooseBotToken } from './bot.js';
+
+const SEAT_ORDER = { 2: [0, 2], 4: [0, 1, 2, 3] };
+
+export class Table {
+  constructor(hub, { id, kind, maxSeat, fee, code = '', adminId = '' }) {
+    this.hub = hub;
+    this.id = id;
+    this.kind = kind; // 'normal' (public) or 'private'
+    this.maxSeat = maxSeat;
+    this.fee = fee;
+    this.code = code;
+    this.adminId = adminId;
+    this.seatOrder = SEAT_ORDER[maxSeat];
+    this.seats = new Map();
+    this.status = 'waiting'; // waiting -> starting -> running -> finished
+    this.turn = null;
+    this.lastDice = 1;
+    this.leaveOrder = [];
+    this.winScore = hub.settings.game.winScore;
+    this.timers = new Set();
+    this.view = new TableView(this, hub);
+  }
+
+  get game() {
+    return this.hub.settings.game;
+  }
+
+  // ---- timers -------------------------------------------------------------------------------
+
+  schedule(ms, fn) {
+    const handle = setTimeout(() => {
+      this.timers.delete(handle);
+      if (this.status === 'finished') return;
+      try {
+        fn();
+      } catch (err) {
+        this.hub.log.error(`table ${this.id}: ${err.stack || err}`);
+      }
+    }, Math.max(0, ms));
+    this.timers.add(handle);
+    return handle;
+  }
+
+  cancel(handle) {
+    if (handle) {
+      clearTimeout(handle);
+      this.timers.delete(handle);
+    }
+  }
+
+  // Runs fn later only if the same turn is still on; a turn change makes old plans void.
+  scheduleForTurn(ms, fn) {
+    const turn = this.turn;
+    return this.schedule(ms, () => {
+      if (this.turn === turn) fn(turn);
+    });
+  }
+
+  clearTimers() {
+    for (const h of this.timers) clearTimeout(h);
+    this.timers.clear();
+  }
+
+  // ---- seats --------------------------------------------------------------------------------
+
+  seatOf(uid) {
+    for (const s of this.seats.values()) if (s.uid === uid && !s.left) return s;
+    return null;
+  }
+
+  freeSeat() {
+    return this.seatOrder.find((si) => !this.seats.has(si));
+  }
+
+  isFull() {
+    return this.freeSeat() === undefined;
+  }
+
+  addSeat(si, fields) {
+    const seat = {
+      si, uid: null, bot: false, name: '', avatar: 0, tokens: [1, 1, 1, 1], captures: 0,
+      timeOutCount: 0, left: false, ...fields,
+    };
+    this.seats.set(si, seat);
+    return seat;
+  }
+
+  addHuman(user) {
+    return this.addSeat(this.freeSeat(), { uid: user.id, name: user.name, avatar: user.avatar });
+  }
+
+  fillWithBots() {
+    const names = this.game.botNames;
+    for (let si = this.freeSeat(); si !== undefined; si = this.freeSeat()) {
+      const name = names[Math.floor(Math.random() * names.length)];
+      this.addSeat(si, { bot: true, name, avatar: this.hub.avatars.pick() });
+    }
+  }
+
+  activeSeats() {
+    return this.seatOrder.map((si) => this.seats.get(si)).filter((s) => s && !s.left);
+  }
+
+  humans() {
+    return this.activeSeats().filter((s) => s.uid);
+  }
+
+  pieces() {
+    return this.activeSeats().map((s) => ({ seat: s.si, tokens: s.tokens }));
+  }
+
+  scoreOf(seat) {
+    const steps = seat.tokens.reduce((sum, pos) => sum + Math.max(0, pos - 1), 0);
+    const home = seat.tokens.filter((pos) => pos === HOME_POS).length;
+    return steps + seat.captures * this.game.captureBonus + home * this.game.homeBonus;
+  }
+
+  turnSeconds() {
+    return Math.max(1, Math.ceil(this.game.turnTimeMs / 1000));
+  }
+
+  // ---- sending ------------------------------------------------------------------------------
+
+  broadcast(en, dataFor, extraUids = []) {
+    const uids = this.humans().map((s) => s.uid).concat(extraUids);
+    for (const uid of uids) this.hub.send(uid, en, typeof dataFor === 'function' ? dataFor(uid) : dataFor);
+  }
+
+  // ---- start --------------------------------------------------------------------------------
+
+  // A seated person leaves before the game starts: the seat is free again and the fee goes back.
+  removeWaiting(uid) {
+    const seat = this.seatOf(uid);
+    if (!seat || this.status !== 'waiting') return null;
+    this.seats.delete(seat.si);
+    return seat;
+  }
+
+  armBotFill() {
+    this.botFill = this.schedule(this.game.botWaitMs, () => {
+      if (this.status !== 'waiting' || this.humans().length === 0) return;
+      this.fillWithBots();
+      this.startPublic();
+    });
+  }
+
+  startPublic() {
+    this.cancel(this.botFill);
+    this.status = 'starting';
+    this.broadcast('PSCO', {});
+    this.schedule(this.game.loadDelayMs, () => this.begin());
+  }
+
+  startPrivate() {
+    this.cancel(this.expiry);
+    this.status = 'starting';
+    this.schedule(this.game.loadDelayMs, () => this.begin());
+  }
+
+  // The snapshot, the fee animation and the new balances, then the first turn.
+  begin() {
+    if (this.humans().length === 0) return this.abandon();
+    this.status = 'running';
+    this.broadcast('TAD', (uid) => this.view.tad(uid));
+    this.broadcast('CB', { tbid: this.id, entryFee: this.fee });
+    for (const s of this.humans()) this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
+    this.schedule(this.game.startDelayMs, () => {
+      const active = this.activeSeats();
+      if (active.length < 2) return this.finish(active[0]?.si ?? null);
+      this.startTurn(active[0].si);
+    });
+  }
+
+  // ---- turns --------------------------------------------------------------------------------
+
+  startTurn(si, sixes = 0) {
+    this.turn = { seat: si, stage: 'roll', dice: 0, sixes, deadline: Date.now() + this.game.turnTimeMs };
+    this.broadcast('UTS', this.view.uts(false));
+    this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
+    if (this.seats.get(si).bot) this.scheduleForTurn(this.game.botDelayMs, () => this.roll(si, 'normal'));
+  }
+
+  nextSeatAfter(si) {
+    const order = this.seatOrder;
+    const start = order.indexOf(si);
+    for (let k = 1; k <= order.length; k++) {
+      const seat = this.seats.get(order[(start + k) % order.length]);
+      if (seat && !seat.left) return seat.si;
+    }
+    return null;
+  }
+
+  nextTurn(fromSi) {
+    const active = this.activeSeats();
+    if (active.length < 2) return this.finish(active[0]?.si ?? null);
+    this.startTurn(this.nextSeatAfter(fromSi));
+  }
+
+  // Returns null when the roll was made, otherwise why it was refused.
+  roll(si, rollType) {
+    const turn = this.turn;
+    if (this.status !== 'running' || !turn || turn.seat !== si) return 'not this seat\'s turn';
+    if (turn.stage !== 'roll') return 'the die was already rolled';
+    if (!ROLL_FACES[rollType]) return 'unknown roll type';
+    const seat = this.seats.get(si);
+    const power = ROLL_POWER[rollType];
+    if (power) {
+      if (!seat.uid || !this.hub.store.usePower(seat.uid, power)) {
+        if (seat.uid) this.hub.send(seat.uid, 'POWEREMPTY', { si, msg: 'You have no power of this kind left.' });
+        return 'power empty';
+      }
+      this.hub.send(seat.uid, 'POWERSTABLE', this.view.powersOf(seat));
+    }
+    const dice = this.hub.dice.roll(rollType, this.id);
+    seat.timeOutCount = 0;
+    turn.dice = dice;
+    turn.sixes = dice === 6 ? turn.sixes + 1 : 0;
+    this.lastDice = dice;
+    this.broadcast('RC', { si, ak_si: si, diceValue: dice });
+    if (turn.sixes >= 3 || movableTokens(seat.tokens, dice).length === 0) {
+      // A third six in a row, or no token that can move: the turn passes once the die has shown.
+      turn.stage = 'passing';
+      this.cancel(turn.timer);
+      this.scheduleForTurn(this.game.passDelayMs, () => this.nextTurn(si));
+      return null;
+    }
+    turn.stage = 'move';
+    if (seat.bot) {
+      this.scheduleForTurn(this.game.botDelayMs, () => this.move(si, chooseBotToken(this.pieces(), si, dice)));
+    }
+    return null;
+  }
+
+  // Returns null when the move was made, otherwise why it was refused.
+  move(si, token) {
+    const turn = this.turn;
+    if (this.status !== 'running' || !turn || turn.seat !== si) return 'not this seat\'s turn';
+    if (turn.stage !== 'move') return 'no roll to move with';
+    if (!Number.isInteger(token) || token < 0 || token > 3) return 'token out of range';
+    const seat = this.seats.get(si);
+    const dice = turn.dice;
+    if (!isMovable(seat.tokens[token], dice)) return 'token cannot move with this roll';
+    this.cancel(turn.timer);
+    const capture = findCapture(this.pieces(), si, token, dice);
+    seat.tokens[token] += dice;
+    const victim = capture ? this.seats.get(capture.seat) : null;
+    if (capture) {
+      victim.tokens[capture.token] = 1;
+      seat.captures += 1;
+    }
+    turn.stage = 'moving';
+    this.broadcast('MUK', { si, kukari: token, diceValue: dice, score: String(this.scoreOf(seat)) });
+    if (capture) this.broadcast('KUK', { si: capture.seat, kukari: capture.token, score: String(this.scoreOf(victim)) });
+    const reachedHome = seat.tokens[token] === HOME_POS;
+    const won = this.scoreOf(seat) >= this.winScore || seat.tokens.every((p) => p === HOME_POS);
+    const wait = this.game.moveStepMs * dice + this.game.moveSettleMs + (capture ? this.game.captureDelayMs : 0);
+    this.scheduleForTurn(wait, () => {
+      if (won) return this.finish(si);
+      if (dice === 6 || capture || reachedHome) return this.startTurn(si, dice === 6 ? turn.sixes : 0);
+      return this.nextTurn(si);
+    });
+    return null;
+  }
+
+  onTimeout(turn) {
+    const seat = this.seats.get(turn.seat);
+    turn.stage = 'passing';
+    seat.timeOutCount += 1;
+    this.broadcast('TUT', { si: seat.si, timeOutCount: seat.timeOutCount });
+    if (seat.timeOutCount >= this.game.maxMissedTurns) this.removeSeat(seat.si, 'timeout');
+    else this.nextTurn(seat.si);
+  }
+
+  // ---- leaving and the end ------------------------------------------------------------------
+
+  // A player leaves a started table (by request or after too many missed turns); the seat is
+  // forfeit, its tokens leave the board and the game goes on without it.
+  removeSeat(si, reason) {
+    const seat = this.seats.get(si);
+    if (!seat || seat.left) return;
+    seat.left = true;
+    this.leaveOrder.push(si);
+    const lt = reason === 'timeout' ? { si, LFMM: true } : { si };
+    this.broadcast('LT', lt, reason === 'timeout' && seat.uid ? [seat.uid] : []);
+    if (seat.uid) this.hub.onUserLeft(seat.uid, this);
+    if (this.status !== 'running') return;
+    if (this.humans().length === 0) return this.abandon();
+    const active = this.activeSeats();
+    if (active.length < 2) return this.finish(active[0].si);
+    if (this.turn && this.turn.seat === si) {
+      this.cancel(this.turn.timer);
+      this.nextTurn(si);
+    }
+  }
+
+  ranking(winnerSi) {
+    const active = this.activeSeats();
+    const winner = active.find((s) => s.si === winnerSi);
+    const rest = active.filter((s) => s !== winner).sort((a, b) => this.scoreOf(b) - this.scoreOf(a) || a.si - b.si);
+    const left = [...this.leaveOrder].reverse().map((si) => this.seats.get(si));
+    const ordered = [...(winner ? [winner] : []), ...rest];
+    return [
+      ...ordered.map((seat, i) => ({ seat, prize: this.view.prizeFor(i) })),
+      ...left.map((seat) => ({ seat, prize: 0 })),
+    ];
+  }
+
+  finish(winnerSi) {
+    if (this.status === 'finished') return;
+    const ranking = this.ranking(winnerSi);
+    this.status = 'finished';
+    this.clearTimers();
+    this.turn = null;
+    for (const r of ranking) {
+      if (r.seat.uid && !r.seat.left && r.prize > 0) this.hub.store.addCoins(r.seat.uid, r.prize);
+    }
+    const present = ranking.filter((r) => r.seat.uid && !r.seat.left).map((r) => r.seat.uid);
+    for (const uid of present) {
+      this.hub.send(uid, 'WD', this.view.wd(ranking, uid));
+      this.hub.send(uid, 'UC', { coins: this.hub.store.getUser(uid).coins });
+    }
+    this.hub.log.info(`table ${this.id} finished: ${ranking.map((r) => `${r.seat.name}=${this.scoreOf(r.seat)}/${r.prize}`).join(', ')}`);
+    this.hub.onFinished(this);
+  }
+
+  // Nobody is left to play or to pay: the table closes without a result.
+  abandon() {
+    this.status = 'finished';
+    this.clearTimers();
+    this.turn = null;
+    this.hub.onFinished(this);
+  }
+
+  // Closes a table that never started; everybody gets the fee back and is sent to the lobby.
+  close() {
+    const seated = this.humans();
+    this.abandon();
+    for (const s of seated) {
+      this.hub.store.addCoins(s.uid, this.fee);
+      this.hub.send(s.uid, 'RJTN', {});
+      this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
+    }
+  }
+
+  armExpiry() {
+    this.expiry = this.schedule(this.game.privateWaitMs, () => {
+      if (this.status === 'waiting') this.close();
+    });
+  }
+}

@@ -1,0 +1,130 @@
+// Test fixtures: an in-process server on free ports with fast timings, and a recording client.
+import { io as connect } from 'socket.io-client';
+import { LudoServer } from '../lib/server.js';
+import { createLogger } from '../lib/log.js';
+import { isMovable } from '../lib/board.js';
+
+export const FAST = {
+  botWaitMs: 40, botDelayMs: 2, loadDelayMs: 5, startDelayMs: 5, moveStepMs: 0, moveSettleMs: 2,
+  captureDelayMs: 0, passDelayMs: 2, icDelayMs: 20, heartbeatMs: 0, turnTimeMs: 3000,
+};
+
+export async function startServer({ game = {}, db = ':memory:', ...rest } = {}) {
+  const logs = [];
+  const server = new LudoServer({
+    host: '127.0.0.1', configPort: 0, socketPort: 0, db, testControl: true,
+    log: createLogger((level, line) => logs.push({ level, line }), { quiet: !process.env.LUDO_TEST_LOG }),
+    overrides: { game: { ...FAST, ...game }, ...rest },
+  });
+  await server.start();
+  const base = `http://127.0.0.1:${server.configPort}`;
+  return {
+    server,
+    logs,
+    base,
+    socketUrl: `http://127.0.0.1:${server.socketPort}`,
+    async control(route, body = {}) {
+      const res = await fetch(`${base}/test/${route}`, { method: 'POST', body: JSON.stringify(body) });
+      const json = await res.json();
+      if (!res.ok) throw new Error(`test/${route}: ${json.error}`);
+      return json;
+    },
+    stop: () => server.stop(),
+  };
+}
+
+export class Client {
+  constructor(socketUrl) {
+    this.events = [];
+    this.waiters = [];
+    this.socket = connect(socketUrl, { transports: ['websocket'], reconnection: false, forceNew: true });
+    this.socket.on('res', (msg) => {
+      this.events.push(msg);
+      for (const w of [...this.waiters]) w.check();
+    });
+  }
+
+  static async open(socketUrl) {
+    const c = new Client(socketUrl);
+    await new Promise((resolve, reject) => {
+      c.socket.once('connect', resolve);
+      c.socket.once('connect_error', reject);
+    });
+    return c;
+  }
+
+  send(en, data = {}) {
+    this.socket.emit('req', JSON.stringify({ en, data }));
+  }
+
+  raw(...args) {
+    this.socket.emit('req', ...args);
+  }
+
+  // Resolves with the first event named `en` (matching `pred`) received after index `from`.
+  waitFor(en, { pred = () => true, from = 0, timeout = 4000 } = {}) {
+    return new Promise((resolve, reject) => {
+      const w = {
+        check: () => {
+          for (let i = from; i < this.events.length; i++) {
+            const e = this.events[i];
+            if (e.en === en && pred(e.data)) {
+              clearTimeout(w.timer);
+              this.waiters.splice(this.waiters.indexOf(w), 1);
+              resolve({ ...e, index: i });
+              return;
+            }
+          }
+        },
+      };
+      w.timer = setTimeout(() => {
+        this.waiters.splice(this.waiters.indexOf(w), 1);
+        reject(new Error(`timed out waiting for "${en}"; got ${this.events.map((e) => e.en).join(',')}`));
+      }, timeout);
+      this.waiters.push(w);
+      w.check();
+    });
+  }
+
+  // Waits for `en` and returns it, moving on from there for the next call.
+  async next(en, opts = {}) {
+    const e = await this.waitFor(en, { from: this.cursor ?? 0, ...opts });
+    this.cursor = e.index + 1;
+    return e;
+  }
+
+  names(from = 0) {
+    return this.events.slice(from).map((e) => e.en);
+  }
+
+  async signUp(fields = {}) {
+    const from = this.events.length;
+    this.send('SP', { _id: '', ult: 'guest', ...fields });
+    const sp = await this.waitFor('SP', { from });
+    this.user = sp.data;
+    return sp.data;
+  }
+
+  // Plays the own seat like a person: rolls on its turn and moves the most advanced token.
+  autoplay(seat, { roll = 'normal' } = {}) {
+    this.socket.on('res', ({ en, data }) => {
+      if (en === 'UTS') {
+        this.positions = data.tb_data;
+        if (data.si === seat) this.send('RC', { si: seat, tbid: this.tbid, rollType: roll });
+      } else if (en === 'RC' && data.si === seat && data.ak_si === seat) {
+        const mine = this.positions[seat].currentTokenPosition;
+        const movable = mine.map((p, i) => (isMovable(p, data.diceValue) ? i : -1)).filter((i) => i >= 0);
+        if (movable.length) {
+          const best = movable.reduce((a, b) => (mine[b] > mine[a] ? b : a));
+          this.send('MUK', { wk: false, diceValue: data.diceValue, kukari: best });
+        }
+      }
+    });
+  }
+
+  close() {
+    this.socket.close();
+  }
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
