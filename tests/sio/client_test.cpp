@@ -1,0 +1,248 @@
+// The client against the real servers: the socket.io npm package and python-socketio.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "frame_loop.h"
+#include "test_server.h"
+
+namespace sio_test {
+namespace {
+
+using namespace std::chrono_literals;
+using sio::Json;
+using sio::ManagerState;
+
+class LiveServer : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(LiveServer, ConnectsWithSidAndReportsOnTheFrameThread) {
+    TestServer server(GetParam());
+    FrameLoop loop(server.url());
+    EXPECT_EQ(loop.client().state(), ManagerState::opening);
+    ASSERT_TRUE(loop.waitFor("connect"));
+    const auto& connect = *loop.last("connect");
+    EXPECT_FALSE(connect.text.empty());
+    EXPECT_EQ(connect.text, loop.client().id());
+    EXPECT_EQ(connect.thread, std::this_thread::get_id());
+    EXPECT_TRUE(loop.client().connected());
+    EXPECT_EQ(loop.client().state(), ManagerState::open);
+}
+
+TEST_P(LiveServer, EchoesArgumentsOfEveryKind) {
+    TestServer server(GetParam());
+    FrameLoop loop(server.url());
+    loop.listen("echo");
+    // Sent before the connection is up: kept and sent right after the connect.
+    const std::vector<Json> cases = {
+        Json::array({"plain text"}),
+        Json::array({""}),
+        Json::array({42}),
+        Json::array({-1.5}),
+        Json::array({true}),
+        Json::array({nullptr}),
+        Json::array({"Grüße, 世界, 🎲 and \"quotes\" \\ /"}),
+        Json::array({Json{{"en", "HB"}, {"data", Json::object()}}}),
+        Json::array({Json{{"z", 1}, {"a", Json::array({1, "two", Json{{"three", 3}}})}}}),
+        Json::array({"{\"en\":\"SP\",\"data\":{\"id\":7}}"}),
+        Json::array({"several", 2, Json{{"k", "v"}}}),
+    };
+    for (const auto& args : cases) ASSERT_TRUE(loop.client().emitArgs("echo", args));
+    ASSERT_TRUE(loop.waitFor("event", "echo", static_cast<int>(cases.size())));
+    std::vector<Json> echoed;
+    for (const auto& h : loop.seen())
+        if (h.kind == "event") echoed.push_back(h.value);
+    ASSERT_EQ(echoed.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(echoed[i], cases[i]) << "case " << i;
+        // Key order is the order received.
+        EXPECT_EQ(echoed[i].dump(), cases[i].dump()) << "case " << i;
+    }
+}
+
+TEST_P(LiveServer, AnswersPingsOverManyIntervals) {
+    TestServer server(GetParam(), {"--ping-interval", "150", "--ping-timeout", "150"});
+    FrameLoop loop(server.url());
+    loop.listen("echo");
+    ASSERT_TRUE(loop.waitFor("connect"));
+    loop.runFor(1500ms);  // ten intervals: an unanswered ping would have closed the session
+    EXPECT_EQ(loop.count("disconnect"), 0);
+    loop.client().emit("echo", "still here");
+    ASSERT_TRUE(loop.waitFor("event", "echo", 1, 3s));
+    EXPECT_EQ(loop.count("connect"), 1);
+}
+
+TEST_P(LiveServer, SilentServerIsAPingTimeout) {
+    TestServer server(GetParam(), {"--ping-interval", "200", "--ping-timeout", "200"});
+    FrameLoop loop(server.url());
+    ASSERT_TRUE(loop.waitFor("connect"));
+    auto paused = Clock::now();
+    server.pause();
+    ASSERT_TRUE(loop.waitFor("disconnect", "ping timeout", 1, 3s));
+    // At most one interval plus the time-out after the last ping, with room for a busy machine.
+    EXPECT_LT(loop.last("disconnect")->at - paused, 1000ms);
+    EXPECT_EQ(loop.client().state(), ManagerState::reconnecting);
+    server.resume();
+}
+
+TEST_P(LiveServer, ServerSideDisconnectDoesNotReconnect) {
+    TestServer server(GetParam());
+    sio::Options options;
+    options.reconnectionDelay = 50ms;
+    options.reconnectionDelayMax = 100ms;
+    FrameLoop loop(server.url(), options);
+    ASSERT_TRUE(loop.waitFor("connect"));
+    loop.client().emit("disconnect-me");
+    ASSERT_TRUE(loop.waitFor("disconnect"));
+    EXPECT_EQ(loop.last("disconnect")->text, "io server disconnect");
+    loop.runFor(400ms);
+    EXPECT_EQ(loop.count("connect"), 1);
+    EXPECT_EQ(loop.client().state(), ManagerState::closed);
+    EXPECT_FALSE(loop.client().connected());
+    // The owner can open it again.
+    loop.client().open();
+    ASSERT_TRUE(loop.waitFor("connect", {}, 2));
+}
+
+TEST_P(LiveServer, ReconnectsByItselfAfterTheServerDiesWithinTheBackOffBounds) {
+    auto server = std::make_unique<TestServer>(GetParam());
+    int port = server->port();
+    FrameLoop loop(server->url());
+    ASSERT_TRUE(loop.waitFor("connect"));
+    std::string firstSid = loop.client().id();
+    server->kill();
+    ASSERT_TRUE(loop.waitFor("disconnect"));
+    EXPECT_EQ(loop.last("disconnect")->text, "transport close");
+    EXPECT_EQ(loop.client().state(), ManagerState::reconnecting);
+    server = std::make_unique<TestServer>(GetParam(), std::vector<std::string>{}, port);
+    ASSERT_TRUE(loop.waitFor("connect", {}, 2, 15s));
+    EXPECT_NE(loop.client().id(), firstSid);
+    EXPECT_EQ(loop.client().state(), ManagerState::open);
+
+    // Each failure (the drop, then any refused attempt) is followed by a wait of attempt n's
+    // bounds: 500-1500 ms, 1000-3000 ms, 2000-5000 ms. A refused attempt fails in a few ms, so
+    // the gap between two reports is the wait.
+    const std::vector<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> bounds = {
+        {500ms, 1500ms}, {1000ms, 3000ms}, {2000ms, 5000ms}};
+    std::size_t attempt = 0;
+    const Happening* failure = nullptr;
+    for (const auto& h : loop.seen()) {
+        if (h.kind == "disconnect") {
+            failure = &h;
+            continue;
+        }
+        if (!failure || (h.kind != "connect_error" && h.kind != "connect")) continue;
+        ASSERT_LT(attempt, bounds.size());
+        auto gap = h.at - failure->at;
+        EXPECT_GE(gap, bounds[attempt].first - 5ms) << "attempt " << attempt + 1;
+        EXPECT_LE(gap, bounds[attempt].second + 300ms) << "attempt " << attempt + 1;
+        ++attempt;
+        failure = &h;
+    }
+    EXPECT_GE(attempt, 1u);
+}
+
+TEST_P(LiveServer, MiddlewareRefusalIsAConnectErrorWithTheServersMessage) {
+    TestServer server(GetParam());
+    sio::Options options;
+    options.query = {{"refuse", "1"}};
+    options.reconnectionDelay = 50ms;
+    FrameLoop loop(server.url(), options);
+    ASSERT_TRUE(loop.waitFor("connect_error"));
+    const Json& error = loop.last("connect_error")->value;
+    EXPECT_EQ(error["message"], "Not authorized");
+    EXPECT_EQ(error["data"], (Json{{"code", 401}, {"content", "refused by the test server"}}));
+    loop.runFor(300ms);
+    EXPECT_EQ(loop.count("connect"), 0);
+    EXPECT_EQ(loop.count("connect_error"), 1);  // refused namespaces are not retried
+    EXPECT_EQ(loop.client().state(), ManagerState::closed);
+}
+
+TEST_P(LiveServer, CloseReportsAtOnceAndDestructionIsPrompt) {
+    TestServer server(GetParam());
+    auto loop = std::make_unique<FrameLoop>(server.url());
+    loop->listen("echo");
+    ASSERT_TRUE(loop->waitFor("connect"));
+    loop->client().emit("echo", "reply that must never be delivered");
+    loop->client().close();
+    ASSERT_EQ(loop->count("disconnect"), 1);  // inside close() itself
+    EXPECT_EQ(loop->last("disconnect")->text, "io client disconnect");
+    EXPECT_EQ(loop->client().state(), ManagerState::closed);
+    loop->runFor(300ms);
+    EXPECT_EQ(loop->count("event"), 0);
+    EXPECT_EQ(loop->count("connect"), 1);
+
+    loop->client().open();
+    ASSERT_TRUE(loop->waitFor("connect", {}, 2));
+    auto start = Clock::now();
+    loop.reset();
+    EXPECT_LT(Clock::now() - start, 1500ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LiveServer,
+                         ::testing::Values(ServerKind::node, ServerKind::python),
+                         [](const auto& info) { return std::string(name(info.param)); });
+
+// What only the node server's test script offers.
+
+TEST(NodeServer, ExtraQueryParametersReachTheHandshake) {
+    TestServer server(ServerKind::node);
+    sio::Options options;
+    options.query = {{"token", "a b&c=d/é"}, {"v", "3"}};
+    FrameLoop loop(server.url(), options);
+    loop.listen("query");
+    ASSERT_TRUE(loop.waitFor("connect"));
+    loop.client().emit("query");
+    ASSERT_TRUE(loop.waitFor("event", "query"));
+    EXPECT_EQ(loop.last("event")->value[0], (Json{{"token", "a b&c=d/é"}, {"v", "3"}}));
+}
+
+TEST(Handshake, UnansweredHandshakeTimesOut) {
+    SilentListener silent;
+    sio::Options options;
+    options.timeout = 300ms;
+    options.reconnection = false;
+    FrameLoop loop("ws://127.0.0.1:" + std::to_string(silent.port()), options);
+    auto start = Clock::now();
+    ASSERT_TRUE(loop.waitFor("connect_error", {}, 1, 3s));
+    EXPECT_EQ(loop.last("connect_error")->value["message"], "timeout");
+    EXPECT_GE(loop.last("connect_error")->at - start, 290ms);
+    EXPECT_EQ(loop.client().state(), ManagerState::closed);
+}
+
+TEST(Handshake, TimedOutAttemptIsRetriedAndDestructionStaysPrompt) {
+    SilentListener silent;
+    sio::Options options;
+    options.timeout = 100ms;
+    options.reconnectionDelay = 20ms;
+    options.reconnectionDelayMax = 20ms;
+    auto loop =
+        std::make_unique<FrameLoop>("ws://127.0.0.1:" + std::to_string(silent.port()), options);
+    ASSERT_TRUE(loop->waitFor("connect_error", {}, 3, 3s));
+    EXPECT_EQ(loop->client().state(), ManagerState::reconnecting);
+    auto start = Clock::now();
+    loop.reset();
+    EXPECT_LT(Clock::now() - start, 1500ms);
+}
+
+TEST(Handshake, RefusedConnectionReportsTheTransportErrorAndGivesUpAfterTheAttempts) {
+    sio::Options options;
+    options.reconnectionDelay = 10ms;
+    options.reconnectionDelayMax = 20ms;
+    options.reconnectionAttempts = 2;
+    FrameLoop loop("ws://127.0.0.1:" + std::to_string(closedPort()), options);
+    ASSERT_TRUE(loop.waitFor("connect_error", {}, 3, 3s));
+    EXPECT_NE(loop.last("connect_error")->value["message"].get<std::string>().find("refused"),
+              std::string::npos);
+    ASSERT_TRUE(loop.runUntil([&] { return loop.client().state() == ManagerState::closed; }, 2s));
+    loop.runFor(100ms);
+    EXPECT_EQ(loop.count("connect_error"), 3);  // the first attempt and two reconnections
+}
+
+TEST(Handshake, BadUrlsAreRefusedAtConstruction) {
+    for (const char* url : {"", "127.0.0.1:80", "ftp://host/", "ws://:80/", "ws://host:0/",
+                            "ws://host:99999/", "ws://[::1/"})
+        EXPECT_THROW(sio::Client{url}, std::invalid_argument) << url;
+}
+
+}  // namespace
+}  // namespace sio_test
