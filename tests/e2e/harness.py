@@ -1,0 +1,259 @@
+"""End-to-end harness: the reference server and headless clients driven through the automation port.
+
+    with Server() as server, Client(server) as client:
+        client.wait_screen("Dashboard")
+        client.tap("OnlineMulitPlayer")
+        server.control("dice", {"values": [6, 3]})
+
+Paths come from the environment that CTest sets (LUDO_BIN, LUDO_SERVER_DIR); every process gets
+free loopback ports and its own temporary folders, so tests run side by side.
+"""
+
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LUDO_BIN = os.environ.get("LUDO_BIN", os.path.join(ROOT, "build", "debug", "bin", "ludo"))
+SERVER_DIR = os.environ.get("LUDO_SERVER_DIR", os.path.join(ROOT, "server"))
+
+
+class E2EError(AssertionError):
+    pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(predicate, timeout, what, interval=0.05):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = predicate()
+        if last:
+            return last
+        time.sleep(interval)
+    raise E2EError(f"timed out after {timeout}s waiting for {what} (last: {last!r})")
+
+
+class _Output(threading.Thread):
+    """Keeps the lines a child process prints, so a failing test can show them."""
+
+    def __init__(self, stream, name):
+        super().__init__(daemon=True)
+        self.stream, self.name, self.lines = stream, name, []
+
+    def run(self):
+        for raw in iter(self.stream.readline, b""):
+            self.lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+
+    def tail(self, n=60):
+        return "\n".join(f"[{self.name}] {l}" for l in self.lines[-n:])
+
+
+class Server:
+    """The reference game server with test control, on free ports and a temporary database."""
+
+    def __init__(self, extra_args=()):
+        self.dir = tempfile.mkdtemp(prefix="ludo-e2e-server-")
+        self.extra_args = list(extra_args)
+        self.proc = None
+        self.config_port = self.socket_port = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        if exc[0] is not None and self.proc:
+            print(self.out.tail(), file=sys.stderr)
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self, config_port=0, socket_port=0):
+        args = ["node", os.path.join(SERVER_DIR, "main.js"), "--test-control",
+                "--config-port", str(config_port), "--socket-port", str(socket_port),
+                "--db", os.path.join(self.dir, "server.db")] + self.extra_args
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.out = _Output(self.proc.stdout, "server")
+        self.out.start()
+
+        def listening():
+            for line in self.out.lines:
+                m = re.search(r"listening: config http://[^:]+:(\d+)/.*socket ws://[^:]+:(\d+)/", line)
+                if m:
+                    return int(m.group(1)), int(m.group(2))
+            if self.proc.poll() is not None:
+                raise E2EError("server exited:\n" + self.out.tail())
+            return None
+
+        self.config_port, self.socket_port = wait_until(listening, 20, "the server to listen")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def restart(self):
+        """Stops the server and starts it again on the same ports and database."""
+        ports = (self.config_port, self.socket_port)
+        self.stop()
+        self.start(*ports)
+
+    def http(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(f"http://127.0.0.1:{self.config_port}{path}", data=data,
+                                     method=method, headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(req, timeout=10) as r:
+            text = r.read().decode()
+            return json.loads(text) if text.strip() else None
+
+    def control(self, name, body=None):
+        """POST /test/<name> with a JSON body (see server/README.md for the operations)."""
+        return self.http("POST", "/test/" + name, body or {})
+
+
+class Client:
+    """A headless `ludo` with its automation port; `manual_clock` makes time move only by step()."""
+
+    def __init__(self, server=None, manual_clock=False, args=(), data_dir=None):
+        self.server = server
+        self.manual_clock = manual_clock
+        self.args = list(args)
+        self.own_dir = data_dir is None
+        self.data_dir = data_dir or tempfile.mkdtemp(prefix="ludo-e2e-client-")
+        self.proc = None
+        self.sock = None
+        self.next_id = 0
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        if exc[0] is not None and self.proc:
+            print(self.out.tail(120), file=sys.stderr)
+        self.stop()
+        if self.own_dir:
+            shutil.rmtree(self.data_dir, ignore_errors=True)
+
+    def start(self):
+        self.port = free_port()
+        args = [LUDO_BIN, "--headless", "--automation", str(self.port), "--data", self.data_dir]
+        if self.manual_clock:
+            args.append("--manual-clock")
+        if self.server:
+            args += ["--host", "127.0.0.1", "--config-port", str(self.server.config_port),
+                     "--socket-port", str(self.server.socket_port)]
+        args += self.args
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.out = _Output(self.proc.stdout, "client")
+        self.out.start()
+
+        def connected():
+            if self.proc.poll() is not None:
+                raise E2EError("client exited:\n" + self.out.tail())
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+                self.reader = self.sock.makefile("rb")
+                return True
+            except OSError:
+                return False
+
+        wait_until(connected, 20, "the automation port")
+
+    def stop(self):
+        if self.sock:
+            self.sock.close()
+            self.sock = None
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def restart(self):
+        """Stops the client and starts it again on the same data folder (stored settings)."""
+        self.stop()
+        self.start()
+
+    # --- the automation protocol
+
+    def request(self, op, **fields):
+        self.next_id += 1
+        msg = {"id": self.next_id, "op": op, **fields}
+        self.sock.sendall((json.dumps(msg) + "\n").encode())
+        while True:
+            line = self.reader.readline()
+            if not line:
+                raise E2EError(f"automation port closed during {op}:\n" + self.out.tail())
+            answer = json.loads(line)
+            if answer.get("id") == self.next_id:
+                return answer
+
+    def ok(self, op, **fields):
+        answer = self.request(op, **fields)
+        if not answer.get("ok"):
+            raise E2EError(f"{op} {fields} failed: {answer.get('error')}")
+        return answer
+
+    def screen(self):
+        return self.ok("screen").get("screen")
+
+    def state(self):
+        return self.ok("state").get("state")
+
+    def find(self, name=None, path=None):
+        answer = self.request("find", **({"path": path} if path else {"name": name}))
+        return answer.get("node") if answer.get("ok") else None
+
+    def tap(self, name=None, path=None):
+        return self.ok("tap", **({"path": path} if path else {"name": name}))
+
+    def try_tap(self, name=None, path=None):
+        return self.request("tap", **({"path": path} if path else {"name": name})).get("ok", False)
+
+    def type(self, name, text):
+        return self.ok("type", name=name, text=text)
+
+    def step(self, frames=1, dt=1 / 60):
+        return self.ok("step", frames=frames, dt=dt)
+
+    def screenshot(self, path):
+        return self.ok("screenshot", file=os.path.abspath(path))
+
+    def log_lines(self, since=0):
+        return self.ok("log", since=since)
+
+    def wait(self, predicate, timeout=20, what="a condition"):
+        """Polls (stepping frames when the clock is manual) until predicate(client) is true."""
+        def check():
+            if self.manual_clock:
+                self.step(6)
+            return predicate(self)
+        return wait_until(check, timeout, what)
+
+    def wait_screen(self, name, timeout=30):
+        return self.wait(lambda c: c.screen() == name, timeout, f"screen {name}")
+
+    def wait_log(self, fragment, timeout=20, since=0):
+        def seen(c):
+            return any(fragment in l["text"] for l in c.log_lines(since)["lines"])
+        return self.wait(seen, timeout, f"log line {fragment!r}")
