@@ -128,3 +128,25 @@ export class Client {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let codeCounter = 0;
+// Two signed-up people at a private table that has started; the creator has seat 0 and the
+// first turn.
+export async function privatePair(s, { maxSeat = 2 } = {}) {
+  const a = await Client.open(s.socketUrl);
+  const b = await Client.open(s.socketUrl);
+  await a.signUp();
+  await b.signUp();
+  const code = `R${String(++codeCounter).padStart(4, '0')}`;
+  a.send('CPT', { bv: 10, code, maxSeat, uid: a.user._id });
+  const gtiA = await a.next('GTI');
+  b.send('JFPT', { code: code.toLowerCase(), uid: b.user._id });
+  const gtiB = await b.next('GTI');
+  a.tbid = gtiA.data._id;
+  b.tbid = gtiB.data._id;
+  a.seat = gtiA.data.si;
+  b.seat = gtiB.data.si;
+  const firstA = await a.next('UTS');
+  await b.next('UTS');
+  return { a, b, code, tbid: a.tbid, gtiA, gtiB, firstUts: firstA };
+}

@@ -1,0 +1,107 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, Client } from './helpers.js';
+
+async function playUntilResult(c, from) {
+  const wd = await c.waitFor('WD', { from, timeout: 15000 });
+  const uc = await c.waitFor('UC', { from: wd.index });
+  return { wd: wd.data, coins: uc.data.coins };
+}
+
+test('one person plays a two-seat public game against a bot to the result and is paid', async (t) => {
+  const s = await startServer({ game: { winScore: 40 } });
+  t.after(() => s.stop());
+  const c = await Client.open(s.socketUrl);
+  t.after(() => c.close());
+  const user = await c.signUp();
+
+  c.send('GETBOOT', { _id: user._id });
+  const boots = (await c.next('GETBOOT')).data.boot_amount;
+  assert.deepEqual(boots, [{ _id: 'boot10', boot: 10, twoPlayers: 20, fourPayers: 30 }]);
+
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  const gti = (await c.next('GTI')).data;
+  assert.equal(gti.gameType, 'normal');
+  assert.equal(gti.si, 0);
+  assert.equal(gti.uid, user._id);
+  assert.equal(gti.maxSeat, 2);
+  c.tbid = gti._id;
+  c.autoplay(gti.si);
+
+  const tad = (await c.next('TAD')).data;
+  const seated = tad.players.filter((p) => p.si !== undefined);
+  assert.deepEqual(seated.map((p) => p.si), [0, 2], 'two seats sit opposite');
+  assert.equal(tad.tableStatus, 'running');
+  assert.equal(tad.players[2].ui._id, 'seat2', 'other players\' ids stay on the server');
+  const first = (await c.next('UTS')).data;
+  assert.equal(first.tt, 3);
+  assert.deepEqual(first.tb_data[0].currentTokenPosition, [1, 1, 1, 1]);
+  assert.deepEqual(first.tb_data[1], {});
+
+  // In the order the client relies on; the fee is taken before the first turn.
+  const order = c.names().filter((n) => ['GTI', 'PSCO', 'TAD', 'CB', 'UC', 'UTS'].includes(n));
+  assert.deepEqual(order.slice(0, 6), ['GTI', 'PSCO', 'TAD', 'CB', 'UC', 'UTS']);
+  assert.equal(c.events.find((e) => e.en === 'UC').data.coins, 990);
+
+  const { wd, coins } = await playUntilResult(c, 0);
+  assert.deepEqual(wd.players.map((p) => p.rank), [1, 2]);
+  const mine = wd.players.find((p) => p.ui._id === user._id);
+  assert.equal(coins, 990 + Number(mine.prize));
+  assert.equal(wd.players[0].prize, '20');
+  assert.equal(wd.players[1].prize, '0');
+  assert.ok(Number(wd.players[0].score) >= 40);
+  assert.equal((await s.control('tables')).tables.length, 0, 'the table is gone after the result');
+  c.send('RJT', { _id: user._id, gameType: 'normal', fromPlay: false });
+  await c.next('RJTN');
+});
+
+test('two people and two bots fill a four-seat table; all seats play', async (t) => {
+  const s = await startServer({ game: { winScore: 25, botWaitMs: 400 } });
+  t.after(() => s.stop());
+  const a = await Client.open(s.socketUrl);
+  const b = await Client.open(s.socketUrl);
+  t.after(() => { a.close(); b.close(); });
+  await a.signUp();
+  await b.signUp();
+  a.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+  const ga = (await a.next('GTI')).data;
+  b.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+  const gb = (await b.next('GTI')).data;
+  assert.equal(gb._id, ga._id, 'the second person joins the waiting table');
+  assert.deepEqual([ga.si, gb.si], [0, 1]);
+  a.tbid = ga._id;
+  b.tbid = gb._id;
+  a.autoplay(0);
+  b.autoplay(1);
+  const tad = (await a.next('TAD')).data;
+  assert.deepEqual(tad.players.map((p) => p.si), [0, 1, 2, 3]);
+  const [ra, rb] = await Promise.all([playUntilResult(a, 0), playUntilResult(b, 0)]);
+  assert.equal(ra.wd.players.length, 4);
+  assert.deepEqual(ra.wd.players.map((p) => p.prize), ['30', '10', '0', '0']);
+  for (const [c, r] of [[a, ra], [b, rb]]) {
+    const mine = r.wd.players.find((p) => p.ui._id === c.user._id);
+    assert.equal(r.coins, 990 + Number(mine.prize));
+  }
+  const turns = new Set(a.events.filter((e) => e.en === 'RC').map((e) => e.data.si));
+  assert.deepEqual([...turns].sort(), [0, 1, 2, 3]);
+});
+
+test('a player without the coins for a table gets "ERROR"; leaving a waiting table refunds', async (t) => {
+  const s = await startServer({ game: { botWaitMs: 5000 } });
+  t.after(() => s.stop());
+  const c = await Client.open(s.socketUrl);
+  t.after(() => c.close());
+  const user = await c.signUp();
+  await s.control('user', { uid: user._id, coins: 5 });
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await c.next('ERROR');
+  assert.equal((await s.control('tables')).tables.length, 0);
+
+  await s.control('user', { uid: user._id, coins: 100 });
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await c.next('GTI');
+  assert.equal((await s.control('users')).users[0].coins, 90, 'the fee is held while waiting');
+  c.send('LT', { uid: user._id });
+  assert.equal((await c.next('UC')).data.coins, 100);
+  assert.equal((await s.control('tables')).tables.length, 0);
+});
