@@ -1,0 +1,71 @@
+#pragma once
+
+// SocketEventManager: the one place where requests to the game server are built.
+//
+//   auto& sem = *SocketEventManager::Inst;
+//   DEDORSocketConnection::instance->SendData(sem.PLAY_GAME(4, 500));
+//   DEDORSocketConnection::instance->SendData(sem.EmptyEvent("GETBOOT"));
+//
+// Each builder returns the envelope {"en": <name>, "data": {...}} with the "data" keys in the
+// order the server expects (the tests hold the exact JSON text). Builders read the global state
+// (GS::Inst), the stored settings and the device facts gathered when the component is created;
+// they never send and keep no other state. The component lives on a persistent node for the whole
+// run (CreateSocketEventManager).
+
+#include <string>
+
+#include "client/core/server_value.h"
+#include "engine/component.h"
+
+namespace engine {
+class World;
+}
+
+namespace client {
+
+class SocketEventManager : public engine::Component {
+  public:
+    static SocketEventManager* Inst;
+
+    // Device facts, collected once in Awake.
+    std::string DVCInfo;    // device model, a space, the device kind ("Handheld" on a phone)
+    std::string OSInfo;     // the operating-system description
+    std::string IpAddress;  // local IPv4 address, empty when there is none
+
+    // "SP", guest and stored-id sign-up; `from_Upload` has no effect.
+    Json SignUp(const std::string& referCode, const std::string& userId, const std::string& pass,
+                const std::string& type, const std::string& mobileNo, const std::string& mailId,
+                const std::string& loginType, bool from_Upload) const;
+    // "SP" after a Google sign-in.
+    Json GoogleSignUp(const std::string& AT, const std::string& userId, const std::string& googleId,
+                      const std::string& mailId, const std::string& loginType,
+                      const std::string& UserName, const std::string& pp) const;
+    // "RJT"; the game type sent always follows GS::Inst->gameType, `GameType` has no effect.
+    Json SEND_RJT_DATA(const std::string& ID, const std::string& GameType, bool fromPlay) const;
+    Json PLAY_GAME(int maxSeat, int bootValue) const;
+    Json Send_RC(const std::string& rollDiceType) const;
+    // "MUK"; `tokenIndex` is the 1-based token number (sent 0-based as "kukari").
+    Json SEND_MUK(int tokenIndex, bool CanKIll) const;
+    // "MUK" with the capture records {"osi", "okukari", "movestep"} in "kill".
+    Json SEND_MUK_WITH_KILL(int tokenIndex, bool CanKIll, const Json& KillAlldata) const;
+    Json SEND_LT_DATA() const;
+    Json SEND_MP_DATA() const;
+    // "CPT"; "bv" is always 10.
+    Json SEND_CPT_DATA(int bootAmount, const std::string& codeValue, int maxPlayer) const;
+    // "JFPT"; the room code goes in upper case.
+    Json SEND_JFPT_DATA(const std::string& roomCode) const;
+    // {"en": EventName, "data": {"_id": user id}}: "GETBOOT", "GRC", "INAPPPOWERLIST".
+    Json EmptyEvent(const std::string& EventName) const;
+    // "COINSUPDATE" with "type" "ads" or "iap".
+    Json SEND_COINSUPDATE(const std::string& type) const;
+    Json SEND_PURCHASEPOWER(const std::string& packId) const;
+
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+// Makes the request builder on a persistent node (once; a second call returns the live one).
+SocketEventManager* CreateSocketEventManager(engine::World& world);
+
+}  // namespace client
