@@ -6,7 +6,7 @@ import { isMovable } from '../lib/board.js';
 
 export const FAST = {
   botWaitMs: 40, botDelayMs: 2, loadDelayMs: 5, startDelayMs: 5, moveStepMs: 0, moveSettleMs: 2,
-  captureDelayMs: 0, passDelayMs: 2, icDelayMs: 20, heartbeatMs: 0, turnTimeMs: 3000,
+  captureDelayMs: 0, passDelayMs: 2, icDelayMs: 0, heartbeatMs: 0, turnTimeMs: 3000,
 };
 
 export async function startServer({ game = {}, db = ':memory:', ...rest } = {}) {
@@ -101,6 +101,8 @@ export class Client {
     const from = this.events.length;
     this.send('SP', { _id: '', ult: 'guest', ...fields });
     const sp = await this.waitFor('SP', { from });
+    // The lobby's "IC" follows a reply without a table; wait for it so it never lands mid-test.
+    if (sp.data.tbid === '') await this.waitFor('IC', { from: sp.index });
     this.user = sp.data;
     return sp.data;
   }
