@@ -1,0 +1,104 @@
+#include "client/core/gs.h"
+
+#include "client/core/platform_calls.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "engine/world.h"
+
+namespace client {
+
+GS* GS::Inst = nullptr;
+
+void GS::Awake() {
+    Inst = this;
+    platform::SetNeverSleep(false);
+    platform::SetRunInBackground(false);
+    DEVICE_ID = platform::DeviceUniqueIdentifier();
+    userinfo = UserData{};
+    gameinfo = GameData{};
+    bootData = BootData{};
+    userWithdrawal = UserWithdrawal{};
+    userinfo.Player_Seat = -1;
+    if (auto* prefs = engine::Settings::Current()) {
+        if (!prefs->HasKey("KILL")) prefs->SetString("KILL", "false");
+        if (!prefs->HasKey("CoupenCode")) prefs->SetString("CoupenCode", "");
+        if (!prefs->HasKey("CO_Code")) prefs->SetString("CO_Code", "");
+    } else {
+        engine::log::Error("GS : no stored settings open");
+    }
+}
+
+void GS::Update() {
+    platform::SetTargetFrameRate(60);
+}
+
+void GS::OnDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
+int32_t GS::PartnerIndex() const {
+    switch (userinfo.Player_Seat) {
+        case 0:
+            return 2;
+        case 2:
+            return 0;
+        case 1:
+            return 3;
+        case 3:
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+std::string GS::GetDeepLinkData() {
+    return platform::CallAndroidStatic("com.qzm.deeplink.DeepLinkHelper", "getDeepLinkData", {});
+}
+
+void GS::onShowToastClicked() {
+    showAndroidToast();
+}
+
+void GS::showAndroidToast() {
+    platform::ShowToast(toastText);
+}
+
+const char* GS::GameTypeWireName(GameType t) {
+    switch (t) {
+        case GameType::ONLINE:
+            return "normal";
+        case GameType::DICELESS:
+            return "diceLess";
+        case GameType::PLAYWITHFRIENDS:
+            return "private";
+    }
+    return "normal";
+}
+
+std::optional<GS::GameType> GS::GameTypeFromWireName(const std::string& name) {
+    if (name == "normal") return GameType::ONLINE;
+    if (name == "diceLess") return GameType::DICELESS;
+    if (name == "private") return GameType::PLAYWITHFRIENDS;
+    return std::nullopt;
+}
+
+const char* GS::GameTypeName(GameType t) {
+    switch (t) {
+        case GameType::ONLINE:
+            return "ONLINE";
+        case GameType::DICELESS:
+            return "DICELESS";
+        case GameType::PLAYWITHFRIENDS:
+            return "PLAYWITHFRIENDS";
+    }
+    return "ONLINE";
+}
+
+GS* CreateGlobalState(engine::World& world) {
+    if (GS::Inst) return GS::Inst;
+    engine::Node* node = world.persistentRoot().AddChild("GS");
+    return node->AddComponent<GS>();
+}
+
+}  // namespace client
