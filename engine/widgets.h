@@ -100,6 +100,10 @@ class TextInput : public Component {
     std::function<void(const std::string&)> onValueChanged;
     std::function<void(const std::string&)> onEndEdit;
     Size size{600, 100};
+    // How the content shows (the renderer draws it inside `size`; the placeholder greyed).
+    int fontSize = 40;
+    Color textColor = Color::Black();
+    TextAlign align = TextAlign::Center;
 
     // Sets the content as typing would, with the change notification.
     void SetText(const std::string& value);

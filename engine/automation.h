@@ -1,0 +1,73 @@
+#pragma once
+
+// The automation port: a test driver for end-to-end tests and bots. Off unless the program starts
+// it; bound to 127.0.0.1 only. JSON lines over TCP: one request object per line
+// {"id":N,"op":...}, one answer per line {"id":N,"ok":true|false,...} ("error" text when false).
+// Operations: screen, tree, find, tap, type, pause, resume, step, screenshot, state, log (see
+// Server::Handle). Requests are answered on the frame thread, between frames.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class World;
+class Node;
+class Display;
+
+namespace automation {
+
+using Json = nlohmann::ordered_json;
+
+// The game's global state, answered by the `state` operation (an empty object while none is set).
+void SetStateProvider(std::function<Json()> provider);
+
+// One node's fields as `tree` and `find` give them: name, path, active (itself),
+// activeInHierarchy, shown (no zero scale up the tree), position, scale, order; and where they
+// apply: text (Text or TextInput), sprite and fillAmount (Image), enabled (Button: interactable
+// and enabled), tappable (a Tappable that can be tapped now), focused (TextInput).
+Json NodeJson(const Node& n);
+// Every node of the persistent roots and of the current screen, parents before children.
+Json TreeJson(World& world);
+
+class Server {
+  public:
+    // `step` runs frames (null: the run does not step by hand, and `step` is refused).
+    Server(World& world, Display* display, std::function<void(int frames, double dt)> step);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Listens on 127.0.0.1:port (0 picks a free port); false (and a log line) when it cannot.
+    bool Listen(int port);
+    int port() const { return port_; }
+
+    // Takes new connections and answers every complete request line that has arrived, waiting
+    // up to `timeoutMs` for something to happen (0: do not wait).
+    void Poll(int timeoutMs);
+
+    // One request line in, one answer out.
+    Json Handle(const std::string& line);
+
+  private:
+    struct Client {
+        int fd;
+        std::string in;
+    };
+    Json Dispatch(const Json& req);
+    Node* Target(const Json& req, std::string& error);
+    void Serve(Client& c);
+
+    World& world_;
+    Display* display_;
+    std::function<void(int, double)> step_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::vector<Client> clients_;
+};
+
+}  // namespace automation
+}  // namespace engine

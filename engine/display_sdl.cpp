@@ -1,0 +1,277 @@
+// The window and offscreen back ends.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "engine/display.h"
+#include "engine/draw_list.h"
+#include "engine/hit_test.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+SDL_Surface* NewSurface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+bool SavePng(SDL_Surface* s, const std::string& path) {
+    if (IMG_SavePNG(s, path.c_str()) != 0) {
+        log::Error("screenshot \"{}\" not written: {}", path, IMG_GetError());
+        return false;
+    }
+    log::Info("screenshot written: {}", path);
+    return true;
+}
+
+class OffscreenDisplay : public Display {
+  public:
+    OffscreenDisplay(World& world, const DisplayOptions& opts, SDL_Surface* s, SDL_Renderer* r)
+        : Display(world, opts), surface_(s), sdl_(r), renderer_(r, fontDir()) {}
+    ~OffscreenDisplay() override {
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+    }
+    const char* kind() const override { return "offscreen"; }
+
+    void Render() override { Draw(); }
+    bool SaveScreenshot(const std::string& path) override {
+        Draw();
+        return SavePng(surface_, path);
+    }
+
+  private:
+    void Draw() {
+        DrawList list = BuildDrawList(world_);
+        uint64_t sig = list.Signature();
+        // A screenshot of an unchanged frame reads the surface as it is.
+        if (drawnOnce_ && sig == lastSignature_) return;
+        renderer_.Draw(list, Viewport::Fit(surface_->w, surface_->h));
+        lastSignature_ = sig;
+        drawnOnce_ = true;
+        ++framesDrawn_;
+    }
+
+    SDL_Surface* surface_;
+    SDL_Renderer* sdl_;
+    Renderer renderer_;
+    uint64_t lastSignature_ = 0;
+    bool drawnOnce_ = false;
+};
+
+class WindowDisplay : public Display {
+  public:
+    WindowDisplay(World& world, const DisplayOptions& opts, SDL_Window* w, SDL_Renderer* r)
+        : Display(world, opts), window_(w), sdl_(r), renderer_(r, fontDir()) {}
+    ~WindowDisplay() override {
+        SDL_DestroyRenderer(sdl_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    const char* kind() const override { return "window"; }
+
+    bool PumpEvents() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        return !quit_;
+    }
+
+    void Render() override { Draw(nullptr); }
+
+    bool SaveScreenshot(const std::string& path) override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        SDL_Surface* s = NewSurface(w, h);
+        if (!s) return false;
+        dirty_ = true;
+        Draw(s);
+        bool ok = SavePng(s, path);
+        SDL_FreeSurface(s);
+        return ok;
+    }
+
+  private:
+    Viewport CurrentViewport() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        return Viewport::Fit(w, h);
+    }
+
+    // Draws (unless nothing changed), copies the pixels into `capture` when given, presents.
+    void Draw(SDL_Surface* capture) {
+        DrawList list = BuildDrawList(world_);
+        uint64_t sig = list.Signature();
+        if (!dirty_ && !capture && sig == lastSignature_) return;
+        renderer_.Draw(list, CurrentViewport());
+        if (capture)
+            SDL_RenderReadPixels(sdl_, nullptr, capture->format->format, capture->pixels,
+                                 capture->pitch);
+        SDL_RenderPresent(sdl_);
+        lastSignature_ = sig;
+        dirty_ = false;
+        ++framesDrawn_;
+    }
+
+    void Pause(bool paused) {
+        if (world_.paused() != paused) world_.SetPaused(paused);
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                Pause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                Pause(false);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        Pause(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        Pause(false);
+                        dirty_ = true;
+                        break;
+                    default:
+                        dirty_ = true;
+                        break;
+                }
+                break;
+            // Touch arrives as mouse events too (SDL's default), so taps are handled once.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                down_ = true;
+                dragging_ = false;
+                downX_ = lastX_ = e.button.x;
+                downY_ = lastY_ = e.button.y;
+                break;
+            case SDL_MOUSEMOTION: {
+                if (!down_) break;
+                float dx = float(e.motion.x - downX_), dy = float(e.motion.y - downY_);
+                if (!dragging_ && std::hypot(dx, dy) > 12) dragging_ = true;
+                if (dragging_) {
+                    Viewport vp = CurrentViewport();
+                    float lx, ly;
+                    vp.ToLayout(float(downX_), float(downY_), lx, ly);
+                    DrawList list = BuildDrawList(world_);
+                    if (ScrollView* sv = ScrollAt(list, lx, ly))
+                        sv->Drag({(e.motion.x - lastX_) / vp.scale,
+                                  -(e.motion.y - lastY_) / vp.scale, 0});
+                }
+                lastX_ = e.motion.x;
+                lastY_ = e.motion.y;
+                break;
+            }
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.button != SDL_BUTTON_LEFT || !down_) break;
+                down_ = false;
+                if (dragging_) break;
+                float lx, ly;
+                CurrentViewport().ToLayout(float(e.button.x), float(e.button.y), lx, ly);
+                TapAt(lx, ly);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int mx, my;
+                SDL_GetMouseState(&mx, &my);
+                Viewport vp = CurrentViewport();
+                float lx, ly;
+                vp.ToLayout(float(mx), float(my), lx, ly);
+                DrawList list = BuildDrawList(world_);
+                if (ScrollView* sv = ScrollAt(list, lx, ly))
+                    sv->Drag({-e.wheel.x * 60.0f, -e.wheel.y * 60.0f, 0});
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (TextInput* in = FocusedInput(world_)) in->Append(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (TextInput* in = FocusedInput(world_)) {
+                    if (e.key.keysym.sym == SDLK_BACKSPACE) in->Backspace();
+                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                        in->EndEdit();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* sdl_;
+    Renderer renderer_;
+    uint64_t lastSignature_ = 0;
+    bool dirty_ = true;
+    bool quit_ = false;
+    bool down_ = false, dragging_ = false;
+    int downX_ = 0, downY_ = 0, lastX_ = 0, lastY_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> CreateOffscreenDisplay(World& world, const DisplayOptions& opts) {
+    SDL_Surface* s = NewSurface(opts.width, opts.height);
+    if (!s) {
+        log::Error("offscreen surface not made: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        log::Error("software renderer not made: {}", SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return std::make_unique<OffscreenDisplay>(world, opts, s, r);
+}
+
+std::unique_ptr<Display> CreateWindowDisplay(World& world, const DisplayOptions& opts) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log::Error("no display: {}", SDL_GetError());
+        return nullptr;
+    }
+    // Fit a portrait window into the screen.
+    int w = opts.width, h = opts.height;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h * 9 / 10) {
+        h = usable.h * 9 / 10;
+        w = h * 9 / 16;
+    }
+    SDL_Window* win =
+        SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win) {
+        log::Error("window not opened: {}", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        log::Error("renderer not made: {}", SDL_GetError());
+        SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0) log::Info("window opened ({})", info.name);
+    SDL_StartTextInput();
+    return std::make_unique<WindowDisplay>(world, opts, win, r);
+}
+
+bool RenderWorldToPng(World& world, const DisplayOptions& opts, const std::string& path) {
+    auto d = CreateOffscreenDisplay(world, opts);
+    return d && d->SaveScreenshot(path);
+}
+
+}  // namespace engine

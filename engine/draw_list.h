@@ -1,0 +1,84 @@
+#pragma once
+
+// One frame's picture as data: every visible image, text and input in drawing order, with its
+// place in layout units (the 1080 x 1920 portrait canvas, origin at the centre, y up), and every
+// node a tap can land on. The renderer draws the list; hit testing walks it backwards. Building
+// it needs no SDL, so tests read it directly.
+//
+// Drawing order: each Canvas node starts a drawing group (nodes outside any canvas belong to an
+// implicit layout group of their root). Groups draw sorted by the canvas node's `order`, then
+// world space before layout space, then the screen before the persistent nodes; inside a group,
+// siblings draw in ascending `order`, ties in child order, parents before children. A node at
+// scale 0 (itself or an ancestor), inactive or destroyed draws nothing and cannot be hit.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/widgets.h"
+
+namespace engine {
+
+class World;
+class Node;
+
+// A rectangle placed by its pivot point, turned about that point.
+struct Placement {
+    float x = 0, y = 0;          // the pivot point, layout units
+    float w = 0, h = 0;          // size, layout units (node scale applied)
+    float px = 0.5f, py = 0.5f;  // pivot inside the rectangle, 0..1
+    float angle = 0;             // degrees, counter-clockwise
+    bool Contains(float lx, float ly) const;
+};
+
+struct ClipRect {
+    float left, bottom, right, top;  // layout units
+    bool Contains(float x, float y) const {
+        return x >= left && x <= right && y >= bottom && y <= top;
+    }
+};
+
+enum class DrawKind { Image, Text, Input };
+
+struct DrawItem {
+    DrawKind kind = DrawKind::Image;
+    const Node* node = nullptr;
+    Placement at;
+    Color color;    // alpha includes the node's world alpha
+    int clip = -1;  // index into DrawList::clips, -1: none
+    // image
+    std::string sprite;
+    bool radialFill = false;
+    float fillAmount = 1;
+    bool preserveAspect = false;
+    // text and input
+    std::string text;
+    std::string font;
+    float fontSize = 0;            // layout units before the node's scale
+    float scaleX = 1, scaleY = 1;  // the node's world scale (texts are drawn scaled by it)
+    float boxWidth = 0;            // wrap width, layout units before the node's scale
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+enum class HitKind { Button, Tappable, Input, Blocker, Scroll };
+
+struct HitTarget {
+    HitKind kind;
+    Node* node;
+    Component* component;
+    Placement at;
+    int clip = -1;
+};
+
+struct DrawList {
+    std::vector<DrawItem> items;
+    std::vector<HitTarget> targets;  // in drawing order
+    std::vector<ClipRect> clips;
+    // Equal for two frames that would draw the same picture.
+    uint64_t Signature() const;
+};
+
+DrawList BuildDrawList(World& world);
+
+}  // namespace engine

@@ -1,0 +1,178 @@
+#include "engine/renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A rectangle in the item's own axes (relative to its pivot point), mapped to pixels.
+struct Frame {
+    float left, bottom, w, h;  // layout units, relative to the pivot point
+    float x, y, c, s;          // pivot point and turn
+    const Viewport* vp;
+
+    SDL_FPoint At(float fx, float fy) const {
+        float lx = left + fx * w, ly = bottom + fy * h;
+        float rx = lx * c - ly * s, ry = lx * s + ly * c;
+        SDL_FPoint p;
+        vp->ToPixels(x + rx, y + ry, p.x, p.y);
+        return p;
+    }
+};
+
+Frame MakeFrame(const Placement& at, float left, float bottom, float w, float h,
+                const Viewport& vp) {
+    float r = at.angle * kPi / 180.0f;
+    return {left, bottom, w, h, at.x, at.y, std::cos(r), std::sin(r), &vp};
+}
+
+SDL_Vertex Vertex(const Frame& f, float fx, float fy, SDL_Color col) {
+    SDL_Vertex v;
+    v.position = f.At(fx, fy);
+    v.color = col;
+    v.tex_coord = {fx, 1 - fy};
+    return v;
+}
+
+void Quad(SDL_Renderer* r, SDL_Texture* tex, const Frame& f, SDL_Color col) {
+    SDL_Vertex v[4] = {Vertex(f, 0, 0, col), Vertex(f, 1, 0, col), Vertex(f, 1, 1, col),
+                       Vertex(f, 0, 1, col)};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, tex, v, 4, idx, 6);
+}
+
+// The visible part of a radial fill: a fan from the centre, starting at the top and turning
+// counter-clockwise by `amount` of a full turn. Corners are vertices, so the edges stay straight.
+void Radial(SDL_Renderer* r, SDL_Texture* tex, const Frame& f, SDL_Color col, float amount) {
+    float start = 90, end = 90 + 360 * amount;
+    std::vector<float> angles{start};
+    for (float corner : {135.0f, 225.0f, 315.0f, 405.0f})
+        if (corner > start && corner < end) angles.push_back(corner);
+    angles.push_back(end);
+    auto edge = [](float deg, float& fx, float& fy) {
+        float a = deg * kPi / 180.0f, dx = std::cos(a), dy = std::sin(a);
+        float t = 0.5f / std::max(std::abs(dx), std::abs(dy));
+        fx = 0.5f + t * dx;
+        fy = 0.5f + t * dy;
+    };
+    std::vector<SDL_Vertex> v;
+    v.push_back(Vertex(f, 0.5f, 0.5f, col));
+    for (float a : angles) {
+        float fx, fy;
+        edge(a, fx, fy);
+        v.push_back(Vertex(f, fx, fy, col));
+    }
+    std::vector<int> idx;
+    for (size_t i = 1; i + 1 < v.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+    SDL_RenderGeometry(r, tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
+SDL_Color ToSdl(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+}  // namespace
+
+Viewport Viewport::Fit(int w, int h) {
+    Viewport vp;
+    vp.w = w;
+    vp.h = h;
+    vp.scale = std::min(w / Canvas::kWidth, h / Canvas::kHeight);
+    vp.offX = (w - Canvas::kWidth * vp.scale) / 2;
+    vp.offY = (h - Canvas::kHeight * vp.scale) / 2;
+    return vp;
+}
+
+void Viewport::ToPixels(float lx, float ly, float& px, float& py) const {
+    px = offX + (lx + Canvas::kWidth / 2) * scale;
+    py = offY + (Canvas::kHeight / 2 - ly) * scale;
+}
+
+void Viewport::ToLayout(float px, float py, float& lx, float& ly) const {
+    lx = (px - offX) / scale - Canvas::kWidth / 2;
+    ly = Canvas::kHeight / 2 - (py - offY) / scale;
+}
+
+Renderer::Renderer(SDL_Renderer* r, std::string fontDir) : r_(r), cache_(r, std::move(fontDir)) {}
+
+void Renderer::Draw(const DrawList& list, const Viewport& vp) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    // The canvas itself; items outside it are cut at its edges.
+    float x0, y0, x1, y1;
+    vp.ToPixels(-Canvas::kWidth / 2, Canvas::kHeight / 2, x0, y0);
+    vp.ToPixels(Canvas::kWidth / 2, -Canvas::kHeight / 2, x1, y1);
+    SDL_Rect canvas{int(std::lround(x0)), int(std::lround(y0)), int(std::lround(x1 - x0)),
+                    int(std::lround(y1 - y0))};
+    int clip = -2;
+    for (const DrawItem& d : list.items) {
+        if (d.clip != clip) {
+            clip = d.clip;
+            SDL_Rect rect = canvas;
+            if (clip >= 0) {
+                const ClipRect& c = list.clips[clip];
+                float l, t, rr, b;
+                vp.ToPixels(c.left, c.top, l, t);
+                vp.ToPixels(c.right, c.bottom, rr, b);
+                SDL_Rect want{int(std::lround(l)), int(std::lround(t)),
+                              std::max(0, int(std::lround(rr - l))),
+                              std::max(0, int(std::lround(b - t)))};
+                SDL_IntersectRect(&canvas, &want, &rect);
+            }
+            SDL_RenderSetClipRect(r_, &rect);
+        }
+        if (d.kind == DrawKind::Image)
+            DrawImage(d, vp);
+        else
+            DrawText(d, vp);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+    cache_.EndFrame();
+}
+
+void Renderer::DrawImage(const DrawItem& d, const Viewport& vp) {
+    const CachedTexture* tex = d.sprite.empty() ? nullptr : cache_.Sprite(d.sprite);
+    float left = -d.at.px * d.at.w, bottom = -d.at.py * d.at.h, w = d.at.w, h = d.at.h;
+    if (d.preserveAspect && tex && tex->w > 0 && tex->h > 0) {
+        float aspect = float(tex->w) / float(tex->h);
+        float cx = left + w / 2, cy = bottom + h / 2;
+        if (w / h > aspect)
+            w = h * aspect;
+        else
+            h = w / aspect;
+        left = cx - w / 2;
+        bottom = cy - h / 2;
+    }
+    Frame f = MakeFrame(d.at, left, bottom, w, h, vp);
+    SDL_Texture* t = tex ? tex->texture : nullptr;
+    if (d.radialFill && d.fillAmount < 1)
+        Radial(r_, t, f, ToSdl(d.color), d.fillAmount);
+    else
+        Quad(r_, t, f, ToSdl(d.color));
+}
+
+void Renderer::DrawText(const DrawItem& d, const Viewport& vp) {
+    int px = std::max(1, int(std::lround(d.fontSize * vp.scale)));
+    int wrap = std::max(1, int(std::lround(d.boxWidth * vp.scale)));
+    const CachedTexture* tex = cache_.Text(d.text, d.font, d.bold, px, wrap, d.align);
+    if (!tex) return;
+    float tw = tex->w * d.scaleX / vp.scale, th = tex->h * d.scaleY / vp.scale;
+    float boxLeft = -d.at.w / 2;
+    float left = d.align == TextAlign::Left    ? boxLeft
+                 : d.align == TextAlign::Right ? d.at.w / 2 - tw
+                                               : -tw / 2;
+    Frame f = MakeFrame(d.at, left, -th / 2, tw, th, vp);
+    Quad(r_, tex->texture, f, ToSdl(d.color));
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/texture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "engine/asset_archive.h"
+#include "engine/log.h"
+
+namespace engine {
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string fontDir)
+    : renderer_(renderer), fontDir_(std::move(fontDir)) {
+    if (!TTF_WasInit() && TTF_Init() != 0) log::Error("fonts unavailable: {}", TTF_GetError());
+}
+
+TextureCache::~TextureCache() {
+    for (auto& [k, t] : sprites_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+void TextureCache::ForgetSprites() {
+    for (auto& [k, t] : sprites_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    sprites_.clear();
+}
+
+const CachedTexture* TextureCache::Sprite(const std::string& name) {
+    AssetArchive* archive = AssetArchive::Current();
+    if (archive != archive_) {
+        ForgetSprites();
+        archive_ = archive;
+    }
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) {
+        CachedTexture t;
+        if (archive) {
+            if (auto bytes = archive->SpriteData(name)) {
+                SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+                if (SDL_Surface* s = IMG_Load_RW(rw, 1)) {
+                    t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                    t.w = s->w;
+                    t.h = s->h;
+                    SDL_FreeSurface(s);
+                }
+                if (!t.texture) log::Error("sprite \"{}\" not decoded: {}", name, IMG_GetError());
+            }
+        } else {
+            log::Error("sprite \"{}\": no asset archive loaded", name);
+        }
+        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        it = sprites_.emplace(name, t).first;
+    }
+    return it->second.texture ? &it->second : nullptr;
+}
+
+TTF_Font* TextureCache::Font(const std::string& file, int pixelSize) {
+    auto key = std::make_pair(file, pixelSize);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    std::string path = fontDir_ + "/" + file;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!f) log::Error("font \"{}\" not opened: {}", path, TTF_GetError());
+    fonts_[key] = f;
+    return f;
+}
+
+const CachedTexture* TextureCache::Text(const std::string& text, const std::string& font, bool bold,
+                                        int pixelSize, int wrapPixels, TextAlign align) {
+    std::string file = font;
+    if (bold && file == "DejaVuSans.ttf") file = "DejaVuSans-Bold.ttf";
+    TextKey key{text, file, pixelSize, wrapPixels, static_cast<int>(align)};
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        CachedTexture t;
+        if (TTF_Font* f = Font(file, pixelSize)) {
+            TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                       : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                   : TTF_WRAPPED_ALIGN_CENTER);
+            int oneLine = 0;
+            TTF_SizeUTF8(f, text.c_str(), &oneLine, nullptr);
+            bool wrap = text.find('\n') != std::string::npos || oneLine > wrapPixels;
+            SDL_Color white{255, 255, 255, 255};
+            SDL_Surface* s =
+                wrap ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                                                      static_cast<Uint32>(std::max(wrapPixels, 1)))
+                     : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+            if (s) {
+                t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                t.w = s->w;
+                t.h = s->h;
+                SDL_FreeSurface(s);
+                if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            }
+        }
+        it = texts_.emplace(std::move(key), t).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.texture ? &it->second : nullptr;
+}
+
+void TextureCache::EndFrame(uint64_t keepFrames) {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > keepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

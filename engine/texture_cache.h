@@ -1,0 +1,59 @@
+#pragma once
+
+// Textures a renderer keeps between frames: one per sprite (decoded once from the archive) and
+// one per shaped text (text, font, bold, pixel size, wrap width, alignment). Texts are shaped in
+// white and tinted when drawn, so a colour change or a fade reuses the texture. Text textures
+// not used for a while are freed, so a ticking timer does not pile them up.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "engine/widgets.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    uint64_t lastUsed = 0;
+};
+
+class TextureCache {
+  public:
+    TextureCache(SDL_Renderer* renderer, std::string fontDir);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Null when the archive has no such sprite (logged once per name).
+    const CachedTexture* Sprite(const std::string& name);
+    const CachedTexture* Text(const std::string& text, const std::string& font, bool bold,
+                              int pixelSize, int wrapPixels, TextAlign align);
+    // Frees texts unused for `keepFrames` frames; call once per frame.
+    void EndFrame(uint64_t keepFrames = 120);
+    // Drops every sprite texture (after a new archive is loaded).
+    void ForgetSprites();
+
+    size_t spriteCount() const { return sprites_.size(); }
+    size_t textCount() const { return texts_.size(); }
+
+  private:
+    TTF_Font* Font(const std::string& file, int pixelSize);
+
+    SDL_Renderer* renderer_;
+    std::string fontDir_;
+    uint64_t frame_ = 0;
+    const void* archive_ = nullptr;
+    std::map<std::string, CachedTexture> sprites_;
+    using TextKey = std::tuple<std::string, std::string, int, int, int>;
+    std::map<TextKey, CachedTexture> texts_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
+}  // namespace engine
