@@ -1,0 +1,166 @@
+// The advertising wrapper on the desktop sandbox: pacing of interstitials, rewarded adverts paid
+// only when watched to the end, and the placement errors. The adverts are closed the way a player
+// closes them, with the "AdClose" button.
+
+#include <gtest/gtest.h>
+
+#include "client/core/k.h"
+#include "client/services/firebase_info.h"
+#include "client/shop/ads.h"
+#include "client/shop/sandbox_ad_service.h"
+#include "engine/node.h"
+#include "engine/widgets.h"
+#include "shop_fixture.h"
+
+using namespace client;
+using namespace shoptest;
+
+namespace {
+
+class AdsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::log::SetConsole(false);
+        auto cloud = std::make_unique<StubCloud>();
+        stub = cloud.get();
+        world.persistentRoot()
+            .AddChild("FirebaseInfo")
+            ->AddComponent<FirebaseInfo>(std::move(cloud));
+    }
+
+    // Ads created after (or before) the fetch, on the sandbox.
+    void StartAds() {
+        auto service = std::make_unique<SandboxAdService>(world);
+        sandbox = service.get();
+        sandbox->loadSeconds = 0.2;
+        sandbox->failLoads = failLoads;
+        ads = world.persistentRoot().AddChild("Ads")->AddComponent<Ads>(std::move(service));
+    }
+    engine::Node* Advert() { return world.FindNode("SandboxAd"); }
+    bool TapClose() {
+        engine::Node* close = world.FindNode("AdClose");
+        return close && close->GetComponent<engine::Button>()->Click();
+    }
+
+    SettingsFile settings;
+    engine::World world;
+    StubCloud* stub = nullptr;
+    SandboxAdService* sandbox = nullptr;
+    Ads* ads = nullptr;
+    bool failLoads = false;
+};
+
+TEST_F(AdsTest, SetUpWaitsForTheFetchThenLoadsTheBannerAndEveryPlacement) {
+    uint64_t since = engine::log::NextSeq();
+    StartAds();
+    EXPECT_FALSE(ads->isSetUp());
+    StepFor(world, 0.5);
+    EXPECT_TRUE(engine::log::Contains("Data fetched. Now setting up ads", since));
+    EXPECT_TRUE(engine::log::Contains("ADS: requesing banner: sandbox-banner", since));
+    EXPECT_NE(world.FindNode("SandboxBanner"), nullptr);
+    EXPECT_EQ(Ads::intIds().at(AdPlacement::gameComplete), "sandbox-interstitial-gameComplete");
+    EXPECT_FLOAT_EQ(ads->firstAdTime, 15);
+    EXPECT_TRUE(Ads::isIntLoaded(AdPlacement::gameComplete));
+    EXPECT_TRUE(Ads::isRVLoaded(AdPlacement::addCoins));
+}
+
+TEST_F(AdsTest, InterstitialWaitsForTheFirstAdTimeAndTheIntervalSinceTheLastClose) {
+    StepFor(world, 0.1);  // fetched before Ads exists
+    uint64_t since = engine::log::NextSeq();
+    StartAds();
+    EXPECT_TRUE(engine::log::Contains("Data already fetched. Setting up ads", since));
+    int done = 0;
+    Ads::AddOnIntDone([&] { ++done; });
+    EXPECT_FALSE(settings->HasKey(K::Prefs::LAST_INT_TIME));  // a first launch
+
+    StepFor(world, 10);
+    Ads::ShowInt(AdPlacement::gameComplete);
+    EXPECT_EQ(Advert(), nullptr) << "10 s after launch is before int_firstAdTime";
+
+    StepFor(world, 5.1);
+    Ads::ShowInt(AdPlacement::gameComplete);
+    ASSERT_NE(Advert(), nullptr) << "a first launch passes the interval rule";
+    EXPECT_EQ(ads->lastAdPlacementShowRequested, AdPlacement::gameComplete);
+    EXPECT_FALSE(TapClose()) << "the close button comes after a few seconds";
+    StepFor(world, 3.1);
+    EXPECT_TRUE(TapClose());
+    world.Step(kFrame);
+    EXPECT_EQ(Advert(), nullptr);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(ads->lastAdPlacementShowRequested, AdPlacement::none);
+    const int64_t closedAt = std::stoll(settings->GetString(K::Prefs::LAST_INT_TIME));
+    EXPECT_NEAR(static_cast<double>(closedAt), static_cast<double>(K::Time()), 2);
+    StepFor(world, 0.3);
+    EXPECT_TRUE(Ads::isIntLoaded(AdPlacement::gameComplete)) << "loaded again after the close";
+
+    settings->SetString(K::Prefs::LAST_INT_TIME, std::to_string(K::Time() - 10));
+    Ads::ShowInt(AdPlacement::gameComplete);
+    EXPECT_EQ(Advert(), nullptr) << "10 s after the last close is inside int_interval";
+    settings->SetString(K::Prefs::LAST_INT_TIME, std::to_string(K::Time() - 15));
+    Ads::ShowInt(AdPlacement::gameComplete);
+    EXPECT_NE(Advert(), nullptr);
+}
+
+TEST_F(AdsTest, RewardedAdvertPaysOnlyWhenWatchedToTheEnd) {
+    StartAds();
+    StepFor(world, 0.5);
+    int rewards = 0, loads = 0;
+    Ads::AddOnRVRewarded([&] { ++rewards; });
+    Ads::AddOnRVLoaded([&] { ++loads; });
+
+    Ads::ShowRV(AdPlacement::addCoins);
+    ASSERT_NE(Advert(), nullptr);
+    StepFor(world, 5.1);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_TRUE(TapClose());
+    StepFor(world, 0.3);
+    EXPECT_EQ(loads, 1) << "the placement is loaded again after the reward";
+    EXPECT_TRUE(Ads::isRVLoaded(AdPlacement::addCoins));
+
+    // Closed before the end: no reward, and it is not loaded again for the rest of the run.
+    Ads::ShowRV(AdPlacement::addCoins);
+    StepFor(world, 2);
+    EXPECT_TRUE(TapClose());
+    StepFor(world, 10);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_FALSE(Ads::isRVLoaded(AdPlacement::addCoins));
+    Ads::ShowRV(AdPlacement::addCoins);
+    EXPECT_EQ(Advert(), nullptr);
+}
+
+TEST_F(AdsTest, PlacementErrorsAndFailedLoadsOnlyLog) {
+    failLoads = true;
+    StartAds();
+    uint64_t since = engine::log::NextSeq();
+    StepFor(world, 0.5);
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "failed to load", since));
+    EXPECT_FALSE(Ads::isRVLoaded(AdPlacement::addCoins));
+    StepFor(world, 16);
+    Ads::ShowInt(AdPlacement::gameComplete);
+    EXPECT_EQ(Advert(), nullptr);
+
+    struct Case {
+        std::function<void()> call;
+        const char* log;
+    } cases[] = {
+        {[] { Ads::ShowInt(AdPlacement::none); }, "No Interstitial Placement found"},
+        {[] { Ads::ShowRV(AdPlacement::gameComplete); }, "No RV Placement found"},
+        {[] { Ads::isIntLoaded(AdPlacement::addCoins); }, "No Interstitial Placement found"},
+    };
+    for (const auto& c : cases) {
+        uint64_t at = engine::log::NextSeq();
+        c.call();
+        EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, c.log, at)) << c.log;
+    }
+}
+
+TEST_F(AdsTest, ABadConfigurationOrNoFetchSetsNothingUp) {
+    stub->active[K::RemoteConfig::ad_config] =
+        R"({"int_firstAdTime":"15","int_interval":"15","bannerId":"b","intIds":{"atStart":"x"},"rvIds":{}})";
+    StartAds();
+    StepFor(world, 0.5);
+    EXPECT_FALSE(ads->isSetUp());
+    EXPECT_EQ(world.FindNode("SandboxBanner"), nullptr);
+}
+
+}  // namespace
