@@ -1,0 +1,162 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/asset_archive.h"
+#include "engine/display.h"
+#include "engine/renderer.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Temp(const std::string& name) {
+    return fs::temp_directory_path() / ("ludo_render_" + std::to_string(getpid()) + "_" + name);
+}
+
+// An archive with one sprite: a 16 x 16 magenta square.
+std::unique_ptr<AssetArchive> SpriteArchive() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 255, 255));
+    fs::path png = Temp("sprite.png");
+    IMG_SavePNG(s, png.c_str());
+    SDL_FreeSurface(s);
+    fs::path zipPath = Temp("bundle");
+    fs::remove(zipPath);
+    int err = 0;
+    zip_t* z = zip_open(zipPath.c_str(), ZIP_CREATE, &err);
+    zip_file_add(z, "sprites/Playing_RedToken.png", zip_source_file(z, png.c_str(), 0, -1), 0);
+    zip_close(z);
+    fs::remove(png);
+    return AssetArchive::Open(zipPath.string());
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+class Shot {
+  public:
+    explicit Shot(const fs::path& file) {
+        SDL_Surface* raw = IMG_Load(file.c_str());
+        if (raw) s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+    }
+    ~Shot() { SDL_FreeSurface(s_); }
+    bool ok() const { return s_ != nullptr; }
+    int w() const { return s_->w; }
+    // The pixel under a point of the layout canvas.
+    Pixel At(float lx, float ly) const {
+        Viewport vp = Viewport::Fit(s_->w, s_->h);
+        float px, py;
+        vp.ToPixels(lx, ly, px, py);
+        Uint32 v = static_cast<Uint32*>(s_->pixels)[int(py) * (s_->pitch / 4) + int(px)];
+        Uint8 r, g, b;
+        SDL_GetRGB(v, s_->format, &r, &g, &b);
+        return {r, g, b};
+    }
+
+  private:
+    SDL_Surface* s_ = nullptr;
+};
+
+void ExpectNear(Pixel p, Pixel want, const char* what) {
+    EXPECT_NEAR(p.r, want.r, 8) << what;
+    EXPECT_NEAR(p.g, want.g, 8) << what;
+    EXPECT_NEAR(p.b, want.b, 8) << what;
+}
+
+Image* Rect(Node* parent, const char* name, Vec3 pos, Size size, Color c, int order = 0) {
+    Node* n = parent->AddChild(name);
+    n->position = pos;
+    n->order = order;
+    auto* img = n->AddComponent<Image>();
+    img->size = size;
+    img->color = c;
+    return img;
+}
+
+TEST(OffscreenRender, SmallSceneLandsWhereItMust) {
+    auto archive = SpriteArchive();
+    ASSERT_NE(archive, nullptr);
+    AssetArchive::SetCurrent(archive.get());
+
+    World world;
+    Node* canvas = world.screenRoot().AddChild("Canvas");
+    canvas->AddComponent<Canvas>();
+    const Color bg{32, 64, 128, 255};
+    Rect(canvas, "Background", {}, {1080, 1920}, bg);
+    // Drawn in order: green above red though added first.
+    Rect(canvas, "Green", {-250, 600, 0}, {100, 100}, {0, 255, 0, 255}, 2);
+    Rect(canvas, "Red", {-300, 600, 0}, {200, 200}, {255, 0, 0, 255}, 1);
+    Rect(canvas, "Hidden", {300, 600, 0}, {200, 200}, {255, 255, 0, 255})->node()->scale = {};
+    // A quarter of a radial fill: from the top, counter-clockwise, the top-left quadrant.
+    Image* fill = Rect(canvas, "timerFill", {0, 0, 0}, {400, 400}, Color::White());
+    fill->radialFill = true;
+    fill->fillAmount = 0.25f;
+    Rect(canvas, "Faded", {300, -300, 0}, {200, 200}, Color::White())->node()->alpha = 0.5f;
+    Image* token = Rect(canvas, "R1", {-300, -300, 0}, {120, 120}, Color::White());
+    token->sprite = "Playing_RedToken";
+    Node* label = canvas->AddChild("Label");
+    label->position = {0, -700, 0};
+    auto* text = label->AddComponent<Text>();
+    text->text = "₹’";
+    text->fontSize = 200;
+    text->size = {800, 300};
+
+    auto display = CreateOffscreenDisplay(world, {LUDO_TEST_DATA_DIR, 540, 960, "test"});
+    ASSERT_NE(display, nullptr);
+    fs::path file = Temp("scene.png");
+    ASSERT_TRUE(display->SaveScreenshot(file.string()));
+    Shot shot(file);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.w(), 540);
+
+    ExpectNear(shot.At(-250, 600), {0, 255, 0}, "green on top");
+    ExpectNear(shot.At(-370, 600), {255, 0, 0}, "red beside it");
+    ExpectNear(shot.At(300, 600), {32, 64, 128}, "scale 0 draws nothing");
+    ExpectNear(shot.At(-100, 100), {255, 255, 255}, "filled quarter");
+    ExpectNear(shot.At(100, 100), {32, 64, 128}, "unfilled top right");
+    ExpectNear(shot.At(-100, -100), {32, 64, 128}, "unfilled bottom left");
+    ExpectNear(shot.At(300, -300), {(32 + 255) / 2, (64 + 255) / 2, (128 + 255) / 2}, "half alpha");
+    ExpectNear(shot.At(-300, -300), {255, 0, 255}, "sprite from the archive");
+    int bright = 0;
+    for (int x = -300; x <= 300; x += 5)
+        for (int y = -800; y <= -600; y += 5)
+            if (shot.At(float(x), float(y)).r > 200) ++bright;
+    EXPECT_GT(bright, 40) << "the text shows";
+
+    // Nothing changed: the next frame is not drawn again.
+    uint64_t drawn = display->framesDrawn();
+    display->Render();
+    EXPECT_EQ(display->framesDrawn(), drawn);
+    fill->fillAmount = 0.5f;
+    display->Render();
+    EXPECT_EQ(display->framesDrawn(), drawn + 1);
+
+    if (!getenv("LUDO_KEEP_SHOTS")) fs::remove(file);
+    AssetArchive::SetCurrent(nullptr);
+}
+
+TEST(Fonts, ShippedFontHasTheRupeeSignAndTypographicQuote) {
+    if (!TTF_WasInit()) ASSERT_EQ(TTF_Init(), 0);
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        std::string path = std::string(LUDO_TEST_DATA_DIR) + "/fonts/" + file;
+        TTF_Font* f = TTF_OpenFont(path.c_str(), 24);
+        ASSERT_NE(f, nullptr) << path;
+        EXPECT_TRUE(TTF_GlyphIsProvided32(f, 0x20B9)) << file << " lacks the rupee sign";
+        EXPECT_TRUE(TTF_GlyphIsProvided32(f, 0x2019)) << file << " lacks the right quote";
+        TTF_CloseFont(f);
+    }
+}
+
+}  // namespace
+}  // namespace engine
