@@ -1,0 +1,79 @@
+#pragma once
+
+// What the request and sign-in code reaches in components of other areas (the connection, the
+// loading overlay, the turn controller), each behind one function here. While such a component is
+// not in the tree, or has no live instance, the call logs at info level and does nothing.
+
+#include <functional>
+#include <string>
+
+#include "client/core/server_value.h"
+
+namespace client {
+class SocketEventReceiver;
+}
+
+namespace client::link {
+
+// DEDORSocketConnection::instance->SendData(request).
+void SendData(const Json& request);
+// The connection is open: its state is Connect, or Running once a message has arrived.
+bool SocketIsOpen();
+// Subscribes to DEDORSocketConnection::OnSocketOpenCustomCall (raised when a dropped connection
+// is open again); returns false when there is nothing to subscribe to yet.
+bool SubscribeSocketOpen(const void* owner, std::function<void()> handler);
+void UnsubscribeSocketOpen(const void* owner);
+
+// LudoLoading: the loading overlay.
+void OpenLoadingScreen(const std::string& text);
+void CloseLoadingScreen();
+
+// LudoMatchController::Inst->dicenumber, 0 without a table.
+int DiceNumber();
+
+// --- The dispatcher's calls into the screens' components. Each is one call to the component's
+// single instance; a component that is not built yet, or not on the current screen, is skipped.
+
+// Table: turn controller, table screen, dice.
+void RemovePlayerWhenDisconnect(int si);
+void RESET_turn();
+void SetTurnCount(int si, int timeOutCount);  // the `turnCount` of the panel of seat si
+void showAlertOnTurnSkip();
+void showTokenAimation(bool on);
+void OnReceiveWinnerevent(SocketEventReceiver& receiver, const Json& data);  // started on it
+void closeInvitebuttons();
+void setBootAnimation();
+void updateDicePowerCounter(int evenPower, int oddPower, int highPower, int lowPower);
+void resetDiceProperty();
+
+// Table join, turn and rejoin handlers of the receiver.
+void setJTData(SocketEventReceiver& receiver, const Json& data);
+void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);
+void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data);
+void setAllPlayerIndex(SocketEventReceiver& receiver);
+void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data);
+void RC_Set_Data(SocketEventReceiver& receiver, const Json& data);
+void MUK_SET_DATA(SocketEventReceiver& receiver, const Json& data);
+void KUK_SET(SocketEventReceiver& receiver, const Json& data);
+void RJT_GTI_SET(SocketEventReceiver& receiver, const Json& data);  // started on it
+void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
+                                                  const Json& data);  // started on it
+
+// Lobby.
+void OnReceiveGetBoot(const Json& data);               // DashBoardController
+void updateChips();                                    // DashBoardController
+void OnReceivePlayWithFriendsAlert(const Json& data);  // PlayWithFriendsController
+
+// Shop.
+void ShopCloseScreen();                                // ShopController.CloseScreen
+void OnReceive_INAPPPOWERLIST_DATA(const Json& data);  // ShopController
+void OpenRewardScreen();                               // PurchaseController
+
+// Start-up screens.
+void OnReceiveAlertMessage(const Json& data);  // AlertPopUP
+void receiveMaintenanceModeEvent(bool flag);   // MaintenanceMode
+
+// The log line for a call whose component is not there.
+void Skipped(const char* what);
+
+}  // namespace client::link

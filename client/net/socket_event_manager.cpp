@@ -1,0 +1,235 @@
+#include "client/net/socket_event_manager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "client/core/config_server.h"
+#include "client/core/gs.h"
+#include "client/net/device_facts.h"
+#include "client/net/ip_manager.h"
+#include "client/net/other_areas.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "engine/world.h"
+
+namespace client {
+
+SocketEventManager* SocketEventManager::Inst = nullptr;
+
+namespace {
+
+const GS::UserData& User() {
+    static const GS::UserData none{};
+    return GS::Inst ? GS::Inst->userinfo : none;
+}
+
+const std::string& UserId() {
+    return User().ID;
+}
+
+std::string LastTableId() {
+    return GS::Inst ? GS::Inst->gameinfo.tabelId : std::string();
+}
+
+std::string Stored(const char* key) {
+    auto* prefs = engine::Settings::Current();
+    return prefs ? prefs->GetString(key, "") : std::string();
+}
+
+// The previous run ended in the background on the lobby unless "KILL" says "false".
+bool IsKill() {
+    return Stored("KILL") != "false";
+}
+
+std::string DeviceTyp() {
+    return Config_Server::Inst ? Config_Server::Inst->deviceTyp : std::string();
+}
+
+float AppVersion() {
+    return Config_Server::Inst ? Config_Server::Inst->Version : 0.0f;
+}
+
+Json Envelope(const std::string& en, Json data) {
+    Json e = Json::object();
+    e["en"] = en;
+    e["data"] = std::move(data);
+    return e;
+}
+
+// The device keys both sign-up requests begin with.
+Json SignUpHead(const SocketEventManager& m) {
+    Json d = Json::object();
+    d["det"] = DeviceTyp();
+    d["DeviceId"] = GS::Inst ? GS::Inst->DEVICE_ID : std::string();
+    d["ip"] = m.IpAddress;
+    d["os"] = m.OSInfo;
+    d["av"] = AppVersion();
+    d["dc"] = m.DVCInfo;
+    d["nwt"] = "";
+    d["SerialNumber"] = "";
+    return d;
+}
+
+}  // namespace
+
+void SocketEventManager::Awake() {
+    if (!engine::KeepFirstInstance(Inst, this)) return;
+    DVCInfo = device::Model() + " " + device::Kind();
+    OSInfo = device::OperatingSystem();
+    IpAddress = IPManager::GetIP(ADDRESSFAM::IPv4);
+}
+
+void SocketEventManager::OnDestroy() {
+    engine::ReleaseInstance(Inst, this);
+}
+
+Json SocketEventManager::SignUp(const std::string& referCode, const std::string& userId,
+                                const std::string& pass, const std::string& type,
+                                const std::string& mobileNo, const std::string& mailId,
+                                const std::string& loginType, bool /*from_Upload*/) const {
+    Json d = SignUpHead(*this);
+    d["un"] = "";
+    d["_id"] = userId;
+    d["pp"] = "";
+    d["iv"] = "";
+    d["fid"] = Stored("FID");
+    d["from_upload"] = false;
+    d["gid"] = Stored("GID");
+    d["oft"] = "";
+    d["password"] = pass;
+    d["type"] = type;
+    d["ue"] = mailId;
+    d["mobile_no"] = mobileNo;
+    d["ult"] = loginType;
+    d["rfc"] = referCode;
+    d["tb_id"] = LastTableId();
+    d["isKill"] = IsKill();
+    return Envelope("SP", std::move(d));
+}
+
+Json SocketEventManager::GoogleSignUp(const std::string& AT, const std::string& userId,
+                                      const std::string& googleId, const std::string& mailId,
+                                      const std::string& loginType, const std::string& UserName,
+                                      const std::string& pp) const {
+    Json d = SignUpHead(*this);
+    d["un"] = UserName;
+    d["_id"] = userId;
+    d["pp"] = pp;
+    d["iv"] = "";
+    d["from_upload"] = false;
+    d["gid"] = googleId;
+    d["oft"] = AT;
+    d["type"] = "";
+    d["ue"] = mailId;
+    d["mobile_no"] = "";
+    d["ult"] = loginType;
+    d["rfc"] = "";
+    d["isKill"] = IsKill();
+    d["tb_id"] = LastTableId();
+    return Envelope("SP", std::move(d));
+}
+
+Json SocketEventManager::SEND_RJT_DATA(const std::string& ID, const std::string& /*GameType*/,
+                                       bool fromPlay) const {
+    Json d = Json::object();
+    d["_id"] = ID;
+    d["gameType"] = GS::GameTypeWireName(GS::Inst ? GS::Inst->gameType : GS::GameType::ONLINE);
+    d["fromPlay"] = fromPlay;
+    return Envelope("RJT", std::move(d));
+}
+
+Json SocketEventManager::PLAY_GAME(int maxSeat, int bootValue) const {
+    Json d = Json::object();
+    d["maxSeat"] = maxSeat;
+    d["boot"] = bootValue;
+    return Envelope("PLAY_GAME", std::move(d));
+}
+
+Json SocketEventManager::Send_RC(const std::string& rollDiceType) const {
+    // On a partner's turn left to us the roll is made for the partner's seat.
+    int si = User().Player_Seat;
+    if (GS::Inst && GS::Inst->Partner_Left && !GS::Inst->UserTurn) si = GS::Inst->PartnerIndex();
+    Json d = Json::object();
+    d["si"] = si;
+    d["tbid"] = User().Current_Table_ID;
+    d["rollType"] = rollDiceType;
+    return Envelope("RC", std::move(d));
+}
+
+Json SocketEventManager::SEND_MUK(int tokenIndex, bool CanKIll) const {
+    Json d = Json::object();
+    d["wk"] = CanKIll;
+    d["diceValue"] = link::DiceNumber();
+    d["kukari"] = tokenIndex - 1;
+    return Envelope("MUK", std::move(d));
+}
+
+Json SocketEventManager::SEND_MUK_WITH_KILL(int tokenIndex, bool CanKIll,
+                                            const Json& KillAlldata) const {
+    Json d = Json::object();
+    d["wk"] = CanKIll;
+    d["kukari"] = tokenIndex - 1;
+    d["diceValue"] = link::DiceNumber();
+    d["kill"] = KillAlldata;
+    return Envelope("MUK", std::move(d));
+}
+
+Json SocketEventManager::SEND_LT_DATA() const {
+    Json d = Json::object();
+    d["uid"] = UserId();
+    return Envelope("LT", std::move(d));
+}
+
+Json SocketEventManager::SEND_MP_DATA() const {
+    Json d = Json::object();
+    d["_id"] = UserId();
+    return Envelope("MP", std::move(d));
+}
+
+Json SocketEventManager::SEND_CPT_DATA(int /*bootAmount*/, const std::string& codeValue,
+                                       int maxPlayer) const {
+    Json d = Json::object();
+    d["bv"] = 10;
+    d["code"] = codeValue;
+    d["maxSeat"] = maxPlayer;
+    d["uid"] = UserId();
+    return Envelope("CPT", std::move(d));
+}
+
+Json SocketEventManager::SEND_JFPT_DATA(const std::string& roomCode) const {
+    std::string code = roomCode;
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    Json d = Json::object();
+    d["code"] = code;
+    d["uid"] = UserId();
+    return Envelope("JFPT", std::move(d));
+}
+
+Json SocketEventManager::EmptyEvent(const std::string& EventName) const {
+    Json d = Json::object();
+    d["_id"] = UserId();
+    return Envelope(EventName, std::move(d));
+}
+
+Json SocketEventManager::SEND_COINSUPDATE(const std::string& type) const {
+    Json d = Json::object();
+    d["type"] = type;
+    return Envelope("COINSUPDATE", std::move(d));
+}
+
+Json SocketEventManager::SEND_PURCHASEPOWER(const std::string& packId) const {
+    Json d = Json::object();
+    d["packid"] = packId;
+    d["uid"] = UserId();
+    return Envelope("PURCHASEPOWER", std::move(d));
+}
+
+SocketEventManager* CreateSocketEventManager(engine::World& world) {
+    if (SocketEventManager::Inst) return SocketEventManager::Inst;
+    engine::Node* node = world.persistentRoot().AddChild("SocketEventManager");
+    node->DontDestroyOnLoad();
+    return node->AddComponent<SocketEventManager>();
+}
+
+}  // namespace client

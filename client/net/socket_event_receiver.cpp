@@ -1,0 +1,336 @@
+#include "client/net/socket_event_receiver.h"
+
+#include <array>
+#include <exception>
+
+#include "client/core/gs.h"
+#include "client/lobby/login_proccess.h"
+#include "client/net/message_receiver.h"
+#include "client/net/other_areas.h"
+#include "client/net/socket_event_manager.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "engine/world.h"
+
+namespace client {
+
+SocketEventReceiver* SocketEventReceiver::Inst = nullptr;
+
+namespace {
+
+constexpr bool kWhilePaused = true;
+constexpr bool kNotPaused = false;
+
+GS& State() {
+    // Created with the start-up screen before the connection opens; never absent here.
+    return *GS::Inst;
+}
+
+}  // namespace
+
+// One line per server event: whether it passes the pause filter, the screen and flag condition
+// under which it is handled, and its handler.
+struct SocketEventReceiver::Route {
+    const char* en;
+    bool whilePaused;
+    bool (*when)(const SocketEventReceiver&);
+    void (SocketEventReceiver::*handle)(const Json& data);
+};
+
+namespace {
+
+using R = SocketEventReceiver;
+
+}  // namespace
+
+const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::string& en) {
+    static const auto always = [](const R&) { return true; };
+    static const auto onTable = [](const R& r) { return r.OnTableScreen(); };
+    static const std::array<Route, 26> routes{{
+        {"HB", kWhilePaused, always, nullptr},
+        {"SP", kWhilePaused, always, &R::OnSP},
+        {"RJT_GTI", kWhilePaused, always, &R::OnRJT_GTI},
+        {"LT", kWhilePaused, always, &R::OnLT},
+        {"WD", kWhilePaused, always, &R::OnWD},
+        {"RJTN", kWhilePaused, always, &R::OnRJTN},
+        {"GETBOOT", kNotPaused, always, &R::OnGETBOOT},
+        {"TAD", kNotPaused, always, &R::OnTAD},
+        {"TUT", kNotPaused, onTable, &R::OnTUT},
+        {"JT", kNotPaused, always, &R::OnJT},
+        {"WC", kNotPaused, always, &R::OnWC},
+        {"POWEREMPTY", kNotPaused, [](const R& r) { return r.Screen() == "LudoPlay"; },
+         &R::OnPOWEREMPTY},
+        {"IC", kNotPaused, always, &R::OnIC},
+        {"PSCO", kNotPaused, [](const R&) { return State().gameType == GS::GameType::ONLINE; },
+         &R::OnPSCO},
+        {"MUK", kNotPaused,
+         [](const R& r) {
+             return r.Screen() == "LudoPlay" && !State().isCanRejoin && !State().isMUKReceive;
+         },
+         &R::OnMUK},
+        {"CB", kNotPaused, always, &R::OnCB},
+        {"UC", kNotPaused, always, &R::OnUC},
+        {"RC", kNotPaused,
+         [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; }, &R::OnRC},
+        {"MAINTENANCE", kNotPaused, always, &R::OnMAINTENANCE},
+        {"KUK", kNotPaused, onTable, &R::OnKUK},
+        {"POWERSTABLE", kNotPaused, always, &R::OnPOWERSTABLE},
+        {"RTS", kNotPaused, always, &R::OnRTS},
+        {"UTS", kNotPaused, [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
+         &R::OnUTS},
+        {"ERROR", kNotPaused, always, &R::OnERROR},
+        {"INAPPPOWERLIST", kNotPaused, always, &R::OnINAPPPOWERLIST},
+        {"GTI", kNotPaused, always, &R::OnGTI},
+    }};
+    for (const Route& r : routes)
+        if (en == r.en) return &r;
+    return nullptr;
+}
+
+bool SocketEventReceiver::HandledWhilePaused(const std::string& en) {
+    const Route* r = FindRoute(en);
+    return r && r->whilePaused;
+}
+
+void SocketEventReceiver::Awake() {
+    if (!engine::KeepFirstInstance(Inst, this)) return;
+    SetServerMessageReceiver([this](const Json& msg) { ReceiveData(msg); });
+}
+
+void SocketEventReceiver::OnDestroy() {
+    if (Inst == this) SetServerMessageReceiver(nullptr);
+    engine::ReleaseInstance(Inst, this);
+}
+
+std::string SocketEventReceiver::Screen() const {
+    return world().screenName();
+}
+
+bool SocketEventReceiver::OnTableScreen() const {
+    const std::string s = Screen();
+    return s == "LudoPlay" || s == "LudoPlayDiceLess";
+}
+
+void SocketEventReceiver::ReceiveData(const Json& e) {
+    if (!GS::Inst) {
+        engine::log::Error("SocketEventReceiver : no global state, message dropped");
+        return;
+    }
+    std::string en;
+    try {
+        en = ServerText(e, "en");
+    } catch (const std::exception&) {
+        return;  // no event name: nothing to route
+    }
+    if (en.empty()) return;
+    const Route* route = FindRoute(en);
+    if (!route) return;
+    if (State().isAppPause && !route->whilePaused) return;
+    if (!route->when(*this)) return;
+    if (!route->handle) return;
+    static const Json kNoData = Json::object();
+    const Json& data = e.contains("data") ? e["data"] : kNoData;
+    // A bad field stops this one message where it is; what it set before stays.
+    try {
+        (this->*route->handle)(data);
+    } catch (const std::exception& ex) {
+        engine::log::Error("{} : {}", en, ex.what());
+    }
+}
+
+// --- inline handlers
+
+void SocketEventReceiver::OnSP(const Json& data) {
+    GS& gs = State();
+    const std::string tbid = ServerText(data, "tbid");
+    gs.userinfo.ID = ServerText(data, "_id");
+    gs.userinfo.Ult = ServerText(data, "ult");
+    gs.userinfo.Name = ServerText(data, "un");
+    gs.userinfo.PicUrl = ServerText(data, "pp");
+    gs.userinfo.Chips = ServerDouble(data, "coins");
+    gs.userinfo.Player_Seat = -1;
+    if (auto* prefs = engine::Settings::Current()) {
+        prefs->SetString("ULT", ServerText(data, "ult"));
+        prefs->SetString("UID", gs.userinfo.ID);
+        if (LoginProccess::Inst) LoginProccess::Inst->Ult = prefs->GetString("ULT");
+    }
+    if (!tbid.empty()) {
+        // Still seated at a running table: rejoin it instead of going to the lobby.
+        gs.isCanRejoin = true;
+        gs.userinfo.Current_Table_ID = tbid;
+        gs.userinfo.Game_Type = ServerText(data, "gameType");
+        if (gs.userinfo.Game_Type == "normal") gs.gameType = GS::GameType::ONLINE;
+        if (SocketEventManager::Inst)
+            link::SendData(SocketEventManager::Inst->SEND_RJT_DATA(gs.userinfo.ID,
+                                                                   gs.userinfo.Game_Type, false));
+        return;
+    }
+    StartRoutine(loadScene("Dashboard"));
+}
+
+void SocketEventReceiver::OnRJT_GTI(const Json& data) {
+    GS& gs = State();
+    const bool fromPlay = ServerFlag(data, "fromPlay");
+    const std::string type = ServerText(data, "gameType");
+    gs.gameType = type == "private"    ? GS::GameType::PLAYWITHFRIENDS
+                  : type == "diceLess" ? GS::GameType::DICELESS
+                                       : GS::GameType::ONLINE;
+    gs.isMUKAnimation = false;
+    if (fromPlay) {
+        link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, data);
+        return;
+    }
+    if (gs.gameType != GS::GameType::DICELESS) world().LoadScreen("LudoPlay");
+    link::RJT_GTI_SET(*this, data);
+}
+
+void SocketEventReceiver::OnLT(const Json& data) {
+    link::CloseLoadingScreen();
+    const int si = ServerInt(data, "si");
+    link::RemovePlayerWhenDisconnect(si);
+    if (si == State().userinfo.Player_Seat && data.contains("LFMM") && Screen() == "LudoPlay")
+        OpenScreenTimeOutAnimation();
+}
+
+void SocketEventReceiver::OnWD(const Json& data) {
+    isWD = true;
+    link::OnReceiveWinnerevent(*this, data);
+}
+
+void SocketEventReceiver::OnRJTN(const Json&) {
+    link::CloseLoadingScreen();
+    State().isAppPause = false;
+    if (!isWD) StartRoutine(loadScene("Dashboard"));
+}
+
+void SocketEventReceiver::OnGETBOOT(const Json& data) {
+    link::OnReceiveGetBoot(data);
+}
+
+void SocketEventReceiver::OnTAD(const Json& data) {
+    link::closeInvitebuttons();
+    if (State().gameType == GS::GameType::ONLINE) {
+        link::OpenLoadingScreen("Please wait..");
+        link::TAD_DATA_SET(*this, data);
+    } else {
+        link::setAllPlayerIndex(*this);
+    }
+}
+
+void SocketEventReceiver::OnTUT(const Json& data) {
+    link::RESET_turn();
+    const int si = ServerInt(data, "si");
+    const int count = ServerInt(data, "timeOutCount");
+    link::SetTurnCount(si, count);
+    if (count == 3 && si == State().userinfo.Player_Seat) link::showAlertOnTurnSkip();
+    link::showTokenAimation(false);
+}
+
+void SocketEventReceiver::OnJT(const Json& data) {
+    link::setJTData(*this, data);
+}
+
+void SocketEventReceiver::OnWC(const Json& data) {
+    link::OnReceivePlayWithFriendsAlert(data);
+}
+
+void SocketEventReceiver::OnPOWEREMPTY(const Json& data) {
+    if (ServerInt(data, "si") != State().userinfo.Player_Seat) return;
+    link::OnReceiveAlertMessage(data);
+    link::resetDiceProperty();
+}
+
+void SocketEventReceiver::OnIC(const Json&) {
+    if (Screen() == "Dashboard") link::CloseLoadingScreen();
+}
+
+void SocketEventReceiver::OnPSCO(const Json&) {
+    StartRoutine(loadScene("LudoPlay"));
+}
+
+void SocketEventReceiver::OnMUK(const Json& data) {
+    link::RESET_turn();
+    link::MUK_SET_DATA(*this, data);
+}
+
+void SocketEventReceiver::OnCB(const Json&) {
+    link::setBootAnimation();
+}
+
+void SocketEventReceiver::OnUC(const Json& data) {
+    State().userinfo.Chips = ServerDouble(data, "coins");
+    if (Screen() == "Dashboard") link::updateChips();
+    link::ShopCloseScreen();
+}
+
+void SocketEventReceiver::OnRC(const Json& data) {
+    link::RC_Set_Data(*this, data);
+}
+
+void SocketEventReceiver::OnMAINTENANCE(const Json& data) {
+    link::receiveMaintenanceModeEvent(ServerFlag(data, "flag"));
+}
+
+void SocketEventReceiver::OnKUK(const Json& data) {
+    link::KUK_SET(*this, data);
+}
+
+void SocketEventReceiver::OnPOWERSTABLE(const Json& data) {
+    const int even = ServerInt(data, "evenPower");
+    const int odd = ServerInt(data, "oddPower");
+    const int high = ServerInt(data, "highPower");
+    const int low = ServerInt(data, "lowPower");
+    link::updateDicePowerCounter(even, odd, high, low);
+}
+
+void SocketEventReceiver::OnRTS(const Json&) {
+    link::CloseLoadingScreen();
+}
+
+void SocketEventReceiver::OnUTS(const Json& data) {
+    State().isMUKReceive = false;
+    link::UTS_Set_Data(*this, data);
+}
+
+void SocketEventReceiver::OnERROR(const Json&) {
+    link::OpenRewardScreen();
+}
+
+void SocketEventReceiver::OnINAPPPOWERLIST(const Json& data) {
+    link::OnReceive_INAPPPOWERLIST_DATA(data);
+}
+
+void SocketEventReceiver::OnGTI(const Json& data) {
+    link::Set_GTI_Data(*this, data);
+    if (State().gameType == GS::GameType::PLAYWITHFRIENDS) StartRoutine(waitUntilSceneLoad(data));
+}
+
+// --- routines
+
+engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
+    co_await engine::ReleaseUnusedAssets();
+    co_await engine::Seconds(0.1);
+    world().LoadScreen(sceneName);
+}
+
+engine::Routine SocketEventReceiver::waitUntilSceneLoad(Json data) {
+    co_await engine::Seconds(0.5);
+    link::TAD_DATA_SET(*this, data);
+}
+
+void SocketEventReceiver::OpenScreenTimeOutAnimation() {
+    if (engine::Node* panel = world().FindNode("timeOutUSer"))
+        panel->scale = {1, 1, 1};
+    else
+        link::Skipped("GameManager.timeOutUSer");
+}
+
+SocketEventReceiver* CreateSocketEventReceiver(engine::World& world) {
+    if (SocketEventReceiver::Inst) return SocketEventReceiver::Inst;
+    engine::Node* node = world.persistentRoot().AddChild("SocketEventReceiver");
+    node->DontDestroyOnLoad();
+    return node->AddComponent<SocketEventReceiver>();
+}
+
+}  // namespace client
