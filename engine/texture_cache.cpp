@@ -6,6 +6,7 @@
 
 #include "engine/asset_archive.h"
 #include "engine/log.h"
+#include "engine/runtime_sprites.h"
 
 namespace engine {
 
@@ -29,30 +30,57 @@ void TextureCache::ForgetSprites() {
     sprites_.clear();
 }
 
+namespace {
+
+// Decodes PNG or JPEG bytes into a texture; null texture when they do not decode.
+CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const std::string& name) {
+    CachedTexture t;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (SDL_Surface* s = IMG_Load_RW(rw, 1)) {
+        t.texture = SDL_CreateTextureFromSurface(r, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+    }
+    if (t.texture)
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    else
+        log::Error("sprite \"{}\" not decoded: {}", name, IMG_GetError());
+    return t;
+}
+
+}  // namespace
+
 const CachedTexture* TextureCache::Sprite(const std::string& name) {
+    // A picture that came at run time.
+    if (auto rt = runtime_sprites::Find(name)) {
+        auto it = sprites_.find(name);
+        if (it != sprites_.end() && it->second.generation == rt->generation)
+            return it->second.texture ? &it->second : nullptr;
+        if (it != sprites_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
+        CachedTexture t = Decode(renderer_, *rt->bytes, name);
+        t.generation = rt->generation;
+        auto& slot = sprites_[name] = t;
+        return slot.texture ? &slot : nullptr;
+    }
     AssetArchive* archive = AssetArchive::Current();
     if (archive != archive_) {
         ForgetSprites();
         archive_ = archive;
     }
     auto it = sprites_.find(name);
+    if (it != sprites_.end() && it->second.generation != 0) {
+        // A run-time picture that was released: look again in the archive.
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        sprites_.erase(it);
+        it = sprites_.end();
+    }
     if (it == sprites_.end()) {
         CachedTexture t;
-        if (archive) {
-            if (auto bytes = archive->SpriteData(name)) {
-                SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-                if (SDL_Surface* s = IMG_Load_RW(rw, 1)) {
-                    t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-                    t.w = s->w;
-                    t.h = s->h;
-                    SDL_FreeSurface(s);
-                }
-                if (!t.texture) log::Error("sprite \"{}\" not decoded: {}", name, IMG_GetError());
-            }
-        } else {
+        if (!archive)
             log::Error("sprite \"{}\": no asset archive loaded", name);
-        }
-        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        else if (auto bytes = archive->SpriteData(name))
+            t = Decode(renderer_, *bytes, name);
         it = sprites_.emplace(name, t).first;
     }
     return it->second.texture ? &it->second : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Textures a renderer keeps between frames: one per sprite (decoded once from the archive) and
+// Textures a renderer keeps between frames: one per sprite (decoded once from the archive or the
+// run-time sprites) and
 // one per shaped text (text, font, bold, pixel size, wrap width, alignment). Texts are shaped in
 // white and tinted when drawn, so a colour change or a fade reuses the texture. Text textures
 // not used for a while are freed, so a ticking timer does not pile them up.
@@ -22,6 +23,7 @@ struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     uint64_t lastUsed = 0;
+    uint64_t generation = 0;  // of a run-time sprite; 0: from the archive
 };
 
 class TextureCache {
