@@ -1,0 +1,35 @@
+#include "client/core/alert_popup.h"
+
+#include "client/core/ludo_loading.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/widgets.h"
+
+namespace client {
+
+AlertPopUP* AlertPopUP::Inst = nullptr;
+
+void AlertPopUP::OnReceiveAlertMessage(const Json& data) {
+    CloseLoadingScreen();
+    try {
+        std::string msg = ServerText(data, "msg");
+        if (msgText) msgText->text = msg;
+        OpenScreenAnimation();
+    } catch (const std::exception& e) {
+        engine::log::Error("AlertPopUP.OnReceiveAlertMessage : {}", e.what());
+    }
+}
+
+void AlertPopUP::OnClickOkayButton() {
+    CloseScreenAnimation();
+}
+
+void AlertPopUP::OpenScreenAnimation() {
+    node()->scale = {1, 1, 1};
+}
+
+void AlertPopUP::CloseScreenAnimation() {
+    node()->scale = {0, 0, 0};
+}
+
+}  // namespace client

@@ -1,0 +1,31 @@
+#pragma once
+
+// AlertPopUP: a one-button popup with a message from the server ("msg" of the message's data).
+
+#include "client/core/server_value.h"
+#include "engine/component.h"
+
+namespace engine {
+class Text;
+}
+
+namespace client {
+
+class AlertPopUP : public engine::Component {
+  public:
+    static AlertPopUP* Inst;
+
+    engine::Text* msgText = nullptr;
+
+    // Hides the loading overlay, shows "msg" (quotes trimmed) in the popup.
+    void OnReceiveAlertMessage(const Json& data);
+    void OnClickOkayButton();
+    void OpenScreenAnimation();
+    void CloseScreenAnimation();
+
+  protected:
+    void Awake() override { Inst = this; }
+    void OnDestroy() override { engine::ReleaseInstance(Inst, this); }
+};
+
+}  // namespace client

@@ -1,0 +1,166 @@
+#include "client/core/config_server.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "client/app/options.h"
+#include "client/core/gs.h"
+#include "client/core/load_asset_bundle.h"
+#include "client/core/maintenance_mode.h"
+#include "client/core/network_check.h"
+#include "client/core/platform_calls.h"
+#include "client/core/version_compare.h"
+#include "client/core/version_update.h"
+#include "client/net/dedor_socket_connection.h"
+#include "client/services/config_http.h"
+#include "engine/log.h"
+#include "engine/node.h"
+
+#ifndef LUDO_VERSION
+#define LUDO_VERSION "1.0"
+#endif
+
+namespace client {
+
+Config_Server* Config_Server::Inst = nullptr;
+
+std::string Config_Server::getConfigURL() {
+    const Options& o = CurrentOptions();
+    return "http://" + o.host + ":" + std::to_string(o.configPort) + "/ludo/getGameConfig";
+}
+
+void Config_Server::Awake() {
+    Inst = this;
+    // The desktop build plays the Android part: only an iPhone says "ios".
+    deviceTyp = "android";
+    const Options& o = CurrentOptions();
+    // The connection start appends "socket.io/"; the Socket.IO client adds the engine query.
+    ServerUrl = "ws://" + o.host + ":" + std::to_string(o.socketPort) + "/";
+}
+
+void Config_Server::Start() {
+    VersionName = LUDO_VERSION;
+    try {
+        Version = static_cast<float>(ParseDouble(VersionName));
+    } catch (const std::exception& e) {
+        engine::log::Error("app version does not parse: {}", e.what());
+    }
+    appBundleName = platform::PackageIdentifier();
+    _serverConfig = ServerConfig{};
+    StartRoutine(CheckHTTPCall());
+}
+
+void Config_Server::OnDestroy() {
+    engine::ReleaseInstance(Inst, this);
+}
+
+engine::Routine Config_Server::CheckHTTPCall() {
+    std::shared_ptr<HttpGet> req;
+    double retryDelay = kFirstRetryDelay;
+    for (;;) {
+        while (!NetworkCheck::IsInternetConnection()) co_await engine::RealSeconds(0.1);
+        engine::log::Info("Config URL : {}", getConfigURL());
+        req = HttpGet::Start(getConfigURL());
+        co_await engine::Until([req] { return req->done(); });
+        if (!req->failed()) break;
+        engine::log::Error("Error >>>>>>>>> {}", req->error());
+        // A server that is down is asked again after a pause that grows, not in a tight loop.
+        co_await engine::RealSeconds(retryDelay);
+        retryDelay = std::min(retryDelay * 2, kMaxRetryDelay);
+    }
+    if (LoadAssetBundle::Inst)
+        co_await LoadAssetBundle::Inst->LoadAsseBundleNew("ludoassetbundle");
+    else
+        engine::log::Error("LoadAssetBundle not built yet : archive not loaded");
+
+    if (!ApplyConfigReply(req->body())) co_return;
+    if (GS::Inst && GS::Inst->mainTenanceMode) {
+        if (MaintenanceMode::Inst)
+            MaintenanceMode::Inst->receiveMaintenanceModeEvent(true);
+        else
+            engine::log::Error("MaintenanceMode not built yet");
+        co_return;
+    }
+    CheckVersionUpdate();
+}
+
+bool Config_Server::ApplyConfigReply(const std::string& body) {
+    GS* gs = GS::Inst;
+    if (!gs) {
+        engine::log::Error("Config Data Error !! no global state");
+        return false;
+    }
+    ServerConfig& c = _serverConfig;
+    try {
+        Json reply = Json::parse(body);
+        engine::log::Info("Get all config data --::  {}", reply.dump());
+        const Json& pong = ServerField(reply, "PONG_TIMER");
+        if (!pong.is_array()) throw ServerValueError("\"PONG_TIMER\" is not an array");
+        std::vector<int32_t> pongs;
+        for (const Json& v : pong) pongs.push_back(ServerInt(v));
+        gs->PONG_TIMEINTERVAL = std::move(pongs);
+        gs->PING_INTERVAL = ServerInt(reply, "PING_INTERVAL");
+        gs->privacyPolicy = ServerText(reply, "PRIVACY_POLICY");
+        gs->termsAndConditon = ServerText(reply, "TERMS_AND_CONDITION");
+        gs->supportEmail = ServerText(reply, "SUPPORT_MAIL");
+        gs->mainTenanceMode = ServerFlag(reply, "MAINTENANCE_MODE");
+        gs->showReferEarnBanner = ServerFlag(reply, "SHOWBANNER");
+        gs->isShowPlayWithFriendBanner = ServerFlag(reply, "SHOW_PLAYWITHFRD");
+        gs->playStoreDownloadLink = ServerText(reply, "PLAYSTORE_APK_LINK");
+        c.IN_APP_UPDATE_BUNDLE_NAME = ServerText(reply, "IN_APP_BUNDDLE_NAME");
+        c.AppMigration_BUNDLE_UPDATE = ServerFlag(reply, "BUNDDLE_UPDATE");
+        c.AppMigration_BUNDLE_NAME = ServerText(reply, "BUNDDLE_NAME");
+        if (IsIPhone()) {
+            c.IFDNV = ServerFlag(reply, "IFDNV");
+            c.IV = ServerFloat(reply, "IV");
+            c.IVText = ServerText(reply, "IV");
+            c.I_FORCE_UPDATE = ServerFloat(reply, "FORCEUPDATE_IOS");
+            c.I_FORCE_UPDATEText = ServerText(reply, "FORCEUPDATE_IOS");
+        } else {
+            c.AFDNV = ServerFlag(reply, "PLAYSTORE_AFDNV");
+            c.AV = ServerFloat(reply, "PLAYSTORE_AV");
+            c.AVText = ServerText(reply, "PLAYSTORE_AV");
+            c.A_FORCE_UPDATE = ServerFloat(reply, "PLAYSTORE_FORCEUPDATE_AND");
+            c.A_FORCE_UPDATEText = ServerText(reply, "PLAYSTORE_FORCEUPDATE_AND");
+        }
+        c.playStore_InAppUpdate = ServerFlag(reply, "PLAYSTORE_INAPPUPDATE");
+        c.playStore_VersionFrom = ServerText(reply, "PLAYSTORE_VERSION_FROM");
+        c.playStore_WebRedirectLink = ServerText(reply, "PLAYSTORE_WEB_REDIRECTLINK");
+        c.playstore_StoreRedirectLink = ServerText(reply, "PLAYSTORE_STORE_REDIRECT");
+        c.PlayStore_AppMigration_InAppUpdate =
+            ServerFlag(reply, "PLAYSTORE_APPMIGRATION_INAPPUPDATE");
+        c.PlayStore_AppMigration_AppDownloadLink =
+            ServerText(reply, "PLAYSTORE_APPMIGRATION_APPDOWNLOADLINK");
+        c.PlayStore_AppMigration_VersionFrom =
+            ServerText(reply, "PLAYSTORE_APPMIGRATION_VERSIONFROM");
+        c.PlayStore_AppMigration_WebRedirectLink =
+            ServerText(reply, "PLAYSTORE_APPMIGRATION_WEBREDIRECTLINK");
+        c.PlayStore_AppMigration_StoreRedirectLink =
+            ServerText(reply, "PLAYSTORE_APPMIGRATION_STOREREDIRECTLINK");
+    } catch (const std::exception& e) {
+        engine::log::Error("Config Data Error !!");
+        engine::log::Error("{}", e.what());
+        return false;
+    }
+    return true;
+}
+
+void Config_Server::CheckVersionUpdate() {
+    const ServerConfig& c = _serverConfig;
+    const bool iphone = IsIPhone();
+    const std::string& announced = iphone ? c.IVText : c.AVText;
+    if (IsNewerVersion(announced, VersionName)) {
+        if (VersionUpdate::Inst)
+            VersionUpdate::Inst->OpenVersionUpdate(
+                iphone ? c.IFDNV : c.AFDNV, iphone ? c.I_FORCE_UPDATEText : c.A_FORCE_UPDATEText);
+        else
+            engine::log::Error("VersionUpdate not built yet");
+        return;
+    }
+    if (DEDORSocketConnection::instance)
+        DEDORSocketConnection::instance->Connect();
+    else
+        engine::log::Error("DEDORSocketConnection not built yet");
+}
+
+}  // namespace client

@@ -1,0 +1,57 @@
+#include "client/core/splash_screen.h"
+
+#include <memory>
+
+#include "client/app/options.h"
+#include "client/core/config_server.h"
+#include "client/core/ludo_loading.h"
+#include "client/core/platform_calls.h"
+#include "client/services/config_http.h"
+#include "engine/log.h"
+#include "engine/node.h"
+
+namespace client {
+
+SplashScreen* SplashScreen::Inst = nullptr;
+
+void SplashScreen::Awake() {
+    Inst = this;
+    platform::LockPortrait();
+    platform::SetNeverSleep(true);
+}
+
+void SplashScreen::Start() {
+    platform::SetTargetFrameRate(60);
+    StartRoutine(CheckInternet());
+}
+
+void SplashScreen::OnDestroy() {
+    engine::ReleaseInstance(Inst, this);
+}
+
+std::string SplashScreen::ProbeUrl() {
+    const std::string& url = CurrentOptions().probeUrl;
+    return url.empty() ? Config_Server::getConfigURL() : url;
+}
+
+engine::Routine SplashScreen::CheckInternet() {
+    auto req = HttpGet::Start(ProbeUrl());
+    co_await engine::Until([req] { return req->done(); });
+    if (req->failed()) {
+        engine::log::Info("Error");
+        OpenLoadingScreen("Please check your internet...");
+    } else {
+        engine::log::Info("Success");
+    }
+}
+
+void SplashScreen::OnClickNEtworkBTn() {
+    if (networkNotice) networkNotice->scale = {0, 0, 0};
+}
+
+void SplashScreen::openCanNOtPlayScreen() {
+    if (CanNotPlay) CanNotPlay->scale = {1, 1, 1};
+    CloseLoadingScreen();
+}
+
+}  // namespace client

@@ -1,0 +1,260 @@
+#include "client/net/dedor_socket_connection.h"
+
+#include <algorithm>
+
+#include <sio/client.h>
+
+#include "client/core/config_server.h"
+#include "client/core/ludo_loading.h"
+#include "client/core/platform_calls.h"
+#include "client/net/message_receiver.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/world.h"
+
+namespace client {
+
+DEDORSocketConnection* DEDORSocketConnection::instance = nullptr;
+SocketOpenNotification DEDORSocketConnection::OnSocketOpenCustomCall;
+
+void SocketOpenNotification::Remove(const void* owner) {
+    subs_.erase(std::remove_if(subs_.begin(), subs_.end(),
+                               [owner](const auto& s) { return s.first == owner; }),
+                subs_.end());
+}
+
+void SocketOpenNotification::Raise() {
+    // A copy: a handler may add or remove subscribers.
+    auto subs = subs_;
+    for (auto& [owner, fn] : subs)
+        if (fn) fn();
+}
+
+Json MaskForLog(const Json& message) {
+    if (message.is_object()) {
+        Json out = Json::object();
+        for (auto it = message.begin(); it != message.end(); ++it)
+            out[it.key()] = it.key() == "password" ? Json("***") : MaskForLog(it.value());
+        return out;
+    }
+    if (message.is_array()) {
+        Json out = Json::array();
+        for (const Json& v : message) out.push_back(MaskForLog(v));
+        return out;
+    }
+    // Requests arrive as JSON text inside a string now and then; look inside those too.
+    if (message.is_string()) {
+        const std::string& s = message.get_ref<const std::string&>();
+        if (s.find("password") != std::string::npos) {
+            Json inner = Json::parse(s, nullptr, false);
+            if (!inner.is_discarded() && (inner.is_object() || inner.is_array()))
+                return Json(MaskForLog(inner).dump());
+        }
+    }
+    return message;
+}
+
+DEDORSocketConnection::DEDORSocketConnection() = default;
+DEDORSocketConnection::~DEDORSocketConnection() = default;
+
+void DEDORSocketConnection::Awake() {
+    if (!engine::KeepFirstInstance(instance, this)) return;
+    primary_ = true;
+    platform::SetRunInBackground(false);
+}
+
+void DEDORSocketConnection::OnDestroy() {
+    if (!primary_) return;
+    if (Manager) {
+        // The component is going: its own close must not schedule anything on it.
+        Manager->onDisconnect(nullptr);
+        Manager->onConnectError(nullptr);
+    }
+    ForceSocketClose();
+    Manager.reset();
+    engine::ReleaseInstance(instance, this);
+}
+
+void DEDORSocketConnection::Connect() {
+    engine::log::Info("Socket Connection function");
+    std::string url = Config_Server::Inst ? Config_Server::Inst->ServerUrl : std::string();
+    SocketConnectionStart(url);
+}
+
+sio::Options DEDORSocketConnection::SetSocketOption() const {
+    sio::Options o;  // the Socket.IO client speaks WebSocket only
+    o.reconnection = true;
+    o.reconnectionAttempts = 2147483647;
+    o.reconnectionDelay = std::chrono::milliseconds(1000);
+    o.reconnectionDelayMax = std::chrono::milliseconds(5000);
+    o.randomizationFactor = 0.5;
+    o.timeout = std::chrono::milliseconds(60000);
+    o.autoConnect = true;
+    o.query = {};  // extra query parameters go with the handshake only
+    return o;
+}
+
+void DEDORSocketConnection::SocketConnectionStart(const std::string& socketURL) {
+    if (inPoll_) {
+        // A manager is never dropped from inside its own callbacks: start on the next frame.
+        AddJob([this, socketURL] { SocketConnectionStart(socketURL); });
+        return;
+    }
+    engine::log::Info("DEDORSocketConnection->SocketConnectionStart function socketURL :-> {}",
+                      socketURL);
+    try {
+        std::string address = socketURL + "socket.io/";
+        sio::Options options = SetSocketOption();
+        // The previous manager goes first: two live connections would deliver every event
+        // twice.
+        Manager.reset();
+        address_ = address;
+        Manager = std::make_unique<sio::Client>(address, options);
+        ++managersBuilt_;
+        Manager->onConnect([this] { OnConnected(); });
+        Manager->onDisconnect([this](const std::string& reason) { OnDisconnected(reason); });
+        Manager->onConnectError(
+            [this](const sio::Json& err) { OnError(DEDORCustomError::FromJson(err)); });
+        RegisterCustomEvents();
+    } catch (const std::exception& e) {
+        engine::log::Error("Socket Connection Start Exception - >{}", e.what());
+    }
+}
+
+void DEDORSocketConnection::RegisterCustomEvents() {
+    if (!Manager) return;
+    Manager->on(LudoEventName(LudoEvents::res), [this](const sio::Json& args) { OnRes(args); });
+}
+
+void DEDORSocketConnection::OnConnected() {
+    engine::log::Info("SocketConnectionStart || Connected!");
+    socketState = DEDORSocketState::Connect;
+    socketopen = true;
+}
+
+void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
+    socketState = DEDORSocketState::Disconnect;
+    isSocketClosed = true;
+    isCanSendRLR = true;
+    engine::log::Info("Socket Disconnected || Disconnected! ({})", reason);
+    StartReconnectCheck();
+}
+
+void DEDORSocketConnection::OnError(const DEDORCustomError& error) {
+    socketState = DEDORSocketState::Error;
+    engine::log::Error("Socket Error {}", error.ToString());
+    StartReconnectCheck();
+}
+
+void DEDORSocketConnection::OnRes(const Json& args) {
+    if (!args.is_array() || args.empty() || args[0].is_null()) return;
+    std::string text = args[0].is_string() ? args[0].get<std::string>() : args[0].dump();
+    if (text.empty()) return;
+    socketState = DEDORSocketState::Running;
+    Json tree = args[0].is_string() ? Json::parse(text, nullptr, false) : args[0];
+    engine::log::Info("<color=blue>RECEIVE :: </color>{}", MaskForLog(tree).dump());
+    if (tree.is_discarded()) {
+        engine::log::Error("RECEIVE : not JSON");
+        return;
+    }
+    DeliverServerMessage(tree);
+}
+
+void DEDORSocketConnection::Update() {
+    if (!primary_) return;
+    // Flags set by callbacks of the previous frame's poll take effect here, in this order.
+    FrameStep();
+    if (Manager) {
+        inPoll_ = true;
+        Manager->poll();
+        inPoll_ = false;
+    }
+}
+
+void DEDORSocketConnection::FrameStep() {
+    while (!jobs.empty()) {
+        auto job = std::move(jobs.front());
+        jobs.pop_front();
+        if (job) job();
+    }
+    if (socketopen) {
+        socketopen = false;
+        if (isCanSendRLR) {
+            isCanSendRLR = false;
+            engine::log::Info("RLR TRUE_______");
+            OnSocketOpenCustomCall.Raise();
+        }
+    }
+    if (isSocketClosed) {
+        isSocketClosed = false;
+        engine::log::Info("socket close________");
+        OpenLoadingScreen("Reconnecting..");
+    }
+}
+
+void DEDORSocketConnection::StartReconnectCheck() {
+    reconnectCheck_.Stop();
+    reconnectCheck_ = InvokeRepeating(1, 1, [this] { CloseAndReConnectCheck(); });
+}
+
+void DEDORSocketConnection::CancelInvokeForSocketCheck() {
+    reconnectCheck_.Stop();
+}
+
+void DEDORSocketConnection::CheckAndReConnectSocket() {
+    if (Manager && Manager->state() == sio::ManagerState::closed) Connect();
+}
+
+void DEDORSocketConnection::SendData(const Json& jsonData) {
+    try {
+        std::string text = jsonData.dump();
+        engine::log::Info("<color=blue>Send : </color>{}<color=blue> event Name: </color>",
+                          MaskForLog(jsonData).dump());
+        if (!Manager) throw std::runtime_error("no socket manager: the connection never started");
+        Manager->emit(LudoEventName(LudoEvents::req), text);
+    } catch (const std::exception& e) {
+        engine::log::Error("Exception SendData Methods -> {}", e.what());
+    }
+}
+
+void DEDORSocketConnection::Retry(const std::string& eventName, std::function<void()> onFailure) {
+    engine::log::Info("RetryRequest : {} {} {} {}", eventName, _requestQueue.Count(),
+                      requestRetryCount, requestRetryDelay);
+    RIZIRequest* r = _requestQueue.Find(eventName);
+    if (!r) return;
+    if (onFailure && !_onFailure.count(r->EventName)) _onFailure.emplace(r->EventName, onFailure);
+    if (r->TryCount < requestRetryCount) {
+        ++r->TryCount;
+        engine::log::Info("Request Found in Queue, TryCount : {}", r->TryCount);
+        StartRoutine(DelayRequest());
+        return;
+    }
+    engine::log::Info("Request send limit exceeded");
+    std::string name = r->EventName;
+    if (auto it = _onFailure.find(name); it != _onFailure.end() && it->second) {
+        engine::log::Info("Invoking onFailure for event {}", name);
+        auto fn = it->second;
+        fn();
+    }
+    _requestQueue.Dequeue(name);
+}
+
+engine::Routine DEDORSocketConnection::DelayRequest() {
+    co_await engine::Seconds(requestRetryDelay);
+    engine::log::Info("DelayRequest() : SendDataToSocket");
+    Connect();
+}
+
+void DEDORSocketConnection::ForceSocketClose() {
+    if (!Manager) return;
+    socketState = DEDORSocketState::Disconnect;
+    Manager->close();
+}
+
+DEDORSocketConnection* CreateSocketConnection(engine::World& world) {
+    if (DEDORSocketConnection::instance) return DEDORSocketConnection::instance;
+    engine::Node* node = world.persistentRoot().AddChild("DEDORSocketConnection");
+    return node->AddComponent<DEDORSocketConnection>();
+}
+
+}  // namespace client

@@ -1,0 +1,121 @@
+#pragma once
+
+// DEDORSocketConnection: the one long-lived component that owns the connection to the game
+// server. Requests leave through SendData as the Socket.IO event "req" (one string argument);
+// every "res" message goes to the dispatcher (DeliverServerMessage). A drop shows
+// "Reconnecting.."; a reopen after a drop raises OnSocketOpenCustomCall once.
+//
+//   DEDORSocketConnection::instance->SendData(SocketEventManager::Inst->SEND_LT_DATA());
+//   DEDORSocketConnection::OnSocketOpenCustomCall.Add(this, [this] { OnGetCallFromSocketOpen(); });
+//   DEDORSocketConnection::OnSocketOpenCustomCall.Remove(this);
+//   if (DEDORSocketConnection::instance->socketState == DEDORSocketState::Connect) ...
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/core/server_value.h"
+#include "client/net/dedor_custom_error.h"
+#include "client/net/dedor_socket_state.h"
+#include "client/net/rizi_request_queue.h"
+#include "engine/component.h"
+#include "engine/scheduler.h"
+
+namespace sio {
+class Client;
+struct Options;
+}  // namespace sio
+
+namespace engine {
+class World;
+}
+
+namespace client {
+
+// A notification without arguments; subscribers add and remove themselves by an owner key.
+class SocketOpenNotification {
+  public:
+    void Add(const void* owner, std::function<void()> fn) { subs_.emplace_back(owner, fn); }
+    void Remove(const void* owner);
+    void Raise();
+    size_t Count() const { return subs_.size(); }
+
+  private:
+    std::vector<std::pair<const void*, std::function<void()>>> subs_;
+};
+
+class DEDORSocketConnection : public engine::Component {
+  public:
+    static DEDORSocketConnection* instance;
+    static SocketOpenNotification OnSocketOpenCustomCall;
+
+    DEDORSocketConnection();
+    ~DEDORSocketConnection() override;
+
+    DEDORSocketState socketState = DEDORSocketState::None;
+    int requestRetryCount = 3;
+    int requestRetryDelay = 2;  // seconds
+
+    void Connect();
+    void SocketConnectionStart(const std::string& socketURL);
+    sio::Options SetSocketOption() const;
+    void RegisterCustomEvents();
+    void SendData(const Json& jsonData);
+    void AddJob(std::function<void()> newJob) { jobs.push_back(std::move(newJob)); }
+    bool IsConnected() const { return socketState == DEDORSocketState::Connect; }
+
+    void Retry(const std::string& eventName, std::function<void()> onFailure);
+    void ProcessRequest(const std::string& eventName) { _requestQueue.Dequeue(eventName); }
+    void CancelInvokeForSocketCheck();
+    void OnAuthenticationSuccessful() { StartReconnectCheck(); }
+    void ForceSocketClose();
+
+    RIZIRequestQueue& requestQueue() { return _requestQueue; }
+    // The current manager (null before the first connection start).
+    sio::Client* manager() const { return Manager.get(); }
+    // The address of the last connection start ("" before it).
+    const std::string& socketAddress() const { return address_; }
+    // How many managers this component has built (each connection start builds one).
+    int managersBuilt() const { return managersBuilt_; }
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    void FrameStep();
+    void OnConnected();
+    void OnDisconnected(const std::string& reason);
+    void OnError(const DEDORCustomError& error);
+    void OnRes(const Json& args);
+    void StartReconnectCheck();
+    void CloseAndReConnectCheck() { CheckAndReConnectSocket(); }
+    void CheckAndReConnectSocket();
+    engine::Routine DelayRequest();
+
+    bool socketopen = false;
+    bool isSocketClosed = false;
+    bool isCanSendRLR = false;
+    std::deque<std::function<void()>> jobs;
+    std::unique_ptr<sio::Client> Manager;
+    RIZIRequestQueue _requestQueue;
+    std::map<std::string, std::function<void()>> _onFailure;
+    engine::TimerHandle reconnectCheck_;
+    std::string address_;
+    int managersBuilt_ = 0;
+    bool primary_ = false;
+    bool inPoll_ = false;
+};
+
+// Makes the connection component on a persistent node (once; a second call returns the live one).
+DEDORSocketConnection* CreateSocketConnection(engine::World& world);
+
+// A copy of a message for the traffic log: the value of every "password" field is hidden.
+Json MaskForLog(const Json& message);
+
+}  // namespace client
