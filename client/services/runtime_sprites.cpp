@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/runtime_sprites.h"
+
 namespace client::runtime_sprites {
 
 namespace {
@@ -23,7 +25,10 @@ SpritePtr Register(Sprite sprite) {
     sprite.name = "web/" + std::to_string(R().next++);
     auto ptr = std::make_shared<const Sprite>(std::move(sprite));
     R().sprites[ptr->name] = ptr;
-    if (R().sink.added) R().sink.added(*ptr);
+    if (R().sink.added)
+        R().sink.added(*ptr);
+    else if (ptr->texture)
+        engine::runtime_sprites::Register(ptr->name, ptr->texture->bytes);
     return ptr;
 }
 
@@ -33,7 +38,11 @@ SpritePtr Find(const std::string& name) {
 }
 
 void Release(const std::string& name) {
-    if (R().sprites.erase(name) && R().sink.removed) R().sink.removed(name);
+    if (!R().sprites.erase(name)) return;
+    if (R().sink.removed)
+        R().sink.removed(name);
+    else
+        engine::runtime_sprites::Release(name);
 }
 
 size_t Count() {

@@ -1,9 +1,8 @@
 #pragma once
 
 // Sprites made at run time from downloaded pictures, registered under generated names so that an
-// engine::Image shows one by setting its `sprite` to that name, as it would an archive sprite.
-// The renderer reads the encoded bytes through Find() (or is handed each new sprite through the
-// sink it installs).
+// engine::Image shows one by setting its `sprite` to that name, as it would an archive sprite
+// (the picture's bytes go to the renderer's engine::runtime_sprites under the same name).
 
 #include <functional>
 #include <string>
@@ -20,7 +19,8 @@ SpritePtr Find(const std::string& name);
 void Release(const std::string& name);
 size_t Count();
 
-// The presentation layer's hook: told of every sprite registered and released.
+// A hook told of every sprite registered and released, in place of the renderer's registry
+// (kept for the program's wiring; without one the renderer's registry gets them directly).
 struct Sink {
     std::function<void(const Sprite&)> added;
     std::function<void(const std::string&)> removed;

@@ -1,0 +1,272 @@
+#include "client/lobby/lobby_screens.h"
+
+#include "client/lobby/dashboard_controller.h"
+#include "client/lobby/lobby_popup_anim.h"
+#include "client/lobby/lobby_widgets.h"
+#include "client/lobby/play_online_controller.h"
+#include "client/lobby/play_with_friends_controller.h"
+#include "client/lobby/profile_controller.h"
+#include "client/services/branch_configuration.h"
+#include "client/services/img_loader.h"
+#include "client/services/load_images.h"
+#include "client/services/notification_channels.h"
+#include "engine/node.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+
+namespace client {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec3;
+using namespace lobby_ui;
+
+namespace {
+
+const Color kDim = Color::Hex("#0b0a2acc");
+const Color kInk = Color::Hex("#3b2a6b");
+const Color kGold = Color::Hex("#ffd34d");
+
+constexpr Vec3 kHidden{0, 0, 0};
+
+// A backdrop over the whole canvas and, beside it, the panel of a popup; both start hidden.
+std::pair<Node*, Node*> AddPopup(Node& parent, const std::string& bgName,
+                                 const std::string& panelName, const std::string& panelSprite,
+                                 engine::Size panelSize, Vec3 panelPos = {0, 0, 0}) {
+    Node* bg =
+        AddRect(parent, bgName, kDim, {engine::Canvas::kWidth, engine::Canvas::kHeight}, {0, 0, 0})
+            ->node();
+    bg->scale = kHidden;
+    Node* panel = AddImage(parent, panelName, panelSprite, panelSize, panelPos)->node();
+    panel->scale = kHidden;
+    return {bg, panel};
+}
+
+// Entry fee and the two prizes, as both mode screens show them.
+void AddFeeRow(Node& panel, float y, engine::Text*& entry, engine::Text*& two,
+               engine::Text*& four) {
+    AddImage(panel, "EntryBox", "lobby_fee_box", {760, 150}, {0, y, 0});
+    AddText(panel, "EntryLabel", "Entry Fee", 36, {-200, y + 30, 0}, {300, 50}, kInk, true);
+    AddImage(panel, "EntryCoin", "lobby_coin", {70, 70}, {-250, y - 30, 0});
+    entry = AddText(panel, "entryAmountText", "0", 54, {-120, y - 28, 0}, {200, 70}, kInk, true);
+    AddImage(panel, "TwoTrophy", "lobby_trophy", {70, 70}, {90, y, 0});
+    two = AddText(panel, "twoWinText", "win \n0", 34, {180, y, 0}, {140, 110}, kInk, true);
+    AddImage(panel, "FourTrophy", "lobby_trophy", {70, 70}, {260, y, 0});
+    four = AddText(panel, "fourPlayerText", "win \n0", 34, {340, y, 0}, {140, 110}, kInk, true);
+}
+
+void AddRules(Node& parent, engine::Node*& rulesBg, engine::Node*& rulesPopup,
+              std::function<void(const std::string&)> onClose, const std::string& closeName) {
+    auto [bg, panel] =
+        AddPopup(parent, "PlayingRulesPopupBG", "PlayingRulesPopup", "lobby_panel", {900, 1100});
+    rulesBg = bg;
+    rulesPopup = panel;
+    AddText(*panel, "Title", "How to play", 60, {0, 440, 0}, {800, 90}, Color::White(), true);
+    AddText(*panel, "Rules",
+            "Roll the die and race your four tokens round the board to home.\n\n"
+            "A six brings a token out and gives another roll.\n\n"
+            "Land on a rival token to send it back, except on the star cells.\n\n"
+            "Points for every step, every capture and every token home: the best score wins "
+            "the prize.",
+            38, {0, -20, 0}, {760, 760}, kInk);
+    AddButton(*panel, closeName, "lobby_btn_green", {420, 130}, {0, -450, 0}, std::move(onClose),
+              "Got it!");
+}
+
+void BuildPlayOnline(Node& canvas) {
+    Node* screen = canvas.AddChild("PlayOnlineCotroller");
+    auto* c = screen->AddComponent<PlayOnlineCotroller>();
+    auto click = [c](const std::string& n) { c->OnClickButton(n); };
+    auto [bg, popup] = AddPopup(*screen, "bg", "popup", "lobby_panel", {920, 1180});
+    c->bg = bg;
+    c->popup = popup;
+    AddText(*popup, "Title", "Play Online", 64, {0, 478, 0}, {800, 90}, Color::White(), true);
+    AddButton(*popup, "ClosePlayOnline", "lobby_close", {100, 100}, {400, 540, 0},
+              [c](const std::string&) { c->CloseScreen(); });
+    AddImage(*popup, "Globe", "lobby_globe", {300, 300}, {0, 230, 0});
+    AddFeeRow(*popup, -10, c->entryAmountText, c->twoWinText, c->fourPlayerText);
+    AddText(*popup, "Prizes", "Prize for 1 vs 1  ·  Prize for 4 players", 30, {0, -115, 0},
+            {800, 50}, kInk);
+    AddButton(*popup, "1vs1", "lobby_btn_green", {400, 140}, {-210, -260, 0}, click, "1 vs 1", 52);
+    AddButton(*popup, "4Player", "lobby_btn_blue", {400, 140}, {210, -260, 0}, click, "4 Players",
+              52);
+    AddButton(*popup, "OpenRulesPopup", "lobby_btn_orange", {360, 110}, {0, -440, 0}, click,
+              "How to play", 40);
+    AddRules(*screen, c->PlayingRulesPopupBG, c->PlayingRulesPopup, click, "CloseRulesPopup");
+}
+
+void BuildPlayWithFriends(Node& canvas) {
+    Node* screen = canvas.AddChild("PlayWithFriendsController");
+    auto* c = screen->AddComponent<PlayWithFriendsController>();
+    auto click = [c](const std::string& n) { c->OnClickButton(n); };
+    auto [bg, popup] = AddPopup(*screen, "bg", "popup", "lobby_panel", {920, 1180});
+    c->bg = bg;
+    c->popup = popup;
+    AddText(*popup, "Title", "Play with Friends", 60, {0, 478, 0}, {800, 90}, Color::White(), true);
+    AddButton(*popup, "ClosePlayWithFriends", "lobby_close", {100, 100}, {400, 540, 0},
+              [c](const std::string&) { c->CloseScreen(); });
+    AddImage(*popup, "Friends", "lobby_friends", {340, 260}, {0, 250, 0});
+    AddFeeRow(*popup, 20, c->entryAmountText, c->twoWinText, c->fourPlayerText);
+    AddText(*popup, "CreateLabel", "Create a private room", 36, {0, -110, 0}, {800, 50}, kInk,
+            true);
+    AddButton(*popup, "twoPlayer", "lobby_btn_green", {400, 130}, {-210, -215, 0}, click,
+              "2 Players");
+    AddButton(*popup, "fourPlayer", "lobby_btn_blue", {400, 130}, {210, -215, 0}, click,
+              "4 Players");
+    AddButton(*popup, "Join", "lobby_btn_orange", {600, 130}, {0, -365, 0}, click,
+              "Join with a code");
+    AddButton(*popup, "OpenRulesPopup", "lobby_btn_purple", {300, 90}, {0, -490, 0}, click,
+              "How to play", 34);
+
+    // Invite: the drawn code, create and share.
+    auto [inviteBg, invite] =
+        AddPopup(*screen, "InvitePopupBG", "InvitePopup", "lobby_panel_small", {880, 900});
+    c->InvitePopupBG = inviteBg;
+    c->InvitePopup = invite;
+    AddText(*invite, "Title", "Your Room Code", 56, {0, 355, 0}, {760, 80}, Color::White(), true);
+    AddButton(*invite, "CloseShareInvite", "lobby_close", {100, 100}, {380, 400, 0}, click);
+    AddImage(*invite, "CodeBox", "lobby_code_box", {620, 170}, {0, 150, 0});
+    c->joinCodeText = AddText(*invite, "joinCodeText", "", 96, {0, 150, 0}, {600, 140}, kInk, true);
+    AddText(*invite, "Hint", "Share the code with your friends,\nthen create the room.", 34,
+            {0, -10, 0}, {760, 100}, kInk);
+    AddButton(*invite, "createRoom", "lobby_btn_green", {560, 130}, {0, -160, 0}, click,
+              "Create Room");
+    AddButton(*invite, "Share", "lobby_btn_blue", {560, 130}, {0, -310, 0}, click, "Share Code");
+
+    // Join: type a friend's code.
+    auto [joinBg, join] =
+        AddPopup(*screen, "JoinPopupBG", "JoinPopup", "lobby_panel_small", {880, 900});
+    c->JoinPopupBG = joinBg;
+    c->JoinPopup = join;
+    AddText(*join, "Title", "Join a Room", 56, {0, 355, 0}, {760, 80}, Color::White(), true);
+    AddButton(*join, "CloseJoinGame", "lobby_close", {100, 100}, {380, 400, 0}, click);
+    AddText(*join, "Hint", "Enter the code your friend shared", 36, {0, 200, 0}, {760, 60}, kInk);
+    Node* inputNode =
+        AddImage(*join, "joinCodeInput", "lobby_input", {620, 140}, {0, 70, 0})->node();
+    auto* input = inputNode->AddComponent<engine::TextInput>();
+    input->placeholder = "ROOM CODE";
+    input->characterLimit = 5;
+    input->size = {600, 130};
+    input->fontSize = 72;
+    input->textColor = kInk;
+    input->onValueChanged = [c](const std::string&) { c->OnUpdateInputField(); };
+    input->onEndEdit = [c](const std::string&) { c->OnEndEditInputField(); };
+    c->joinCodeInput = input;
+    Node* alert = AddImage(*join, "alertText", "lobby_alert", {700, 90}, {0, -60, 0})->node();
+    alert->scale = kHidden;
+    c->alertText = alert;
+    c->errorText = AddText(*alert, "errorText", "Please enter the room code", 32, {0, 0, 0},
+                           {680, 80}, Color::White(), true);
+    AddButton(*join, "joinRoom", "lobby_btn_green", {560, 130}, {0, -250, 0}, click, "Join Room");
+
+    AddRules(
+        *screen, c->PlayingRulesPopupBG, c->PlayingRulesPopup,
+        [c](const std::string&) { CloseLobbyPopup(c->PlayingRulesPopupBG, c->PlayingRulesPopup); },
+        "CloseFriendsRules");
+}
+
+void BuildProfile(Node& canvas) {
+    Node* screen = canvas.AddChild("ProfileController");
+    auto* c = screen->AddComponent<ProfileController>();
+    auto click = [c](const std::string& n) { c->OnClickButton(n); };
+    auto [bg, popup] = AddPopup(*screen, "bg", "popup", "lobby_panel_small", {880, 900});
+    c->bg = bg;
+    c->popup = popup;
+    AddText(*popup, "Title", "Profile", 60, {0, 355, 0}, {760, 80}, Color::White(), true);
+    AddButton(*popup, "CloseScreen", "lobby_close", {100, 100}, {380, 400, 0}, click);
+    AddImage(*popup, "Frame", "lobby_avatar_frame", {260, 260}, {0, 150, 0});
+    auto* pic =
+        AddImage(*popup, "popup_profileImg", "lobby_avatar_default", {220, 220}, {0, 150, 0});
+    c->popup_profileImg = pic->node()->AddComponent<IMGLoader>();
+    c->uNameText = AddText(*popup, "uNameText", "", 52, {0, -20, 0}, {760, 80}, kInk, true);
+    AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -170, 0}, click,
+              "Link Google account", 40);
+    AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -310, 0}, click,
+              "Sign in with Apple", 40);
+}
+
+void BuildConnecting(Node& canvas, DashBoardController& dash) {
+    Node* screen = AddRect(canvas, "connectingScreen", kDim,
+                           {engine::Canvas::kWidth, engine::Canvas::kHeight}, {0, 0, 0})
+                       ->node();
+    screen->scale = kHidden;
+    Node* spinner = AddImage(*screen, "Spinner", "lobby_spinner", {180, 180}, {0, 80, 0})->node();
+    auto* anim = spinner->AddComponent<engine::AnimationPlayer>();
+    engine::AnimationState spin;
+    spin.loop = true;
+    spin.keys = {{0, {1, 1, 1}, {0, 0, 0}}, {1.2f, {1, 1, 1}, {0, 0, -360}}};
+    anim->states["Spin"] = spin;
+    anim->Play("Spin");
+    AddText(*screen, "ConnectingText", "Finding players...", 52, {0, -100, 0}, {900, 80},
+            Color::White(), true);
+    dash.connectingScreen = screen;
+}
+
+}  // namespace
+
+void BuildDashboardScreen(Node& root) {
+    CreateImageServices(root.world());
+    Node* canvas = root.AddChild("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* dash = canvas->AddComponent<DashBoardController>();
+    auto click = [dash](const std::string& n) { dash->OnClickButtons(n); };
+
+    AddImage(*canvas, "Background", "lobby_bg", {engine::Canvas::kWidth, engine::Canvas::kHeight},
+             {0, 0, 0});
+    AddImage(*canvas, "TopBar", "lobby_topbar", {1080, 230}, {0, 845, 0});
+
+    // The avatar opens the profile (and asks the server for the profile data).
+    Node* avatar =
+        AddButton(*canvas, "Profile", "lobby_avatar_frame", {170, 170}, {-430, 845, 0}, {})->node();
+    auto* pic = AddImage(*avatar, "profilePicture", "lobby_avatar_default", {140, 140}, {0, 0, 0});
+    dash->profilePicture = pic->node()->AddComponent<IMGLoader>();
+    dash->userName =
+        AddText(*canvas, "userName", "", 44, {-130, 885, 0}, {420, 60}, Color::White(), true);
+    dash->userName->align = engine::TextAlign::Left;
+    AddImage(*canvas, "ChipsBox", "lobby_chip_box", {330, 80}, {-150, 810, 0});
+    AddImage(*canvas, "ChipsCoin", "lobby_coin", {76, 76}, {-290, 810, 0});
+    dash->userChips =
+        AddText(*canvas, "userChips", "0", 42, {-130, 810, 0}, {250, 60}, kGold, true);
+    AddButton(*canvas, "PowerShop", "lobby_shop", {120, 120}, {300, 845, 0}, click);
+    AddButton(*canvas, "Setting", "lobby_gear", {120, 120}, {440, 845, 0}, click);
+
+    AddImage(*canvas, "Logo", "lobby_logo", {820, 420}, {0, 470, 0});
+
+    AddButton(*canvas, "OnlineMulitPlayer", "lobby_card_online", {470, 620}, {-250, -130, 0},
+              click);
+    AddText(*canvas->FindPath("OnlineMulitPlayer"), "Label", "Play Online", 52, {0, -215, 0},
+            {440, 80}, Color::White(), true);
+    AddButton(*canvas, "PlayWithFriends", "lobby_card_friends", {470, 620}, {250, -130, 0}, click);
+    AddText(*canvas->FindPath("PlayWithFriends"), "Label", "Play with Friends", 46, {0, -215, 0},
+            {440, 80}, Color::White(), true);
+    AddButton(*canvas, "ReferEarn", "lobby_btn_orange", {560, 130}, {0, -610, 0}, click,
+              "Refer & Earn");
+    AddImage(*canvas, "Dice", "lobby_dice", {150, 150}, {-380, -790, 0});
+    AddImage(*canvas, "Dice2", "lobby_dice", {110, 110}, {390, -770, 0})->node()->rotation = {0, 0,
+                                                                                              20};
+
+    BuildPlayOnline(*canvas);
+    BuildPlayWithFriends(*canvas);
+    BuildProfile(*canvas);
+    // The avatar: the lobby's "Profile" request and the popup's own opening.
+    avatar->GetComponent<engine::Button>()->onClick = [dash](const std::string& n) {
+        dash->OnClickButtons(n);
+        if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
+    };
+    BuildConnecting(*canvas, *dash);
+}
+
+void RegisterLobbyScreens(engine::World& world) {
+    world.RegisterScreen("Dashboard", BuildDashboardScreen);
+    // The start-up screen brings up the lobby's long-lived services with it.
+    world.OnScreenLoaded([&world](const std::string& name) {
+        if (name != "SplashScreen") return;
+        CreateImageServices(world);
+        engine::Node& root = world.screenRoot();
+        Node* services = root.AddChild("LobbyStartServices");
+        services->AddComponent<BranchConfiguration>();
+        services->AddComponent<CreateNotificationChannels>();
+    });
+}
+
+}  // namespace client

@@ -1,0 +1,63 @@
+#include "client/lobby/play_online_controller.h"
+
+#include "client/core/gs.h"
+#include "client/lobby/dashboard_controller.h"
+#include "client/lobby/lobby_popup_anim.h"
+#include "client/lobby/lobby_requests.h"
+#include "client/net/socket_event_manager.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/widgets.h"
+
+namespace client {
+
+PlayOnlineCotroller* PlayOnlineCotroller::Inst = nullptr;
+
+std::string WinText(int32_t amount) {
+    return "win \n" + std::to_string(amount);
+}
+
+void PlayOnlineCotroller::Awake() {
+    Inst = this;
+}
+
+void PlayOnlineCotroller::OnDestroy() {
+    engine::ReleaseInstance(Inst, this);
+}
+
+bool PlayOnlineCotroller::setTextValue() {
+    if (!GS::Inst || GS::Inst->gameinfo.bootInfo.empty()) {
+        engine::log::Error("PlayOnlineCotroller.setTextValue: no entry-fee level to show");
+        return false;
+    }
+    const GS::BootData& level = GS::Inst->gameinfo.bootInfo[0];
+    if (entryAmountText) entryAmountText->text = std::to_string(level.bootValue);
+    if (twoWinText) twoWinText->text = WinText(level.twoPlayers);
+    if (fourPlayerText) fourPlayerText->text = WinText(level.fourPayers);
+    return true;
+}
+
+void PlayOnlineCotroller::OpenScreen() {
+    if (!setTextValue()) return;
+    OpenLobbyPopup(bg, popup);
+}
+
+void PlayOnlineCotroller::CloseScreen() {
+    CloseLobbyPopup(bg, popup);
+}
+
+void PlayOnlineCotroller::OnClickButton(const std::string& btnName) {
+    if (btnName == "1vs1" || btnName == "4Player") {
+        int maxSeat = btnName == "1vs1" ? 2 : 4;
+        if (DashBoardController::Inst) DashBoardController::Inst->ShowConnectingScreen();
+        if (GS::Inst) GS::Inst->gameType = GS::GameType::ONLINE;
+        int32_t fee = bootValue;
+        SendLobbyRequest([&](const SocketEventManager& m) { return m.PLAY_GAME(maxSeat, fee); });
+    } else if (btnName == "OpenRulesPopup") {
+        OpenLobbyPopup(PlayingRulesPopupBG, PlayingRulesPopup);
+    } else if (btnName == "CloseRulesPopup") {
+        CloseLobbyPopup(PlayingRulesPopupBG, PlayingRulesPopup);
+    }
+}
+
+}  // namespace client

@@ -1,0 +1,48 @@
+#pragma once
+
+// PlayOnlineCotroller: the play-online popup over the lobby. Shows the entry fee and what a
+// two-seat and a four-seat table pay out (level 0 of the fee list), and asks the server for a
+// seat at a public table with `bootValue`.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/component.h"
+
+namespace engine {
+class Node;
+class Text;
+}  // namespace engine
+
+namespace client {
+
+class PlayOnlineCotroller : public engine::Component {
+  public:
+    static PlayOnlineCotroller* Inst;
+
+    engine::Node* bg = nullptr;
+    engine::Node* popup = nullptr;
+    engine::Node* PlayingRulesPopupBG = nullptr;
+    engine::Node* PlayingRulesPopup = nullptr;
+    engine::Text* entryAmountText = nullptr;
+    engine::Text* twoWinText = nullptr;
+    engine::Text* fourPlayerText = nullptr;
+    int32_t bootValue = 0;  // the fee sent with "PLAY_GAME"; set by the fee list
+
+    // Fills the texts and opens the screen; does not open without a fee level to show.
+    void OpenScreen();
+    void CloseScreen();
+    // "1vs1", "4Player", "OpenRulesPopup", "CloseRulesPopup".
+    void OnClickButton(const std::string& btnName);
+    // Returns false when there is no level 0 to show.
+    bool setTextValue();
+
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+// "win " and a line break before the amount, as both mode screens show it.
+std::string WinText(int32_t amount);
+
+}  // namespace client

@@ -1,0 +1,10 @@
+#include "client/lobby/room_code.h"
+
+namespace client {
+
+std::mt19937& LobbyRandom() {
+    static std::mt19937 rng{std::random_device{}()};
+    return rng;
+}
+
+}  // namespace client

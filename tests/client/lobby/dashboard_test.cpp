@@ -1,0 +1,142 @@
+// The lobby: texts, buttons and their requests, the entry-fee list, the deep-link text.
+
+#include "client/lobby/deep_link_text.h"
+#include "lobby_fixture.h"
+
+namespace {
+
+using namespace client;
+using json = nlohmann::ordered_json;
+
+json Boot(std::initializer_list<std::array<int, 3>> levels, const std::string& prefix) {
+    json list = json::array();
+    int i = 0;
+    for (auto [boot, two, four] : levels)
+        list.push_back({{"_id", prefix + std::to_string(i++)},
+                        {"boot", boot},
+                        {"twoPlayers", std::to_string(two)},  // numbers may come as texts
+                        {"fourPayers", four}});
+    return {{"boot_amount", list}};
+}
+
+TEST_F(LobbyTest, ShowsCoinsInGeneralFormAndTheName) {
+    EXPECT_EQ(Text(At("Canvas/userChips")), "1500");
+    EXPECT_EQ(Text(At("Canvas/userName")), "Asha");
+    EXPECT_EQ(ChipsText(12.5), "12.5");
+    EXPECT_EQ(ChipsText(1234567), "1234567");
+
+    // A coin update reaches the lobby's text only through updateChips.
+    GS::Inst->userinfo.Chips = 20.25;
+    EXPECT_EQ(Text(At("Canvas/userChips")), "1500");
+    DashBoardController::Inst->updateChips();
+    EXPECT_EQ(Text(At("Canvas/userChips")), "20.25");
+}
+
+TEST_F(LobbyTest, ButtonsSetTheGameTypeAndSendTheirRequests) {
+    GS::Inst->gameType = GS::GameType::DICELESS;
+    ASSERT_TRUE(Tap("Canvas/OnlineMulitPlayer"));
+    EXPECT_EQ(GS::Inst->gameType, GS::GameType::ONLINE);
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriends"));
+    EXPECT_EQ(GS::Inst->gameType, GS::GameType::PLAYWITHFRIENDS);
+    ASSERT_TRUE(Tap("Canvas/ReferEarn"));
+    ASSERT_TRUE(Tap("Canvas/PowerShop"));
+    ASSERT_TRUE(Tap("Canvas/Setting"));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          R"({"en":"GETBOOT","data":{"_id":"u1"}})",
+                          R"({"en":"GETBOOT","data":{"_id":"u1"}})",
+                          R"({"en":"GRC","data":{"_id":"u1"}})",
+                          R"({"en":"INAPPPOWERLIST","data":{"_id":"u1"}})",
+                      }));
+    DashBoardController::Inst->OnClickButtons("NoSuchButton");
+    EXPECT_TRUE(Sent().empty());
+
+    // The avatar asks for the profile data and opens the profile popup with the current name.
+    GS::Inst->userinfo.Name = "Asha K";
+    ASSERT_TRUE(Tap("Canvas/Profile"));
+    EXPECT_EQ(Sent(), std::vector<std::string>{R"({"en":"MP","data":{"_id":"u1"}})"});
+    EXPECT_EQ(Text(At("Canvas/ProfileController/popup/uNameText")), "Asha K");
+    Steps(30);
+    EXPECT_EQ(At("Canvas/ProfileController/popup")->scale, engine::Vec3::One());
+}
+
+TEST_F(LobbyTest, TwoFeeListsLeaveSixLevelsAndLevelZeroShows) {
+    DashBoardController::Inst->OnReceiveGetBoot(
+        Boot({{10, 20, 30}, {50, 95, 150}, {100, 190, 300}}, "a"));
+    // Closed again so the second list opens it anew.
+    PlayOnlineCotroller::Inst->CloseScreen();
+    Steps(30);
+    DashBoardController::Inst->OnReceiveGetBoot(
+        Boot({{500, 950, 1500}, {1000, 1900, 3000}, {2000, 3800, 6000}}, "b"));
+    ASSERT_EQ(GS::Inst->gameinfo.bootInfo.size(), 6u);
+    EXPECT_EQ(GS::Inst->gameinfo.bootInfo[3].bootID, "b0");
+    EXPECT_EQ(GS::Inst->gameinfo.bootInfo[1].twoPlayers, 95);
+    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/entryAmountText")), "10");
+    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/twoWinText")), "win \n20");
+    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/fourPlayerText")), "win \n30");
+    // The fee sent is the last level's of the latest list.
+    EXPECT_EQ(PlayOnlineCotroller::Inst->bootValue, 2000);
+    Steps(30);
+    EXPECT_EQ(At("Canvas/PlayOnlineCotroller/bg")->scale, engine::Vec3::One());
+    EXPECT_EQ(At("Canvas/PlayOnlineCotroller/popup")->scale, engine::Vec3::One());
+    EXPECT_EQ(At("Canvas/PlayWithFriendsController/popup")->scale, engine::Vec3::Zero());
+}
+
+TEST_F(LobbyTest, FeeListUnderDicelessOpensTheFriendsScreen) {
+    GS::Inst->gameType = GS::GameType::DICELESS;
+    DashBoardController::Inst->OnReceiveGetBoot(Boot({{10, 20, 30}}, "a"));
+    Steps(30);
+    EXPECT_EQ(At("Canvas/PlayWithFriendsController/popup")->scale, engine::Vec3::One());
+    EXPECT_EQ(At("Canvas/PlayOnlineCotroller/popup")->scale, engine::Vec3::Zero());
+    EXPECT_EQ(Text(At("Canvas/PlayWithFriendsController/popup/entryAmountText")), "10");
+}
+
+TEST_F(LobbyTest, ABadLevelKeepsTheLevelsBeforeItAndOpensNothing) {
+    json data = Boot({{10, 20, 30}}, "a");
+    data["boot_amount"].push_back(
+        {{"_id", "x"}, {"boot", "ten"}, {"twoPlayers", 1}, {"fourPayers", 1}});
+    DashBoardController::Inst->OnReceiveGetBoot(data);
+    EXPECT_EQ(GS::Inst->gameinfo.bootInfo.size(), 1u);
+    Steps(30);
+    EXPECT_EQ(At("Canvas/PlayOnlineCotroller/popup")->scale, engine::Vec3::Zero());
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "GETBOOT", since_));
+}
+
+TEST(DeepLinkText, ParsesCodeAndType) {
+    struct Case {
+        const char* text;
+        const char* code;
+        const char* type;
+    } cases[] = {
+        {"https://ludo.example/join?code=AB12C&type=private", "AB12C", "private"},
+        {"https://ludo.example/join?code=AB12C", "AB12C", ""},               // no "&"
+        {"https://ludo.example/join&code=AB12C&type=private", "", "AB12C"},  // no "?"
+        {"code=AB12C&type=private", "", "private"},                          // no "?", both pairs
+        {"https://x/j?code=AB=CD&type=pri=vate", "AB", "pri"},               // cut at the first "="
+        {"https://x/j?code&type", "", ""},                                   // no "="
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        DeepLinkParts p = ParseDeepLinkText(c.text);
+        EXPECT_EQ(p.code, c.code) << c.text;
+        EXPECT_EQ(p.type, c.type) << c.text;
+    }
+}
+
+TEST_F(LobbyTest, DeepLinkFillsTheJoinPopup) {
+    DashBoardController::Inst->ManagedDeepLinkData(
+        "http://127.0.0.1:3000/ludo/join?code=QX7K2&type=private");
+    auto* friends = PlayWithFriendsController::Inst;
+    EXPECT_EQ(friends->joinCodeInput->text, "QX7K2");
+    EXPECT_EQ(friends->JoinPopup->scale, engine::Vec3::One());
+    EXPECT_EQ(friends->JoinPopupBG->scale, engine::Vec3::Zero());  // backdrop unchanged
+    // The filled code joins at once.
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/JoinPopup/joinRoom"));
+    EXPECT_EQ(Sent(),
+              std::vector<std::string>{R"({"en":"JFPT","data":{"code":"QX7K2","uid":"u1"}})"});
+
+    // A link without "?" still opens the popup, with an empty input.
+    DashBoardController::Inst->ManagedDeepLinkData("nothing-here");
+    EXPECT_EQ(friends->joinCodeInput->text, "");
+}
+
+}  // namespace

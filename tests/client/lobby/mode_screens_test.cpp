@@ -1,0 +1,191 @@
+// Play online and play with friends: game requests, room codes, join, share, server messages.
+
+#include <map>
+
+#include "client/lobby/login_plugin.h"
+#include "client/services/clipboard_extension.h"
+#include "client/services/share_controller.h"
+#include "lobby_fixture.h"
+
+namespace {
+
+using namespace client;
+
+class ModeScreens : public LobbyTest {
+  protected:
+    void SetUp() override {
+        LobbyTest::SetUp();
+        GS::Inst->gameinfo.bootInfo.push_back({50, 95, 150, "l0"});
+        PlayOnlineCotroller::Inst->bootValue = 500;
+    }
+    bool Connecting() { return At("Canvas/connectingScreen")->scale == engine::Vec3::One(); }
+};
+
+TEST_F(ModeScreens, PublicGameRequestsCarrySeatsAndTheFee) {
+    PlayOnlineCotroller::Inst->OpenScreen();
+    Steps(30);
+    EXPECT_FALSE(Connecting());
+    GS::Inst->gameType = GS::GameType::PLAYWITHFRIENDS;
+    ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/1vs1"));
+    EXPECT_TRUE(Connecting());
+    EXPECT_EQ(GS::Inst->gameType, GS::GameType::ONLINE);
+    ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/4Player"));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500}})",
+                          R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500}})",
+                      }));
+}
+
+TEST_F(ModeScreens, PopupOpensWithOvershootAndClosesThenHidesTheBackdrop) {
+    auto* c = PlayOnlineCotroller::Inst;
+    c->OpenScreen();
+    EXPECT_EQ(c->bg->scale, engine::Vec3::One());
+    EXPECT_EQ(c->bg->alpha, 0);
+    Steps(18);  // 0.3 s: the ease-out back curve is past 1 here
+    EXPECT_GT(c->popup->scale.x, 1.0f);
+    EXPECT_GT(c->bg->alpha, 0.5f);
+    Steps(8);
+    EXPECT_EQ(c->popup->scale, engine::Vec3::One());
+    EXPECT_EQ(c->bg->alpha, 1);
+
+    c->CloseScreen();
+    Steps(12);
+    EXPECT_EQ(c->bg->scale, engine::Vec3::One());  // still fading
+    Steps(14);
+    EXPECT_EQ(c->popup->scale, engine::Vec3::Zero());
+    EXPECT_EQ(c->bg->scale, engine::Vec3::Zero());
+
+    // Without a fee level the screen does not open.
+    GS::Inst->gameinfo.bootInfo.clear();
+    c->OpenScreen();
+    EXPECT_EQ(c->bg->scale, engine::Vec3::Zero());
+}
+
+TEST_F(ModeScreens, RoomCodesAreFiveCharactersOfTheSetWithKTwiceAsLikely) {
+    const std::string set = PlayWithFriendsController::randomAlphaNumeric;
+    ASSERT_EQ(set.size(), 37u);
+    auto* c = PlayWithFriendsController::Inst;
+    std::map<char, int> seen;
+    const int draws = 20000;
+    for (int i = 0; i < draws; ++i) {
+        c->generateRandom();
+        ASSERT_EQ(c->randomString.size(), 5u);
+        for (char ch : c->randomString) {
+            ASSERT_NE(set.find(ch), std::string::npos) << ch;
+            ++seen[ch];
+        }
+    }
+    EXPECT_EQ(c->joinCodeText->text, c->randomString);
+    EXPECT_EQ(seen.size(), 36u);
+    // 100000 characters: K expected 2 x 2703, any other 2703 (sd about 51).
+    double one = draws * 5.0 / 37;
+    EXPECT_NEAR(seen['K'], 2 * one, 6 * 72);
+    for (char ch : std::string("QAZ09M")) EXPECT_NEAR(seen[ch], one, 6 * 51) << ch;
+}
+
+TEST_F(ModeScreens, CreateRoomSendsTheShownCodeWithEntryTen) {
+    PlayWithFriendsController::Inst->OpenScreen();
+    Steps(30);
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/popup/fourPlayer"));
+    Steps(30);
+    auto* c = PlayWithFriendsController::Inst;
+    EXPECT_EQ(c->maxPlayer, 4);
+    EXPECT_EQ(c->InvitePopup->scale, engine::Vec3::One());
+    std::string code = c->joinCodeText->text;
+    ASSERT_EQ(code.size(), 5u);
+    GS::Inst->gameType = GS::GameType::ONLINE;
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/InvitePopup/createRoom"));
+    EXPECT_EQ(GS::Inst->gameType, GS::GameType::PLAYWITHFRIENDS);
+    EXPECT_TRUE(Connecting());
+    EXPECT_EQ(Sent(), std::vector<std::string>{R"({"en":"CPT","data":{"bv":10,"code":")" + code +
+                                               R"(","maxSeat":4,"uid":"u1"}})"});
+    // A new code for each pick of the seats.
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/InvitePopup/CloseShareInvite"));
+    Steps(30);
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/popup/twoPlayer"));
+    EXPECT_EQ(c->maxPlayer, 2);
+}
+
+TEST_F(ModeScreens, ShareSendsTheCodeTextAndTheLinkWithNoSpaceBetween) {
+    auto* c = PlayWithFriendsController::Inst;
+    GS::Inst->playWithFriendShareInviteLink =
+        "http://127.0.0.1:3000/ludo/join?code=AB12C&type=private";
+    c->joinCodeText->text = "AB12C";
+    c->OnClickButton("Share");
+    const std::string expected =
+        "Get Ready and Join me on Vantoro. Let the Ludo Rounds Begin. Your code is: AB12C."
+        "http://127.0.0.1:3000/ludo/join?code=AB12C&type=private";
+    EXPECT_EQ(ShareController::LastShared(), expected);
+    // The desktop share: the clipboard and a toast saying so.
+    EXPECT_EQ(ClipboardExtension::LastCopied(), expected);
+    EXPECT_TRUE(engine::log::Contains(ShareController::kDesktopShareToast, since_));
+
+    ShareController::Share("only the message", "");
+    EXPECT_EQ(ShareController::LastShared(), "only the message");
+    ShareController::Share("", "http://link");
+    EXPECT_EQ(ShareController::LastShared(), "http://link");
+    // No messenger off Android: the WhatsApp share does nothing.
+    EXPECT_FALSE(ShareController::CheckIfAppInstalled("com.whatsapp"));
+    ShareController::WhatsAppShare("x", "y");
+    EXPECT_EQ(ShareController::LastShared(), "http://link");
+}
+
+TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
+    auto* c = PlayWithFriendsController::Inst;
+    GS::Inst->gameType = GS::GameType::ONLINE;
+    c->OnClickButton("Join");
+    Steps(30);
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/JoinPopup/joinRoom"));
+    EXPECT_EQ(GS::Inst->gameType, GS::GameType::PLAYWITHFRIENDS);
+    EXPECT_EQ(c->alertText->scale, engine::Vec3::One());
+    EXPECT_TRUE(Sent().empty());
+
+    // Typing hides the alert; the code goes in upper case.
+    c->joinCodeInput->SetText("ab1cd");
+    EXPECT_EQ(c->alertText->scale, engine::Vec3::Zero());
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/JoinPopup/joinRoom"));
+    EXPECT_EQ(Sent(),
+              std::vector<std::string>{R"({"en":"JFPT","data":{"code":"AB1CD","uid":"u1"}})"});
+    EXPECT_TRUE(engine::log::Contains("Please wait..", 0));
+
+    // The server's refusal shows in the alert.
+    c->OnReceiveAlertMessage({{"msg", "Room not found"}});
+    EXPECT_EQ(c->errorText->text, "Room not found");
+    EXPECT_EQ(c->alertText->scale, engine::Vec3::One());
+}
+
+struct RecordingLoginHelper : LoginHelper {
+    std::vector<std::pair<std::string, std::vector<std::string>>>* calls;
+    void Call(const std::string& method, const std::vector<std::string>& args) override {
+        calls->emplace_back(method, args);
+    }
+};
+
+TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+    auto helper = std::make_unique<RecordingLoginHelper>();
+    helper->calls = &calls;
+    login_plugin::SetCurrent(std::move(helper));
+    auto* p = ProfileController::Inst;
+    std::string name = GS::Inst->userinfo.Name;
+    p->OnClickButton("AppleLogin");
+    p->OnClickButton("Unknown");
+    p->GoogleLogin("APPLE");
+    Steps(30);
+    EXPECT_EQ(p->popup->scale, engine::Vec3::Zero());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Sent().empty());
+
+    p->OnClickButton("GoogleLogin");
+    p->GoogleLogin("GoogleSilently");
+    login_plugin::SetCurrent(nullptr);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].first, "loginWithGoogle");
+    EXPECT_EQ(calls[1].first, "loginWithGoogleSilently");
+    ASSERT_EQ(calls[0].second.size(), 5u);
+    EXPECT_EQ(calls[0].second[1], "GoogleLoginListener");
+    EXPECT_EQ(calls[0].second[3], "Login_success");
+    EXPECT_EQ(calls[0].second[4], "Login_error");
+}
+
+}  // namespace
