@@ -1,6 +1,7 @@
 #include "client/core/gs.h"
 
 #include "client/core/platform_calls.h"
+#include "engine/android_bridge.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -53,7 +54,8 @@ int32_t GS::PartnerIndex() const {
 }
 
 std::string GS::GetDeepLinkData() {
-    return platform::CallAndroidStatic("com.qzm.deeplink.DeepLinkHelper", "getDeepLinkData", {});
+    return engine::android::AsString(engine::android::Bridge::Get().CallStatic(
+        "com.qzm.deeplink.DeepLinkHelper", "getDeepLinkData", {}));
 }
 
 void GS::onShowToastClicked() {

@@ -1,6 +1,6 @@
 #include "client/core/in_app_update_manager.h"
 
-#include "client/core/platform_calls.h"
+#include "engine/android_bridge.h"
 #include "engine/log.h"
 
 namespace client {
@@ -10,8 +10,10 @@ InAppUpdateManager* InAppUpdateManager::Inst = nullptr;
 void InAppUpdateManager::updateApkVersion(const std::string& DownloadLink,
                                           const std::string& packageName) {
     try {
-        platform::CallAndroidStatic("com.mardale.appupdate.AppUpdateManager", "enqueueDownload",
-                                    {"currentActivity", DownloadLink, packageName});
+        namespace bridge = engine::android;
+        bridge::Bridge::Get().CallStatic("com.mardale.appupdate.AppUpdateManager",
+                                         "enqueueDownload",
+                                         {bridge::CurrentActivity(), DownloadLink, packageName});
     } catch (const std::exception& e) {
         engine::log::Error("InAppUpdateManager.updateApkVersion : {}", e.what());
     }

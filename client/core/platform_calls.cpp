@@ -1,110 +1,91 @@
 #include "client/core/platform_calls.h"
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <stdexcept>
-
 #include "client/app/options.h"
 #include "client/core/platform_state.h"
+#include "engine/android_bridge.h"
+#include "engine/android_platform_classes.h"
 #include "engine/log.h"
-#include "engine/settings.h"
+#include "engine/platform.h"
 
 namespace client::platform {
 
-namespace {
+namespace bridge = engine::android;
 
-State& S() {
+State& CurrentState() {
     static State s;
     return s;
 }
 
-std::string RandomId() {
-    std::random_device rd;
-    std::mt19937_64 gen(rd());
-    static const char* hex = "0123456789abcdef";
-    std::string id;
-    for (int i = 0; i < 32; ++i) id += hex[gen() % 16];
-    return id;
-}
-
-std::string JoinArgs(const std::vector<std::string>& args) {
-    std::string out;
-    for (size_t i = 0; i < args.size(); ++i) out += (i ? ", " : "") + args[i];
-    return out;
-}
-
-}  // namespace
-
-State& CurrentState() {
-    return S();
-}
-
 void LockPortrait() {
-    S().portrait = true;
+    engine::platform::SetOrientation(engine::platform::Orientation::Portrait);
 }
 
 void SetNeverSleep(bool never) {
-    S().neverSleep = never;
+    engine::platform::SetNeverSleep(never);
 }
 
 void SetTargetFrameRate(int fps) {
-    S().targetFrameRate = fps;
+    engine::platform::SetTargetFrameRate(fps);
 }
 
 void SetRunInBackground(bool run) {
-    S().runInBackground = run;
+    CurrentState().runInBackground = run;
 }
 
 void OpenURL(const std::string& url) {
     engine::log::Info("Open URL : {}", url);
-    S().openedUrls.push_back(url);
+    CurrentState().openedUrls.push_back(url);
+    engine::platform::OpenURL(url);
 }
 
 bool NetworkReachable() {
-    return S().reachable ? S().reachable() : true;
+    const auto& r = CurrentState().reachable;
+    return r ? r() : true;
 }
 
 std::string DeviceUniqueIdentifier() {
-    if (!S().deviceId.empty()) return S().deviceId;
-    // Kept beside the stored settings, not in them: a logout empties the settings, the device
-    // stays the same device.
-    std::filesystem::path file;
-    if (auto* settings = engine::Settings::Current())
-        file = std::filesystem::path(settings->path()).parent_path() / "device_id";
-    std::string id;
-    if (!file.empty()) {
-        std::ifstream in(file);
-        std::getline(in, id);
-    }
-    if (id.empty()) {
-        id = RandomId();
-        if (!file.empty()) std::ofstream(file) << id << "\n";
-    }
-    S().deviceId = id;
-    return id;
+    return engine::platform::DeviceUniqueIdentifier();
 }
 
 std::string PackageIdentifier() {
-    return "com.dedor.ludo";
-}
-
-std::string CallAndroidStatic(const std::string& className, const std::string& method,
-                              const std::vector<std::string>& args) {
-    engine::log::Info("Android bridge : {}.{}({})", className, method, JoinArgs(args));
-    // Desktop stand-ins of the maker's plugins.
-    if (className == "com.qzm.deeplink.DeepLinkHelper" && method == "getDeepLinkData")
-        return CurrentOptions().link;
-    if (className == "com.mardale.appupdate.AppUpdateManager" && method == "enqueueDownload") {
-        if (args.size() > 1) OpenURL(args[1]);
-        return {};
-    }
-    throw std::runtime_error("Android class or method not available: " + className + "." + method);
+    return "com.ludo.client";
 }
 
 void ShowToast(const std::string& text) {
-    engine::log::Info("Toast : {}", text);
-    S().toasts.push_back(text);
+    auto& b = bridge::Bridge::Get();
+    if (!b.HasClass("android.widget.Toast")) bridge::RegisterPlatformClasses();
+    int longDuration = bridge::AsInt(b.GetStatic("android.widget.Toast", "LENGTH_LONG"));
+    bridge::ObjectPtr toast = bridge::AsObject(b.CallStatic(
+        "android.widget.Toast", "makeText", {bridge::CurrentActivity(), text, longDuration}));
+    toast->Call("show");
+}
+
+void RegisterPluginStandIns() {
+    auto& b = bridge::Bridge::Get();
+    if (!b.HasClass("com.unity3d.player.UnityPlayer")) bridge::RegisterPlatformClasses();
+    if (!b.HasClass("com.qzm.deeplink.DeepLinkHelper")) {
+        bridge::ClassDef c;
+        c.name = "com.qzm.deeplink.DeepLinkHelper";
+        // The desktop's "link that opened the app" is the --link option.
+        c.staticMethods["getDeepLinkData"] = [](const bridge::Args&) -> bridge::Value {
+            return CurrentOptions().link;
+        };
+        b.Register(std::move(c));
+    }
+    if (!b.HasClass("com.mardale.appupdate.AppUpdateManager")) {
+        bridge::ClassDef c;
+        c.name = "com.mardale.appupdate.AppUpdateManager";
+        // The desktop has no package installer: it logs the call and opens the download link.
+        c.staticMethods["enqueueDownload"] = [](const bridge::Args& a) -> bridge::Value {
+            if (a.size() != 3) throw bridge::BridgeError("enqueueDownload takes three arguments");
+            bridge::AsObject(a[0]);
+            std::string link = bridge::AsString(a[1]), package = bridge::AsString(a[2]);
+            engine::log::Info("AppUpdateManager.enqueueDownload : {} {}", link, package);
+            OpenURL(link);
+            return {};
+        };
+        b.Register(std::move(c));
+    }
 }
 
 }  // namespace client::platform

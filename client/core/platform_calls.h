@@ -1,11 +1,9 @@
 #pragma once
 
-// The few platform services the start-up spine calls (screen settings, links, the Android
-// bridge, reachability, the device id), gathered here so that each has one place that reaches the
-// presentation layer's platform and bridge.
+// The platform services the start-up spine calls, in one place over the engine's platform layer
+// and its Android bridge: screen settings, links, reachability, the device id, the toast.
 
 #include <string>
-#include <vector>
 
 namespace client::platform {
 
@@ -14,19 +12,18 @@ void LockPortrait();
 void SetNeverSleep(bool never);
 void SetTargetFrameRate(int fps);
 void SetRunInBackground(bool run);
-// Opens an address in the system's browser or store.
+// Opens an address in the system's browser or store (an empty link is passed on unchanged).
 void OpenURL(const std::string& url);
 // The platform reports any network reachability (mobile data or local network).
 bool NetworkReachable();
-// A stable per-install identifier.
 std::string DeviceUniqueIdentifier();
 // The app's package identifier.
 std::string PackageIdentifier();
-// A static method of an Android class through the bridge; returns its text result (empty for a
-// method without one). Throws std::runtime_error when the class or method is missing.
-std::string CallAndroidStatic(const std::string& className, const std::string& method,
-                              const std::vector<std::string>& args);
-// The Android toast of long duration.
+// The Android toast of long duration: Toast.makeText(activity, text, LENGTH_LONG).show().
+// Throws the bridge's error when a class or method is missing.
 void ShowToast(const std::string& text);
+
+// The desktop stand-ins of the maker's deep-link and app-update plugins (registered once).
+void RegisterPluginStandIns();
 
 }  // namespace client::platform

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the desktop stand-ins of the platform calls remember: the screen settings asked for, the
-// links opened, the toasts shown. The automation port and the tests read it; a test may replace
-// the reachability answer.
+// What the start-up spine's platform calls remember: the links opened and whether the app may run
+// in the background. The automation port and the tests read it; a test may replace the
+// reachability answer.
 
 #include <functional>
 #include <string>
@@ -11,14 +11,9 @@
 namespace client::platform {
 
 struct State {
-    bool portrait = false;
-    bool neverSleep = false;
     bool runInBackground = true;
-    int targetFrameRate = 0;
     std::function<bool()> reachable;  // empty: always reachable (the server is on loopback)
     std::vector<std::string> openedUrls;
-    std::vector<std::string> toasts;
-    std::string deviceId;
 };
 
 State& CurrentState();

@@ -4,6 +4,7 @@
 
 #include "client/core/alert_popup.h"
 #include "client/core/app_migration_popup.h"
+#include "client/core/automation_state.h"
 #include "client/core/config_server.h"
 #include "client/core/dont_destroy_onload.h"
 #include "client/core/gs.h"
@@ -12,6 +13,7 @@
 #include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
 #include "client/core/network_check.h"
+#include "client/core/platform_calls.h"
 #include "client/core/splash_screen.h"
 #include "client/core/startup_services.h"
 #include "client/core/version_update.h"
@@ -227,6 +229,8 @@ void BuildSplashScreen(engine::Node& root) {
 }
 
 void RegisterStartupScreens(engine::World& world) {
+    platform::RegisterPluginStandIns();
+    RegisterAutomationState();
     world.RegisterScreen("SplashScreen", [](engine::Node& root) { BuildSplashScreen(root); });
 }
 
