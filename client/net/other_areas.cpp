@@ -3,6 +3,8 @@
 #include "client/core/alert_popup.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
+#include "client/lobby/dashboard_controller.h"
+#include "client/lobby/play_with_friends_controller.h"
 #include "client/net/dedor_socket_connection.h"
 #include "engine/log.h"
 
@@ -112,14 +114,23 @@ void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver&, const Js
     Skipped("SocketEventReceiver.setReconnect_RJTGTI_WhenReconnectFromPlaying");
 }
 
-void OnReceiveGetBoot(const Json&) {
-    Skipped("DashBoardController.OnReceiveGetBoot");
+void OnReceiveGetBoot(const Json& data) {
+    if (auto* c = DashBoardController::Inst)
+        c->OnReceiveGetBoot(data);
+    else
+        Skipped("DashBoardController.OnReceiveGetBoot");
 }
 void updateChips() {
-    Skipped("DashBoardController.updateChips");
+    if (auto* c = DashBoardController::Inst)
+        c->updateChips();
+    else
+        Skipped("DashBoardController.updateChips");
 }
-void OnReceivePlayWithFriendsAlert(const Json&) {
-    Skipped("PlayWithFriendsController.OnReceiveAlertMessage");
+void OnReceivePlayWithFriendsAlert(const Json& data) {
+    if (auto* c = PlayWithFriendsController::Inst)
+        c->OnReceiveAlertMessage(data);
+    else
+        Skipped("PlayWithFriendsController.OnReceiveAlertMessage");
 }
 
 void ShopCloseScreen() {
