@@ -11,6 +11,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include "inbox.h"
+#include "json_reader.h"
 #include "log.h"
 #include "manager.h"
 #include "socket_packet.h"
@@ -48,7 +49,7 @@ std::optional<net::ssl::context> makeTlsContext(const Options& options) {
 
 struct Client::Impl {
     // I/O side
-    net::io_context io;
+    net::io_context io{1};  // one thread runs it
     net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
     std::optional<net::ssl::context> tls;
     detail::Inbox inbox;
@@ -66,6 +67,8 @@ struct Client::Impl {
     ConnectErrorHandler onConnectError;
     std::vector<detail::InboxEntry> batch;
     bool polling = false;
+    Json args;                   // the arguments of the event being handled
+    std::vector<Json*> scratch;  // reused by dismantle
 
     void dispatch(detail::InboxEntry& entry);
 };
@@ -207,7 +210,15 @@ void Client::Impl::dispatch(detail::InboxEntry& entry) {
             auto it = events.find(entry.text);
             if (it == events.end()) break;
             auto handler = it->second;  // the handler may replace itself
-            (*handler)(entry.value);
+            std::string error;
+            if (!detail::readJson(entry.eventText, args, detail::kMaxJsonDepth, error)) {
+                SIO_LOG_WARN("dropped event {}: {}", entry.text, error);  // checked before: never
+                break;
+            }
+            args.erase(args.begin());  // the name
+            (*handler)(args);
+            detail::dismantle(args, scratch);
+            args = nullptr;
             break;
         }
     }

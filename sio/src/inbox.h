@@ -2,6 +2,7 @@
 // takes everything at once when it polls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -17,7 +18,8 @@ struct InboxEntry {
     std::uint64_t generation = 0;  // open()/close() of the frame thread in force when it happened
     ManagerState state = ManagerState::closed;  // Kind::state
     std::string text;                           // sid, reason or event name
-    Json value;                                 // event arguments or error payload
+    Json value;                                 // error payload
+    std::string eventText;  // Kind::event: the event's JSON array, name first, checked valid
 };
 
 class Inbox {
@@ -25,16 +27,22 @@ class Inbox {
     void push(InboxEntry entry) {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(entry));
+        waiting_.store(true, std::memory_order_release);
     }
     // Moves every waiting entry into `out` (which is cleared first).
     void takeAll(std::vector<InboxEntry>& out) {
         out.clear();
+        // A frame loop polls far more often than entries arrive: an empty inbox costs one load,
+        // and never contends with the I/O thread for the lock.
+        if (!waiting_.load(std::memory_order_acquire)) return;
         std::lock_guard lock(mutex_);
         out.swap(entries_);
+        waiting_.store(false, std::memory_order_relaxed);
     }
 
   private:
     std::mutex mutex_;
+    std::atomic<bool> waiting_{false};
     std::vector<InboxEntry> entries_;
 };
 

@@ -186,7 +186,9 @@ void Manager::resetPingTimer() {
 
 void Manager::handleMessage(std::string_view text) {
     std::string error;
-    auto packet = decodeSocketPacket(text, error);
+    // Event arguments are built on the frame thread, which also frees them: values never cross
+    // threads, and the I/O thread only checks them.
+    auto packet = decodeSocketPacket(text, error, true);
     if (!packet) {
         SIO_LOG_WARN("malformed Socket.IO packet ({}): {:.80}", error, std::string(text));
         return drop("parse error", error);
@@ -220,11 +222,8 @@ void Manager::handleMessage(std::string_view text) {
                 SIO_LOG_WARN("dropped an event that came before the namespace was connected");
                 return;
             }
-            auto& list = packet->payload;
-            std::string name =
-                list.front().is_string() ? list.front().get<std::string>() : list.front().dump();
-            list.erase(list.begin());
-            report(InboxEntry::Kind::event, std::move(name), std::move(list));
+            report(InboxEntry::Kind::event, std::move(packet->eventName), nullptr,
+                   std::string(packet->eventText));
             break;
         }
         case SocketPacketType::connect_error: {
@@ -256,13 +255,14 @@ void Manager::setState(ManagerState state) {
     if (reporting_) inbox_.push(std::move(entry));
 }
 
-void Manager::report(InboxEntry::Kind kind, std::string text, Json value) {
+void Manager::report(InboxEntry::Kind kind, std::string text, Json value, std::string eventText) {
     if (!reporting_) return;
     InboxEntry entry;
     entry.kind = kind;
     entry.generation = generation_;
     entry.text = std::move(text);
     entry.value = std::move(value);
+    entry.eventText = std::move(eventText);
     inbox_.push(std::move(entry));
 }
 

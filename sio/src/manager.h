@@ -49,7 +49,8 @@ class Manager {
     void resetPingTimer();
 
     void setState(ManagerState state);
-    void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr);
+    void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr,
+                std::string eventText = {});
 
     boost::asio::io_context& io_;
     ServerUrl url_;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "json_reader.h"
+
 namespace sio::detail {
 
 namespace {
@@ -13,28 +15,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A linear scan before parsing, so that deeply nested input is refused before any value is built.
-bool nestingWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 bool payloadValid(SocketPacketType type, const Json& payload, bool present) {
     switch (type) {
         case SocketPacketType::connect:
@@ -44,14 +24,9 @@ bool payloadValid(SocketPacketType type, const Json& payload, bool present) {
         case SocketPacketType::connect_error:
             return present && (payload.is_object() || payload.is_string());
         case SocketPacketType::event: {
-            if (!present || !payload.is_array() || payload.empty()) return false;
-            const Json& name = payload.front();
-            if (name.is_number()) return true;
-            if (!name.is_string()) return false;
-            const auto& text = name.get_ref<const std::string&>();
-            for (auto reserved : kReservedEvents)
-                if (text == reserved) return false;
-            return true;
+            std::string name;
+            return present && payload.is_array() && !payload.empty() &&
+                   eventName(payload.front(), name);
         }
         case SocketPacketType::ack:
             return present && payload.is_array();
@@ -62,7 +37,20 @@ bool payloadValid(SocketPacketType type, const Json& payload, bool present) {
 
 }  // namespace
 
-std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error) {
+bool eventName(const Json& first, std::string& name) {
+    if (first.is_number()) {
+        name = first.dump();
+        return true;
+    }
+    if (!first.is_string()) return false;
+    name = first.get<std::string>();
+    for (auto reserved : kReservedEvents)
+        if (name == reserved) return false;
+    return true;
+}
+
+std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error,
+                                               bool deferredEventArgs) {
     if (text.empty() || !isDigit(text[0]) || text[0] > '6') {
         error = "unknown packet type";
         return std::nullopt;
@@ -96,15 +84,28 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::strin
         packet.ackId = id;
     }
     bool present = i < text.size();
-    if (present) {
+    if (present && deferredEventArgs && packet.type == SocketPacketType::event) {
         auto body = text.substr(i);
-        if (!nestingWithin(body, kMaxJsonDepth)) {
-            error = "payload nested too deeply";
+        JsonShape shape;
+        if (!checkJson(body, kMaxJsonDepth, shape, error)) {
+            error = "invalid payload: " + error;
             return std::nullopt;
         }
-        packet.payload = Json::parse(body, nullptr, false);
-        if (packet.payload.is_discarded()) {
+        Json first;
+        bool scalarFirst = shape.root == '[' && shape.rootItems > 0 &&
+                           (shape.firstKind == '"' || shape.firstKind == '-' ||
+                            (shape.firstKind >= '0' && shape.firstKind <= '9'));
+        if (!scalarFirst || !readJson(shape.first, first, 1, error) ||
+            !eventName(first, packet.eventName)) {
             error = "invalid payload";
+            return std::nullopt;
+        }
+        packet.eventText = body;
+        return packet;
+    }
+    if (present) {
+        if (!readJson(text.substr(i), packet.payload, kMaxJsonDepth, error)) {
+            error = "invalid payload: " + error;
             return std::nullopt;
         }
     }

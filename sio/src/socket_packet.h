@@ -28,6 +28,10 @@ struct SocketPacket {
     std::string nsp = "/";
     std::optional<std::uint64_t> ackId;
     Json payload;  // null when the packet carries none (binary packets: never decoded)
+    // Events decoded with deferredEventArgs: the name, and the whole payload array's text (checked
+    // valid) in place of `payload`.
+    std::string eventName;
+    std::string_view eventText;
 };
 
 // Deepest nesting of arrays and objects accepted in a payload. Far beyond anything a real server
@@ -39,7 +43,13 @@ inline constexpr int kMaxJsonDepth = 128;
 // parser's validity rules: CONNECT needs an object, DISCONNECT no payload, EVENT a non-empty array
 // starting with a (non-reserved) name, ACK an array, CONNECT_ERROR an object or a string. Gives
 // nullopt with the reason in `error` for anything else.
-std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error);
+// With deferredEventArgs an EVENT's arguments are only checked, not built: the consumer builds
+// them from eventText (which points into `text`) with readJson, on its own thread.
+std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error,
+                                               bool deferredEventArgs = false);
+
+// The name of an event from its first array item; false for a reserved or non-name item.
+bool eventName(const Json& first, std::string& name);
 
 // Engine.IO message frames ready for the wire ("4" + Socket.IO packet), root namespace.
 std::string encodeConnect(const Json& auth);  // auth: an object, or null for none

@@ -4,6 +4,7 @@
 #include <deque>
 #include <type_traits>
 
+#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -25,8 +26,10 @@ namespace {
 
 constexpr auto kCloseGrace = std::chrono::seconds(1);
 
-using PlainStream = websocket::stream<beast::tcp_stream>;
-using TlsStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+// Bare sockets, not beast::tcp_stream: the manager keeps its own timers, and the stream's
+// per-operation timeout bookkeeping costs more than the rest of reading a small message.
+using PlainStream = websocket::stream<tcp::socket>;
+using TlsStream = websocket::stream<ssl::stream<tcp::socket>>;
 
 template <class Ws>
 class WsTransport final : public Transport, public std::enable_shared_from_this<WsTransport<Ws>> {
@@ -111,23 +114,23 @@ class WsTransport final : public Transport, public std::enable_shared_from_this<
     void tearDown() {
         graceTimer_.cancel();
         error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
+        beast::get_lowest_layer(ws_).close(ignored);
     }
 
     void onResolve(error_code ec, const tcp::resolver::results_type& results) {
         if (stopped_) return;
         if (ec) return fail(ec, "resolve");
-        beast::get_lowest_layer(ws_).async_connect(
-            results, [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
-                self->onConnect(ec);
-            });
+        net::async_connect(beast::get_lowest_layer(ws_), results,
+                           [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
+                               self->onConnect(ec);
+                           });
     }
 
     void onConnect(error_code ec) {
         if (stopped_) return;
         if (ec) return fail(ec, "connect");
         // Small frames must not sit in the kernel waiting for a delayed acknowledgement.
-        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
+        beast::get_lowest_layer(ws_).set_option(tcp::no_delay(true), ec);
         if constexpr (kTls) {
             auto& tlsStream = ws_.next_layer();
             if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), url_.host.c_str()))

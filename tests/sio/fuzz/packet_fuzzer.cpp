@@ -1,17 +1,46 @@
 // libFuzzer target for everything the client decodes from the network: Engine.IO frames, the open
-// packet and Socket.IO packets, then the paths a received value takes (copy, dump).
+// packet and Socket.IO packets, then the paths a received value takes (copy, dump). The fast JSON
+// reader must also agree with nlohmann's parser on every input: same verdict, same value.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "engine_packet.h"
+#include "json_reader.h"
 #include "socket_packet.h"
 
 using namespace sio::detail;
 
+namespace {
+
+void checkReaderAgainstNlohmann(std::string_view text) {
+    // nlohmann stops at a NUL byte as if the input ended there; the reader refuses the rest.
+    if (text.find('\0') != std::string_view::npos) return;
+    Json fast;
+    std::string error;
+    bool fastOk = readJson(text, fast, 1 << 20, error);
+    Json reference = Json::parse(text, nullptr, false);
+    bool referenceOk = !reference.is_discarded();
+    if (fastOk != referenceOk) {
+        std::fprintf(stderr, "verdicts differ: reader %d (%s), nlohmann %d\n", fastOk,
+                     error.c_str(), referenceOk);
+        std::abort();
+    }
+    if (fastOk && fast.dump() != reference.dump()) {
+        std::fprintf(stderr, "values differ:\n%s\n%s\n", fast.dump().c_str(),
+                     reference.dump().c_str());
+        std::abort();
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view frame(reinterpret_cast<const char*>(data), size);
+    if (size < 4096) checkReaderAgainstNlohmann(frame.substr(frame.empty() ? 0 : 1));
     std::string error;
     auto packet = decodeEnginePacket(frame, error);
     if (!packet) return 0;
@@ -20,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (packet->type == EnginePacketType::message) {
         if (auto decoded = decodeSocketPacket(packet->data, error)) {
             Json copy = decoded->payload;
-            (void)copy.dump(-1, ' ', false, Json::error_handler_t::replace);
+            (void)copy.dump();
             if (decoded->type == SocketPacketType::event) {
                 copy.erase(copy.begin());
                 (void)encodeEvent("echo", copy);

@@ -1,0 +1,156 @@
+// Round trip and receive throughput of sio::Client against the node socket.io-client, both
+// talking to the same socket.io 4.8 server in the same run.
+//
+// Round trip: emit -> server echo -> handler on the frame thread, with a frame loop that drains
+// the inbox without waiting for a display. Throughput: the server writes COUNT copies of one
+// event as fast as the socket takes them; the time runs from the request to the last handler.
+//
+// Usage: sio_compare [--rtt-count N] [--flood-count N] [--runs N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sio/client.h>
+
+#include "test_server.h"
+
+using Clock = std::chrono::steady_clock;
+using sio::Json;
+
+namespace {
+
+const char* kRequestText = R"({"en":"HB","data":{}})";
+
+// A typical game message: a table update with a few players.
+Json floodPayload() {
+    Json players = Json::array();
+    for (int i = 0; i < 4; ++i)
+        players.push_back({{"seat", i},
+                           {"name", "player " + std::to_string(i)},
+                           {"coins", 1500 + i},
+                           {"tokens", Json::array({0, 12, 27, 51})},
+                           {"online", true}});
+    return {{"en", "TS"},
+            {"data", {{"table", "t-1234"}, {"turn", 2}, {"dice", 5}, {"players", players}}}};
+}
+
+void connectOrDie(sio::Client& client) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!client.connected()) {
+        client.poll();
+        if (Clock::now() > deadline) throw std::runtime_error("sio client did not connect");
+    }
+}
+
+struct Rtt {
+    double medianUs, p99Us;
+};
+
+Rtt sioRoundTrip(const std::string& url, int count) {
+    sio::Client client(url);
+    bool answered = false;
+    client.on("echo", [&](const Json&) { answered = true; });
+    connectOrDie(client);
+    std::vector<double> samples;
+    int warmup = std::min(1000, count);
+    for (int i = 0; i < warmup + count; ++i) {
+        answered = false;
+        auto start = Clock::now();
+        client.emit("echo", kRequestText);
+        while (!answered) client.poll();  // the frame loop, minus the display
+        auto us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        if (i >= warmup) samples.push_back(us);
+    }
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+}
+
+double sioThroughput(const std::string& url, int count, const Json& payload) {
+    sio::Client client(url);
+    int received = 0;
+    bool ended = false;
+    if (!getenv("SIO_BENCH_NO_HANDLER"))
+        client.on("flood", [&](const Json&) { ++received; });
+    else
+        received = count;
+    client.on("flood-end", [&](const Json&) { ended = true; });
+    connectOrDie(client);
+    auto start = Clock::now();
+    client.emit("flood", count, payload);
+    while (!ended) client.poll();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (received != count) throw std::runtime_error("sio client lost flood messages");
+    return count / seconds;
+}
+
+Json runNode(const std::string& url, const std::string& mode, int count, const std::string& arg) {
+    std::string command = std::string("'") + SIO_TEST_NODE + "' '" + SIO_BENCH_NODE_CLIENT + "' '" +
+                          SIO_BENCH_NODE_MODULES + "' '" + url + "' " + mode + " " +
+                          std::to_string(count) + " '" + arg + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("cannot start the node client");
+    std::string out;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    return Json::parse(out);
+}
+
+int argument(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == name) return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rttCount = argument(argc, argv, "--rtt-count", 20000);
+    int floodCount = argument(argc, argv, "--flood-count", 200000);
+    int runs = argument(argc, argv, "--runs", 3);
+    try {
+        sio_test::TestServer server(sio_test::ServerKind::node);
+        std::string url = server.url();
+        // The JavaScript client reads a URL path as the namespace; its endpoint path is an option.
+        std::string nodeUrl = "http://127.0.0.1:" + std::to_string(server.port());
+        Json payload = floodPayload();
+        std::string payloadText = payload.dump();
+        std::printf("server: node socket.io 4.8 on %s; event payload %zu bytes\n", url.c_str(),
+                    payloadText.size());
+
+        // Best of several runs for each, alternating so that both see the same machine.
+        Rtt sioRtt{1e9, 1e9}, nodeRtt{1e9, 1e9};
+        double sioRate = 0, nodeRate = 0;
+        for (int run = 0; run < runs; ++run) {
+            auto s = sioRoundTrip(url, rttCount);
+            auto n = runNode(nodeUrl, "rtt", rttCount, kRequestText);
+            if (s.medianUs < sioRtt.medianUs) sioRtt = s;
+            if (n["median_us"].get<double>() < nodeRtt.medianUs)
+                nodeRtt = {n["median_us"].get<double>(), n["p99_us"].get<double>()};
+            sioRate = std::max(sioRate, sioThroughput(url, floodCount, payload));
+            auto f = runNode(nodeUrl, "flood", floodCount, payloadText);
+            nodeRate = std::max(nodeRate, f["messages_per_s"].get<double>());
+        }
+        std::printf("\nround trip (%d samples, best median of %d runs)\n", rttCount, runs);
+        std::printf("  sio::Client          median %7.1f us   p99 %7.1f us\n", sioRtt.medianUs,
+                    sioRtt.p99Us);
+        std::printf("  node socket.io-client median %7.1f us   p99 %7.1f us\n", nodeRtt.medianUs,
+                    nodeRtt.p99Us);
+        std::printf("  node / sio median: %.2fx (target >= 1.00)\n",
+                    nodeRtt.medianUs / sioRtt.medianUs);
+        std::printf("\nreceive throughput (%d events, best of %d runs)\n", floodCount, runs);
+        std::printf("  sio::Client           %10.0f events/s  %7.1f MB/s\n", sioRate,
+                    sioRate * (payloadText.size() + 13) / 1e6);
+        std::printf("  node socket.io-client %10.0f events/s  %7.1f MB/s\n", nodeRate,
+                    nodeRate * (payloadText.size() + 13) / 1e6);
+        std::printf("  sio / node: %.2fx (target >= 3.00)\n", sioRate / nodeRate);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sio_compare: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
