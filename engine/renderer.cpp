@@ -142,6 +142,8 @@ void Renderer::Draw(const DrawList& list, const Viewport& vp) {
 
 void Renderer::DrawImage(const DrawItem& d, const Viewport& vp) {
     const CachedTexture* tex = d.sprite.empty() ? nullptr : cache_.Sprite(d.sprite);
+    // A picture that is not there (yet) leaves the image empty rather than a blank box.
+    if (!d.sprite.empty() && !tex) return;
     float left = -d.at.px * d.at.w, bottom = -d.at.py * d.at.h, w = d.at.w, h = d.at.h;
     if (d.preserveAspect && tex && tex->w > 0 && tex->h > 0) {
         float aspect = float(tex->w) / float(tex->h);

@@ -43,7 +43,9 @@ class Canvas : public Component {
 
 class Image : public Component {
   public:
-    std::string sprite;  // a sprite of the archive by name; empty: a plain rectangle of `color`
+    // A sprite by name (run-time pictures, then the archive); empty: a plain rectangle of `color`.
+    // A name that is not found draws nothing.
+    std::string sprite;
     Color color = Color::White();
     Size size{100, 100};
     Vec3 pivot{0.5f, 0.5f, 0};  // 0..1 inside the rectangle; (0.5, 0.5) is the centre

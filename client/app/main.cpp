@@ -1,21 +1,45 @@
 // The desktop program of the Ludo client.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "client/app/options.h"
 #include "client/app/screens.h"
+#include "client/core/load_asset_bundle.h"
+#include "client/services/runtime_sprites.h"
+#include "engine/android_platform_classes.h"
+#include "engine/audio.h"
+#include "engine/automation.h"
+#include "engine/display.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/runtime_sprites.h"
 #include "engine/settings.h"
 #include "engine/world.h"
 
 namespace {
+
 volatile std::sig_atomic_t gQuit = 0;
 void OnSignal(int) {
     gQuit = 1;
 }
+
+// Downloaded pictures become sprites the renderer can draw by name.
+void ShareRuntimeSprites() {
+    client::runtime_sprites::SetSink({
+        [](const client::Sprite& s) {
+            if (s.texture) engine::runtime_sprites::Register(s.name, s.texture->bytes);
+        },
+        [](const std::string& name) { engine::runtime_sprites::Release(name); },
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,12 +62,67 @@ int main(int argc, char** argv) {
     engine::Settings::SetCurrent(&settings);
 
     engine::World world;
+    engine::android::RegisterPlatformClasses();
+    ShareRuntimeSprites();
+
+    // A window when a display exists; headless when asked or when none opens.
+    engine::DisplayOptions dopts;
+    dopts.dataDir = client::LoadAssetBundle::ReadOnlyDataFolder();
+    std::unique_ptr<engine::Display> display;
+    std::unique_ptr<engine::MixerAudio> audio;
+    if (!opts->headless) {
+        display = engine::CreateWindowDisplay(world, dopts);
+        if (!display) engine::log::Error("no window could be opened: running headless");
+    }
+    if (display) {
+        // Headless runs open no audio device.
+        audio = engine::MixerAudio::Open();
+        engine::AudioBackend::SetCurrent(audio.get());
+    } else {
+        display = engine::CreateHeadlessDisplay(world, dopts);
+    }
+
+    engine::FrameLoop loop(world, engine::platform::TargetFrameRate());
+    bool closed = false;
+    loop.SetBeforeFrame([&] {
+        if (!display->PumpEvents()) closed = true;
+    });
+    loop.SetAfterFrame([&] { display->Render(); });
+
+    std::unique_ptr<engine::automation::Server> automation;
+    if (opts->automationPort > 0) {
+        std::function<void(int, double)> step;
+        if (opts->manualClock)
+            step = [&loop](int frames, double dt) { loop.StepFrames(frames, dt); };
+        automation = std::make_unique<engine::automation::Server>(world, display.get(), step);
+        if (!automation->Listen(opts->automationPort)) return 1;
+    }
+
     client::RegisterScreens(world);
     world.LoadScreenNow("SplashScreen");
+    engine::log::Info("ludo started ({})", display->kind());
 
-    engine::FrameLoop loop(world, 60);
-    engine::log::Info("ludo started{}", opts->headless ? " (headless)" : "");
-    loop.Run([] { return gQuit != 0; });
+    if (opts->manualClock) {
+        // Time moves only when the driver steps it.
+        if (!automation) engine::log::Error("--manual-clock without --automation: nothing moves");
+        while (!gQuit) {
+            if (automation)
+                automation->Poll(100);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    } else {
+        int fps = engine::platform::TargetFrameRate();
+        loop.Run([&] {
+            if (automation) automation->Poll(0);
+            if (int want = engine::platform::TargetFrameRate(); want != fps) {
+                fps = want;
+                loop.SetTargetFps(fps > 0 ? fps : 60);
+            }
+            return gQuit != 0 || closed;
+        });
+    }
     engine::log::Info("ludo stopped");
+    engine::AudioBackend::SetCurrent(nullptr);
     return 0;
 }

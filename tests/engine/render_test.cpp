@@ -5,11 +5,14 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/asset_archive.h"
 #include "engine/display.h"
 #include "engine/renderer.h"
+#include "engine/runtime_sprites.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 
@@ -22,13 +25,18 @@ fs::path Temp(const std::string& name) {
     return fs::temp_directory_path() / ("ludo_render_" + std::to_string(getpid()) + "_" + name);
 }
 
-// An archive with one sprite: a 16 x 16 magenta square.
-std::unique_ptr<AssetArchive> SpriteArchive() {
+// A 16 x 16 square of one colour, PNG-encoded, at `file`.
+void SquarePng(const fs::path& file, Uint8 r, Uint8 g, Uint8 b) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 255, 255));
-    fs::path png = Temp("sprite.png");
-    IMG_SavePNG(s, png.c_str());
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    IMG_SavePNG(s, file.c_str());
     SDL_FreeSurface(s);
+}
+
+// An archive with one sprite: a magenta square.
+std::unique_ptr<AssetArchive> SpriteArchive() {
+    fs::path png = Temp("sprite.png");
+    SquarePng(png, 255, 0, 255);
     fs::path zipPath = Temp("bundle");
     fs::remove(zipPath);
     int err = 0;
@@ -37,6 +45,16 @@ std::unique_ptr<AssetArchive> SpriteArchive() {
     zip_close(z);
     fs::remove(png);
     return AssetArchive::Open(zipPath.string());
+}
+
+// A downloaded picture: a cyan square registered as a run-time sprite.
+void RuntimePicture(const std::string& name) {
+    fs::path png = Temp("picture.png");
+    SquarePng(png, 0, 255, 255);
+    std::ifstream in(png, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    runtime_sprites::Register(name, std::move(bytes));
+    fs::remove(png);
 }
 
 struct Pixel {
@@ -105,6 +123,9 @@ TEST(OffscreenRender, SmallSceneLandsWhereItMust) {
     Rect(canvas, "Faded", {300, -300, 0}, {200, 200}, Color::White())->node()->alpha = 0.5f;
     Image* token = Rect(canvas, "R1", {-300, -300, 0}, {120, 120}, Color::White());
     token->sprite = "Playing_RedToken";
+    Rect(canvas, "Missing", {300, 600, 0}, {100, 100}, Color::White())->sprite = "not_there";
+    RuntimePicture("web/1");
+    Rect(canvas, "Avatar", {300, -600, 0}, {120, 120}, Color::White())->sprite = "web/1";
     Node* label = canvas->AddChild("Label");
     label->position = {0, -700, 0};
     auto* text = label->AddComponent<Text>();
@@ -122,12 +143,13 @@ TEST(OffscreenRender, SmallSceneLandsWhereItMust) {
 
     ExpectNear(shot.At(-250, 600), {0, 255, 0}, "green on top");
     ExpectNear(shot.At(-370, 600), {255, 0, 0}, "red beside it");
-    ExpectNear(shot.At(300, 600), {32, 64, 128}, "scale 0 draws nothing");
+    ExpectNear(shot.At(300, 600), {32, 64, 128}, "scale 0 and a missing sprite draw nothing");
     ExpectNear(shot.At(-100, 100), {255, 255, 255}, "filled quarter");
     ExpectNear(shot.At(100, 100), {32, 64, 128}, "unfilled top right");
     ExpectNear(shot.At(-100, -100), {32, 64, 128}, "unfilled bottom left");
     ExpectNear(shot.At(300, -300), {(32 + 255) / 2, (64 + 255) / 2, (128 + 255) / 2}, "half alpha");
     ExpectNear(shot.At(-300, -300), {255, 0, 255}, "sprite from the archive");
+    ExpectNear(shot.At(300, -600), {0, 255, 255}, "run-time sprite");
     int bright = 0;
     for (int x = -300; x <= 300; x += 5)
         for (int y = -800; y <= -600; y += 5)
@@ -141,6 +163,13 @@ TEST(OffscreenRender, SmallSceneLandsWhereItMust) {
     fill->fillAmount = 0.5f;
     display->Render();
     EXPECT_EQ(display->framesDrawn(), drawn + 1);
+
+    // Half a turn: the left half, from the top down to the bottom.
+    ASSERT_TRUE(display->SaveScreenshot(file.string()));
+    Shot half(file);
+    ExpectNear(half.At(-100, -100), {255, 255, 255}, "half fill, bottom left");
+    ExpectNear(half.At(100, -100), {32, 64, 128}, "half fill, bottom right");
+    runtime_sprites::Release("web/1");
 
     if (!getenv("LUDO_KEEP_SHOTS")) fs::remove(file);
     AssetArchive::SetCurrent(nullptr);
