@@ -25,11 +25,11 @@ TEST_F(LobbyTest, ShowsCoinsInGeneralFormAndTheName) {
     EXPECT_EQ(ChipsText(12.5), "12.5");
     EXPECT_EQ(ChipsText(1234567), "1234567");
 
-    // A coin update reaches the lobby's text only through updateChips.
+    // A coin update reaches the lobby's text only through updateChips ("UC").
     GS::Inst->userinfo.Chips = 20.25;
     EXPECT_EQ(Text(At("Canvas/userChips")), "1500");
-    DashBoardController::Inst->updateChips();
-    EXPECT_EQ(Text(At("Canvas/userChips")), "20.25");
+    Receive("UC", {{"coins", "1750.5"}});
+    EXPECT_EQ(Text(At("Canvas/userChips")), "1750.5");
 }
 
 TEST_F(LobbyTest, ButtonsSetTheGameTypeAndSendTheirRequests) {
@@ -83,7 +83,7 @@ TEST_F(LobbyTest, TwoFeeListsLeaveSixLevelsAndLevelZeroShows) {
 
 TEST_F(LobbyTest, FeeListUnderDicelessOpensTheFriendsScreen) {
     GS::Inst->gameType = GS::GameType::DICELESS;
-    DashBoardController::Inst->OnReceiveGetBoot(Boot({{10, 20, 30}}, "a"));
+    Receive("GETBOOT", Boot({{10, 20, 30}}, "a"));
     Steps(30);
     EXPECT_EQ(At("Canvas/PlayWithFriendsController/popup")->scale, engine::Vec3::One());
     EXPECT_EQ(At("Canvas/PlayOnlineCotroller/popup")->scale, engine::Vec3::Zero());

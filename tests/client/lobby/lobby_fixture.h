@@ -18,6 +18,7 @@
 #include "client/lobby/profile_controller.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/socket_event_manager.h"
+#include "client/net/socket_event_receiver.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -38,6 +39,7 @@ class LobbyTest : public ::testing::Test {
         client::CreateSocketEventManager(world);
         // Never started: SendData logs each request and cannot emit it.
         client::CreateSocketConnection(world);
+        client::CreateSocketEventReceiver(world);
         client::GS::Inst->userinfo.ID = "u1";
         client::GS::Inst->userinfo.Name = "Asha";
         client::GS::Inst->userinfo.Chips = 1500;
@@ -80,6 +82,10 @@ class LobbyTest : public ::testing::Test {
         }
         since_ = engine::log::NextSeq();
         return out;
+    }
+    // A server message through the dispatcher, as the connection hands it over.
+    void Receive(const std::string& en, const nlohmann::ordered_json& data) {
+        client::SocketEventReceiver::Inst->ReceiveData({{"en", en}, {"data", data}});
     }
     static std::string Text(engine::Node* n) {
         auto* t = n ? n->GetComponent<engine::Text>() : nullptr;

@@ -149,7 +149,7 @@ TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
     EXPECT_TRUE(engine::log::Contains("Please wait..", 0));
 
     // The server's refusal shows in the alert.
-    c->OnReceiveAlertMessage({{"msg", "Room not found"}});
+    Receive("WC", {{"msg", "Room not found"}});
     EXPECT_EQ(c->errorText->text, "Room not found");
     EXPECT_EQ(c->alertText->scale, engine::Vec3::One());
 }
