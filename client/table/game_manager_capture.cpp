@@ -1,0 +1,54 @@
+// The capture rule: which opposing token the tapped token's move is expected to capture.
+
+#include "client/table/game_manager.h"
+#include "client/table/ludo_box_property.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/ludo_player.h"
+#include "engine/node.h"
+
+namespace client {
+
+namespace {
+
+// The cell the mover lands on with the current roll; null beyond its path.
+LudoBoxProperty* LandingCell(const LudoPlayer* mover) {
+    LudoMatchController* mc = mover->mc ? mover->mc : LudoMatchController::Inst;
+    if (!mc) return nullptr;
+    return mover->CellAt(mover->MovementStep + mc->dicenumber);
+}
+
+}  // namespace
+
+bool GameManager::checkIfSameColorTokenInSamePlace(LudoPlayer* mover) {
+    LudoBoxProperty* landing = LandingCell(mover);
+    if (!landing || landing->PlayerAdd.size() != 1 || landing->box_type == BoxType::Star)
+        return false;
+    return landing->PlayerAdd[0]->tokenColor() != mover->tokenColor();
+}
+
+bool GameManager::CanKill(LudoPlayer* mover) {
+    KillDataAll = Json::array();
+    bool result = false;
+    const int p = mover->MovementStep;
+    for (LudoPlayer* victim : ALLKUKARIS) {
+        if (victim->tokenColor() == mover->tokenColor() ||
+            victim->node()->name() == mover->node()->name())
+            continue;
+        const int v = victim->MovementStep;
+        if (v < 2 || p < 1 || v > 51 || p > 51) continue;
+        LudoBoxProperty* cell = victim->CellAt(v);
+        if (!cell || cell->box_type == BoxType::Star) continue;
+        if (cell != LandingCell(mover) || !checkIfSameColorTokenInSamePlace(mover)) continue;
+        KILL_Player_Index = getSeatIndexFromHomePlayerTokenColor(victim->tokenColor());
+        KILL_Kukari_Index = victim->playerno - 1;
+        Json entry = Json::object();
+        entry["osi"] = KILL_Player_Index;
+        entry["okukari"] = KILL_Kukari_Index;
+        entry["movestep"] = v - 1;
+        KillDataAll.push_back(std::move(entry));
+        result = true;
+    }
+    return result;
+}
+
+}  // namespace client

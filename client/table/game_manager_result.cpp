@@ -1,0 +1,85 @@
+// The entry-fee coin animation and the result screen of the table.
+
+#include "client/core/gs.h"
+#include "client/core/server_value.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_box_property.h"
+#include "client/table/table_services.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/world.h"
+
+namespace client {
+
+engine::Routine GameManager::CoinStream(engine::Node* start, double duration,
+                                        std::vector<engine::Vec3> path) {
+    if (!ui_ || !start) co_return;
+    const engine::Vec3 from = PointInFrame(start, ui_);
+    for (int i = 0; i < 9; ++i) {
+        engine::Node* coin = world().Instantiate(coinPrefab, *ui_);
+        if (!coin) co_return;
+        coin->SetName("ChipsPrefab");
+        engine::Tweens& tw = world().tweens();
+        tw.Scale(coin, {1, 1, 1}, 0.4, engine::Ease::Linear);
+        coin->position = from;
+        std::vector<engine::Vec3> points{from};
+        points.insert(points.end(), path.begin(), path.end());
+        tw.MovePath(coin, std::move(points), duration, engine::Ease::OutExpo);
+        co_await engine::Seconds(0.12);
+        coin->Destroy(0.6);
+    }
+    co_await engine::Seconds(0.1);
+}
+
+void GameManager::setBootAnimation() {
+    GS* gs = GS::Inst;
+    if (!gs) return;
+    if (gs->gameinfo.maxPlayer == "2") {
+        StartRoutine(CoinStream(bluePos, 1.3, bluePath));
+        StartRoutine(CoinStream(greenPos, 1.3, greenPath));
+    } else {
+        StartRoutine(CoinStream(bluePos, 1.3, bluePath));
+        StartRoutine(CoinStream(yellowPos, 1.3, yellowPath));
+        StartRoutine(CoinStream(greenPos, 1.3, greenPath));
+        StartRoutine(CoinStream(redPos, 1.3, redPath));
+    }
+    Invoke(1.8, [this] { StartRoutine(CoinStream(targetPos, 1.7, upperPath)); });
+    if (gs->gameType == GS::GameType::ONLINE || gs->gameType == GS::GameType::PLAYWITHFRIENDS) {
+        Invoke(3.0, [this] { OpenWinPrizePopup(); });
+        Invoke(3.5,
+               [this] { Invoke(1.0, [] { engine::log::Info("table: unused assets released"); }); });
+    }
+}
+
+void GameManager::OnReceiveWinnerevent(const Json& data) {
+    StartRoutine(WinnerRoutine(data));
+}
+
+engine::Routine GameManager::WinnerRoutine(Json data) {
+    table_services::OpenLoadingScreen("Please wait...finishing the game!!");
+    co_await engine::Seconds(1.8);
+    table_services::CloseLoadingScreen();
+    int rank = 0;
+    try {
+        const Json& players = ServerField(data, "players");
+        const std::string me = GS::Inst ? GS::Inst->userinfo.ID : "";
+        for (size_t i = 0; i < players.size(); ++i) {
+            const Json& entry = players[i];
+            if (!entry.is_object() || !entry.contains("ui")) continue;
+            const Json& ui = entry["ui"];
+            if (!ui.is_object() || !ui.contains("_id") || ServerText(ui["_id"]) != me) continue;
+            rank = static_cast<int>(i) + 1;
+            if (ResultScore) ResultScore->text = ServerText(entry, "score");
+            if (ResultReward) ResultReward->text = ServerText(entry, "prize");
+        }
+    } catch (const std::exception& e) {
+        engine::log::Error("OnReceiveWinnerevent : {}", e.what());
+    }
+    if (ResultTitle)
+        ResultTitle->sprite =
+            table_services::ResourceSprite(rank == 1 ? "Play/Winner" : "Play/Loser");
+    table_services::ShowInterstitialGameComplete();
+    if (ResultScreen) ResultScreen->scale = {1, 1, 1};
+}
+
+}  // namespace client

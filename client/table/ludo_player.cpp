@@ -1,0 +1,287 @@
+#include "client/table/ludo_player.h"
+
+#include "client/core/gs.h"
+#include "client/services/sound_manager.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_board_controller.h"
+#include "client/table/ludo_box_property.h"
+#include "client/table/ludo_home_controller.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/table_services.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/world.h"
+
+namespace client {
+
+namespace {
+
+using engine::Vec3;
+
+Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
+    Vec3 d = to - from;
+    float len = d.Length();
+    if (len <= maxStep || len == 0) return to;
+    return from + d * (maxStep / len);
+}
+
+float FrameTime() {
+    auto* w = engine::World::Current();
+    return w ? static_cast<float>(w->clock().deltaTime) : 0.0f;
+}
+
+}  // namespace
+
+void LudoPlayer::Awake() {
+    if (engine::Node* n = world().FindNode("MC")) mc = n->GetComponent<LudoMatchController>();
+    if (engine::Node* pic = node()->Find("Player_image")) {
+        Player_image = pic->GetComponent<engine::Image>();
+        pulse = pic->GetComponent<engine::AnimationPlayer>();
+    }
+    ring = node()->Find("Ring");
+}
+
+void LudoPlayer::OnEnable() {
+    Subscribe();
+}
+
+void LudoPlayer::OnDisable() {
+    Unsubscribe();
+}
+
+void LudoPlayer::OnDestroy() {
+    Unsubscribe();
+    LudoMatchController::Forget_Token.Raise(this);
+    if (GS::Inst && moving_) GS::Inst->isMUKAnimation = false;
+}
+
+void LudoPlayer::Subscribe() {
+    if (subscribed_) return;
+    subscribed_ = true;
+    ringId_ = LudoMatchController::SetPlayerRing.Subscribe(
+        [this](bool on) { SetPlayerRingAnimation(on); });
+    turnId_ = LudoMatchController::setTurnAnimation.Subscribe(
+        [this](bool on) { SetPlayerTurnAnimation(on); });
+}
+
+void LudoPlayer::Unsubscribe() {
+    if (!subscribed_) return;
+    subscribed_ = false;
+    LudoMatchController::SetPlayerRing.Unsubscribe(ringId_);
+    LudoMatchController::setTurnAnimation.Unsubscribe(turnId_);
+}
+
+const std::string& LudoPlayer::tokenColor() const {
+    static const std::string none;
+    return playerHome ? playerHome->tokeColor : none;
+}
+
+LudoBoxProperty* LudoPlayer::CellAt(int position) const {
+    if (!playerHome || position < 1 || position > static_cast<int>(playerHome->way_Point.size()))
+        return nullptr;
+    return playerHome->way_Point[position - 1];
+}
+
+void LudoPlayer::ClickOnPlayer(const std::string& /*text*/) {
+    GS* gs = GS::Inst;
+    if (!gs || !mc || !playerHome) return;
+    if (!(gs->runningSecond > 0.015f) || playerHome->movemnt_type != MovementType::Move ||
+        !movement_able || mc->gamePlaystep != GamePlay::PlayerMovement || gs->IsThirdSix)
+        return;
+    mc->gamePlaystep = GamePlay::PassTurn;
+    GameManager* gm = GameManager::Inst;
+    if (gm && gm->CanKill(this)) {
+        engine::log::Info("Click Token -- Send K_MUK --:: {} --:: Kill Token Available--:: ",
+                          playerno);
+        table_services::SEND_MUK_WITH_KILL(playerno, true, gm->KillDataAll);
+    } else {
+        engine::log::Info("Click Token -- Send MUK --:: {} --:: NOt Kill Token --:: ", playerno);
+        table_services::SEND_MUK(playerno, false);
+    }
+}
+
+void LudoPlayer::StartMoveAnim() {
+    GS* gs = GS::Inst;
+    if (!gs || !mc) return;
+    movestepNo = (MovementStep != 0 || roundCompleted) ? mc->LastDiceNumber : 1;
+    if (gs->moveMentAnim.IsRunning()) gs->moveMentAnim.Stop();
+    gs->moveMentAnim = {};
+    if (gs->isMUKReceive) return;
+    gs->moveMentAnim = StartRoutine(MoveAnimation());
+}
+
+void LudoPlayer::CompleteMove() {
+    moving_ = false;
+    if (GS::Inst) GS::Inst->isMUKAnimation = false;
+    if (mc && mc->KillingToken) {
+        mc->SetkillLogic();
+        mc->KillingToken = false;
+    }
+}
+
+engine::Routine LudoPlayer::MoveAnimation() {
+    if (GS::Inst) GS::Inst->isMUKAnimation = true;
+    moving_ = true;
+    LudoMatchController::OnRemove_Player(this);
+    int hops = 0;
+    bool soundArmed = true;
+    const Vec3 keptScale = node()->scale;
+    bool finished = false;
+    engine::Node* n = node();
+    while (true) {
+        if (hops >= movestepNo || finished) break;
+        Vec3 target;
+        if (MovementStep == -1) {
+            roundCompleted = true;
+            engine::Node* anchor =
+                playerHome->HomeAdventure ? playerHome->HomeAdventure->Child(0) : nullptr;
+            target = anchor ? PointInFrame(anchor, n->parent()) : n->position;
+        } else {
+            roundCompleted = false;
+            if (MovementStep >= 57) {
+                LudoBoxProperty* last = CellAt(57);
+                if (last) {
+                    co_await FinishLineAnimation(last->BoardPosition());
+                    last->PlayerADD(this);
+                    last->SetAllPlayerPosition();
+                }
+                break;
+            }
+            LudoBoxProperty* next = CellAt(MovementStep + 1);
+            if (!next) break;
+            target = next->box_type == BoxType::HomeAdventure ? next->AnchorPosition(0)
+                                                              : next->BoardPosition();
+        }
+        float dt = FrameTime();
+        if (MovementStep != 0)
+            world().tweens().Move(n, target, 0.1, engine::Ease::Linear);
+        else
+            n->position = n->position + (target - n->position) * engine::Clamp01(dt * 8);
+        float d = Vec3::Distance(n->position, target);
+        if (d < 0.02f) {
+            ++hops;
+            ++MovementStep;
+            LudoBoxProperty* here = CellAt(MovementStep);
+            if (MovementStep >= 1 && here && here->box_type != BoxType::HomeAdventure)
+                here->FootPrintAnim(playerHome->FootPrintColor(), 0.4f);
+            if (hops == movestepNo) {
+                n->scale = keptScale;
+                if (MovementStep >= 1 && here) {
+                    here->PlayerADD(this);
+                    if (!mc->KillingToken) here->SetAllPlayerPosition();
+                }
+            } else {
+                soundArmed = true;
+            }
+            if (MovementStep == 57) {
+                if (auto* bc = LudoBoardController::Inst; bc && bc->DestinationBlast)
+                    bc->DestinationBlast->Play("BLAST");
+                SoundManager::Play(&SoundManager::ReachHome);
+                finished = true;
+            }
+        } else if (d < 0.6f) {
+            n->scale = Vec3::Lerp(n->scale, Vec3::One(), engine::Clamp01(dt * 9));
+        } else {
+            if (d < 1.8f && soundArmed) {
+                soundArmed = false;
+                SoundManager::Play(&SoundManager::MoveToken);
+            }
+            if (MovementStep != 0)
+                n->scale = Vec3::Lerp(n->scale, {1.5f, 1.5f, 1.5f}, engine::Clamp01(dt * 5));
+        }
+        co_await engine::NextFrame();
+    }
+    if (MovementStep >= 1) {
+        if (LudoBoxProperty* cell = CellAt(MovementStep); cell && cell->box_type == BoxType::Star)
+            SoundManager::Play(&SoundManager::TokenSafe);
+    }
+    CompleteMove();
+}
+
+engine::Routine LudoPlayer::FinishLineAnimation(Vec3 target) {
+    engine::Tweens& tw = world().tweens();
+    co_await engine::Seconds(0.2);
+    tw.Scale(node(), {1, 1, 1}, 0.1);
+    tw.Move(node(), target, 0.5, engine::Ease::InOutSine);
+    co_await engine::Seconds(0.2);
+    tw.Scale(node(), {1, 1, 1}, 0.1);
+    tw.StopAll();
+}
+
+void LudoPlayer::SetPlayerPosition(int32_t position) {
+    LudoMatchController::OnRemove_Player_Rejoin(this);
+    MovementStep = position;
+    if (position < 1 || position > 57) return;
+    LudoBoxProperty* cell = CellAt(position);
+    if (!cell) return;
+    Vec3 p = cell->BoardPosition();
+    node()->position = p;
+    world().tweens().Move(node(), p, 0);
+    cell->PlayerADD(this);
+}
+
+void LudoPlayer::StarGoAnim() {
+    SoundManager::Play(&SoundManager::TokenKill);
+    StartRoutine(GoHomeAnimation());
+}
+
+engine::Routine LudoPlayer::GoHomeAnimation() {
+    LudoMatchController::OnRemove_Player(this);
+    engine::Node* n = node();
+    world().tweens().StopTarget(n);
+    if (MovementStep == -1) {
+        MovementStep = 0;
+        size_t spot = static_cast<size_t>(playerno - 1);
+        if (spot < playerHome->home_point.size()) {
+            LudoBoxProperty* home = playerHome->home_point[spot];
+            n->position = home->BoardPosition();
+            home->PlayerADD(this);
+            home->SetAllPlayerPosition();
+        }
+        co_await engine::NextFrame();
+        co_return;
+    }
+    if (MovementStep < 0) co_return;
+    n->scale = {1, 1, 1};
+    while (true) {
+        LudoBoxProperty* aim = CellAt(std::min(MovementStep + 1, 57));
+        if (!aim) co_return;
+        Vec3 target = aim->BoardPosition();
+        n->position = MoveTowards(n->position, target, 60 * FrameTime());
+        if (Vec3::Distance(n->position, target) < 0.2f) {
+            --MovementStep;
+            if (MovementStep <= 0) {
+                MovementStep = 1;
+                LudoBoxProperty* first = CellAt(1);
+                n->position = first->BoardPosition();
+                first->PlayerADD(this);
+                first->SetAllPlayerPosition();
+                co_await engine::NextFrame();
+                co_return;
+            }
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+void LudoPlayer::SetPlayerRingAnimation(bool on) {
+    if (!on || !movement_able || MovementStep < 1) return;
+    if (LudoBoxProperty* cell = CellAt(MovementStep)) cell->SetLayer(this);
+    node()->scale = {1.2f, 1.2f, 1.2f};
+}
+
+void LudoPlayer::SetPlayerTurnAnimation(bool on) {
+    if (Player_image) Player_image->node()->position = {0, 0, 0};
+    if (on && !movement_able) return;
+    if (pulse) {
+        if (on) {
+            pulse->Play("Pulse");
+        } else {
+            pulse->Stop();
+            pulse->node()->scale = {1, 1, 1};
+        }
+    }
+    if (ring) ring->scale = on ? Vec3::One() : Vec3::Zero();
+}
+
+}  // namespace client

@@ -1,0 +1,93 @@
+#include "client/table/number_cell_controller.h"
+
+#include "client/core/server_value.h"
+#include "client/table/number_cell.h"
+#include "engine/node.h"
+#include "engine/world.h"
+
+namespace client {
+
+NumberCellController* NumberCellController::Inst = nullptr;
+
+namespace {
+constexpr float kEntryPitch = 150;
+}  // namespace
+
+void NumberCellController::Awake() {
+    Inst = this;
+    numberList = Json::object();
+    numberCellList.clear();
+    if (!ListParentTranscation) ListParentTranscation = world().FindNode("ListParentTranscation");
+    if (auto* s = scroll()) {
+        s->scrolling = false;
+        s->SetContentPosition({0, 0, 0});
+    }
+}
+
+void NumberCellController::OnDestroy() {
+    engine::ReleaseInstance(Inst, this);
+}
+
+engine::ScrollView* NumberCellController::scroll() const {
+    engine::Node* content = ListParentTranscation;
+    engine::Node* holder = content && content->parent() ? content->parent()->parent() : nullptr;
+    return holder ? holder->GetComponent<engine::ScrollView>() : nullptr;
+}
+
+void NumberCellController::generateCell_Data(const Json& data) {
+    StartRoutine(Build(data));
+}
+
+engine::Routine NumberCellController::Build(Json data) {
+    if (auto* s = scroll()) s->scrolling = false;
+    numberList = Json::array();
+    DE_cells();
+    numberList = Json::array();
+    if (data.is_array())
+        for (const Json& v : data) numberList.push_back(v);
+    for (size_t i = 0; i < numberList.size(); ++i) {
+        if (!ListParentTranscation) break;
+        engine::Node* copy = world().Instantiate(numberPrefab, *ListParentTranscation);
+        if (!copy) break;
+        // The strip runs left to right, one entry every kEntryPitch units.
+        copy->position = {kEntryPitch * (static_cast<float>(i) + 0.5f), 0, 0};
+        auto* cell = copy->GetComponent<NumberCell>();
+        if (!cell) cell = copy->AddComponent<NumberCell>();
+        cell->setDiceNumber(ServerText(numberList[i]));
+        co_await engine::Seconds(0.02);
+        numberCellList.push_back(cell);
+    }
+    if (auto* s = scroll()) s->SetContentPosition({0, 0, 0});
+}
+
+void NumberCellController::resetContentPosition() {
+    StartRoutine(ResetContent());
+}
+
+engine::Routine NumberCellController::ResetContent() {
+    if (auto* s = scroll()) s->SetContentPosition({0, 0, 0});
+    co_await engine::Seconds(0.2);
+    if (auto* s = scroll()) s->scrolling = true;
+}
+
+void NumberCellController::DE_cells() {
+    for (NumberCell* c : numberCellList)
+        if (c && !c->node()->IsDestroyed()) c->node()->Destroy();
+    numberCellList.clear();
+    numberList = Json::array();
+}
+
+void NumberCellController::setTimerAndDisableObjectForNumberSequence(int index, float timer) {
+    for (size_t i = 0; i < numberCellList.size(); ++i) {
+        NumberCell* c = numberCellList[i];
+        c->stopTimer();
+        if (static_cast<int>(i) < index) c->disableObject();
+        if (static_cast<int>(i) == index) c->startTimer(timer);
+    }
+}
+
+void NumberCellController::stopAllNumberTimer() {
+    for (NumberCell* c : numberCellList) c->stopTimer();
+}
+
+}  // namespace client

@@ -1,0 +1,47 @@
+#pragma once
+
+// The dice-less table's number strip: the sequence of values known in advance, one entry each, the
+// used ones dimmed and the current one timed.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "engine/widgets.h"
+
+namespace client {
+
+class NumberCell;
+
+class NumberCellController : public engine::Component {
+  public:
+    using Json = nlohmann::ordered_json;
+    static NumberCellController* Inst;
+
+    Json numberList = Json::object();
+    std::vector<NumberCell*> numberCellList;
+    engine::Node* ListParentTranscation = nullptr;
+    std::string numberPrefab = "numberPrefab";
+
+    // Routines, started on this component.
+    void generateCell_Data(const Json& data);
+    void resetContentPosition();
+    void DE_cells();
+    void setTimerAndDisableObjectForNumberSequence(int index, float timer);
+    void stopAllNumberTimer();
+
+    engine::ScrollView* scroll() const;
+
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    engine::Routine Build(Json data);
+    engine::Routine ResetContent();
+};
+
+}  // namespace client

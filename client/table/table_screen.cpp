@@ -1,0 +1,322 @@
+#include "client/table/table_screen.h"
+
+#include <string>
+
+#include "client/services/sound_manager.h"
+#include "client/table/board_geometry.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_board_controller.h"
+#include "client/table/ludo_dice.h"
+#include "client/table/ludo_gs.h"
+#include "client/table/ludo_home_controller.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/ludo_winning_controller.h"
+#include "client/table/number_cell_controller.h"
+#include "client/table/players.h"
+#include "client/table/table_board_builder.h"
+#include "client/table/table_templates.h"
+#include "client/table/table_ui_kit.h"
+
+namespace client {
+
+namespace {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec3;
+using table_ui::AddButton;
+using table_ui::AddImage;
+using table_ui::AddPopup;
+using table_ui::AddText;
+using table_ui::Place;
+
+const Color kBrown = Color::Hex("#5a2d0c");
+const Color kPanelTint[4] = {Color::Hex("#1e88e5"), Color::Hex("#e53935"), Color::Hex("#43a047"),
+                             Color::Hex("#f9c21a")};
+
+// Panels 0..3 clockwise from the bottom left.
+const Vec3 kPanelPos[4] = {{-272, -600, 0}, {-272, 700, 0}, {272, 700, 0}, {272, -600, 0}};
+
+void Click(const std::string& name) {
+    if (GameManager::Inst) GameManager::Inst->onClickButtons(name);
+}
+
+// Power rolls go through the local player's die (panel 0).
+void PowerClick(const std::string& name) {
+    GameManager* gm = GameManager::Inst;
+    if (!gm || gm->player_list.empty()) return;
+    if (LudoDice* d = gm->player_list[0]->dice()) d->RollDice(name);
+}
+
+Node* BuildSeatPanel(Node* all, int k) {
+    const std::string colour = board::ColorOfPanel(k);
+    Node* panel = Place(all, "Player" + std::to_string(k + 1), kPanelPos[k]);
+    bool left = k == 0 || k == 1;
+    float profileX = left ? -160.0f : 160.0f, diceX = -profileX;
+    AddImage(panel, "PanelBG", "Panel_" + colour, {520, 210});
+    engine::Image* inner = AddImage(panel, "innerBg", "DiceSlot", {170, 170}, {diceX, 0, 0});
+    engine::Image* glow = AddImage(inner->node(), "turnMarker", "TurnGlow", {230, 230});
+    glow->SetEnabled(false);
+    engine::Image* ring =
+        AddImage(panel, "timerFill", "TimerRing", {196, 196}, {profileX, 0, 0}, kPanelTint[k]);
+    ring->radialFill = true;
+    ring->fillAmount = 0;
+    ring->SetEnabled(false);
+    AddImage(panel, "PlayerProfile", "Avatar_" + colour, {156, 156}, {profileX, 0, 0});
+    AddText(panel, "playerName", left ? "Player" : "Player", 34, {170, 60}, {0, 38, 0},
+            Color::White(), true);
+    AddText(panel, "seatColour", colour, 26, {170, 40}, {0, -30, 0}, {255, 255, 255, 200});
+    Node* diceObject = Place(panel, "diceObject", {diceX, 0, 0});
+    diceObject->scale = {0, 0, 0};
+    engine::Image* die =
+        AddImage(diceObject, "Dice", colour + "_ReloadDice", {124, 124}, {6, 0, 0});
+    auto* button = die->node()->AddComponent<engine::Button>();
+    button->interactable = false;
+    auto* idle = die->node()->AddComponent<engine::AnimationPlayer>();
+    engine::AnimationState wobble;
+    wobble.loop = true;
+    wobble.keys = {
+        {0.0f, {1, 1, 1}, {}}, {0.4f, {1.08f, 1.08f, 1}, {0, 0, 6}}, {0.8f, {1, 1, 1}, {}}};
+    idle->states["Idle"] = wobble;
+    idle->SetEnabled(false);
+    panel->scale = {0, 0, 0};
+    return panel;
+}
+
+void BuildTopBar(Node* ui, bool diceLess) {
+    AddButton(ui, "exit", "IconBack", {112, 112}, {-468, 878, 0}, Click);
+    Node* target = Place(ui, "TargetPointObject", {-210, 878, 0});
+    AddButton(target, "OpenTargetPoint", "Pill", {270, 96}, {}, Click);
+    AddImage(target, "TargetIcon", "IconTarget", {64, 64}, {-92, 0, 0});
+    AddText(target, "TargetPointText", "0", 40, {170, 60}, {22, 0, 0}, Color::White(), true);
+    target->scale = {0, 0, 0};
+    Node* prize = Place(ui, "WinPrizeObject", {96, 878, 0});
+    AddImage(prize, "PrizePill", "Pill", {270, 96});
+    AddImage(prize, "PrizeCoin", "Coin", {64, 64}, {-92, 0, 0});
+    AddText(prize, "WinPrizeText", "0", 40, {170, 60}, {22, 0, 0}, Color::Hex("#ffe082"), true);
+    prize->scale = {0, 0, 0};
+    AddButton(ui, "OpenPowerUp", "IconInfo", {96, 96}, {330, 878, 0}, Click);
+    AddButton(ui, "refresh", "IconRefresh", {104, 104}, {462, 878, 0}, Click);
+    if (diceLess) AddButton(ui, "Information", "IconList", {104, 104}, {0, -860, 0}, Click);
+}
+
+void BuildPowerButtons(Node* ui, bool diceLess) {
+    Node* cases = Place(ui, "diceCases", {0, -842, 0});
+    static const char* kinds[4] = {"evenRoll", "oddRoll", "highRoll", "lowRoll"};
+    static const char* labels[4] = {"EVEN", "ODD", "HIGH", "LOW"};
+    static const char* counters[4] = {"evenTxt", "oddTxt", "highTxt", "lowTxt"};
+    for (int i = 0; i < 4; ++i) {
+        engine::Button* b = AddButton(cases, kinds[i], std::string("Power_") + kinds[i], {236, 132},
+                                      {-378.0f + 252.0f * i, 0, 0}, PowerClick);
+        AddText(b->node(), "Label", labels[i], 38, {200, 50}, {-20, 18, 0}, Color::White(), true);
+        AddText(b->node(), counters[i], "0x", 34, {100, 46}, {-20, -30, 0}, Color::Hex("#ffe082"),
+                true);
+    }
+    cases->scale = {0, 0, 0};
+    if (diceLess) cases->SetActive(false);
+}
+
+void BuildCoinAnchors(Node* ui) {
+    Place(ui, "bluePos", {-432, -600, 0});
+    Place(ui, "redPos", {-432, 700, 0});
+    Place(ui, "greenPos", {432, 700, 0});
+    Place(ui, "yellowPos", {432, -600, 0});
+    Place(ui, "targetPos", {0, kBoardCentreY, 0});
+    Place(ui, "upperTarget", {4, 878, 0});
+}
+
+void BuildPopups(Node* ui) {
+    // Leave the table, with the sound and vibration toggles.
+    Node* exit = AddPopup(ui, "ExitToLobby", {860, 820}, "Leave the game?");
+    AddText(exit, "Warning", "You will lose your entry fee.", 36, {760, 60}, {0, 200, 0}, kBrown);
+    AddText(exit, "SoundLabel", "Sound", 44, {300, 70}, {-180, 80, 0}, kBrown, true);
+    engine::Image* sound = AddImage(exit, "Sound", "", {180, 96}, {180, 80, 0}, Color::Clear());
+    sound->node()->AddComponent<engine::Button>()->onClick = Click;
+    AddImage(sound->node(), "soundState", "toggle_off", {170, 86});
+    AddText(exit, "VibrationLabel", "Vibration", 44, {300, 70}, {-180, -40, 0}, kBrown, true);
+    engine::Image* vib = AddImage(exit, "Vibration", "", {180, 96}, {180, -40, 0}, Color::Clear());
+    vib->node()->AddComponent<engine::Button>()->onClick = Click;
+    AddImage(vib->node(), "vibrationState", "toggle_off", {170, 86});
+    AddButton(exit, "exitNo", "ButtonGreen", {320, 120}, {-190, -260, 0}, Click, "STAY", 46);
+    AddButton(exit, "exitYes", "ButtonRed", {320, 120}, {190, -260, 0}, Click, "LEAVE", 46);
+
+    Node* skip = AddPopup(ui, "TurnSkip", {760, 340}, "Turn skipped!");
+    AddText(skip, "Body", "You ran out of time this turn.", 38, {680, 60}, {0, -40, 0}, kBrown);
+
+    Node* timeout = AddPopup(ui, "timeOutUSer", {860, 560}, "Removed from table");
+    AddText(timeout, "Body", "You missed too many turns.", 40, {760, 60}, {0, 40, 0}, kBrown);
+    AddButton(timeout, "exittimrOutUser", "ButtonGreen", {360, 120}, {0, -160, 0}, Click, "LOBBY",
+              46);
+
+    Node* power = AddPopup(ui, "PowerUpInformationPopup", {900, 900}, "Dice powers");
+    static const char* lines[4] = {"EVEN  rolls 2, 4 or 6", "ODD  rolls 1, 3 or 5",
+                                   "HIGH  rolls 4, 5 or 6", "LOW  rolls 1, 2 or 3"};
+    for (int i = 0; i < 4; ++i)
+        AddText(power, "Line" + std::to_string(i + 1), lines[i], 42, {780, 70},
+                {0, 200.0f - 100.0f * i, 0}, kBrown);
+    AddButton(power, "ClosePowerUp", "ButtonGreen", {320, 120}, {0, -320, 0}, Click, "GOT IT", 44);
+
+    Node* prize = AddPopup(ui, "winTargetPopup", {860, 560}, "Win the prize pool!");
+    AddText(prize, "Body", "Reach the target points first", 40, {760, 60}, {0, 50, 0}, kBrown);
+    AddText(prize, "Body2", "or lead when the game ends.", 40, {760, 60}, {0, -10, 0}, kBrown);
+    AddButton(prize, "CloseTargetPoint", "ButtonGreen", {320, 120}, {0, -170, 0}, Click, "OK", 46);
+}
+
+void BuildInviteView(Node* ui) {
+    table_ui::AddText(ui, "waitForOtherPlayer", "Waiting for other players...", 44, {900, 70},
+                      {0, -500, 0}, Color::White(), true)
+        ->node()
+        ->scale = {0, 0, 0};
+    AddText(ui, "textCopy", "Code copied", 36, {400, 60}, {0, -560, 0})->node()->scale = {0, 0, 0};
+    Node* invite = Place(ui, "InviteFriendsScreen", {});
+    invite->order = 45;
+    AddImage(invite, "Veil", "", {1080, 1920}, {}, {10, 14, 40, 150})->raycastTarget = true;
+    Node* inviteBG = Place(invite, "InviteBG", {});
+    AddImage(inviteBG, "Card", "PopupCard", {860, 600});
+    AddText(inviteBG, "Title", "Play with friends", 56, {760, 90}, {0, 200, 0}, kBrown, true);
+    AddText(inviteBG, "Body", "Invite friends to fill the free seats.", 38, {760, 60}, {0, 60, 0},
+            kBrown);
+    AddButton(inviteBG, "Invite", "ButtonGreen", {360, 120}, {0, -150, 0}, Click, "INVITE", 46);
+    Node* shareBG = Place(invite, "ShareBG", {});
+    AddImage(shareBG, "Card", "PopupCard", {860, 820});
+    AddText(shareBG, "Title", "Share your room code", 52, {760, 90}, {0, 300, 0}, kBrown, true);
+    Node* code = Place(shareBG, "CodeBG", {0, 130, 0});
+    AddText(code, "RoomCode", "", 90, {560, 130}, {}, Color::Hex("#e65100"), true);
+    AddImage(code, "CodeFrame", "CodeFrame", {600, 160})->node()->order = -1;
+    AddButton(shareBG, "CopyInviteCode", "ButtonBlue", {600, 110}, {0, -40, 0}, Click, "COPY CODE",
+              42);
+    AddButton(shareBG, "Defaultshare", "ButtonGreen", {290, 110}, {-155, -200, 0}, Click, "SHARE",
+              42);
+    AddButton(shareBG, "WatsappShare", "ButtonGreen", {290, 110}, {155, -200, 0}, Click, "WHATSAPP",
+              38);
+    shareBG->scale = {0, 0, 0};
+    invite->scale = {0, 0, 0};
+}
+
+void BuildResultScreen(Node* ui) {
+    Node* result = Place(ui, "ResultScreen", {});
+    result->order = 70;
+    AddImage(result, "Veil", "", {1080, 1920}, {}, {10, 14, 40, 200})->raycastTarget = true;
+    AddImage(result, "ResultCard", "ResultCard", {940, 1280}, {0, -40, 0});
+    AddImage(result, "ResultTitle", "Loser", {760, 300}, {0, 430, 0});
+    AddText(result, "ScoreLabel", "Score", 44, {300, 60}, {-200, 200, 0}, kBrown, true);
+    AddText(result, "ResultScore", "0", 64, {300, 90}, {-200, 130, 0}, Color::Hex("#1565c0"), true);
+    AddText(result, "RewardLabel", "Prize", 44, {300, 60}, {200, 200, 0}, kBrown, true);
+    AddText(result, "ResultReward", "0", 64, {300, 90}, {200, 130, 0}, Color::Hex("#2e7d32"), true);
+    static const char* tips[4] = {"firstInfoToopTip", "secondInfoToolTip", "thirdInfoToolTip",
+                                  "forthInfoToolTip"};
+    static const char* ranks[4] = {"1st", "2nd", "3rd", "4th"};
+    for (int i = 0; i < 4; ++i) {
+        float y = -20.0f - 120.0f * i;
+        AddImage(result, "RankRow" + std::to_string(i + 1), "RankRow", {760, 100}, {0, y, 0});
+        AddText(result, "RankName" + std::to_string(i + 1), ranks[i], 44, {200, 60}, {-250, y, 0},
+                kBrown, true);
+        AddButton(result, std::to_string(i + 1), "IconInfo", {80, 80}, {300, y, 0},
+                  [](const std::string& n) {
+                      if (LudoWinningController::Inst)
+                          LudoWinningController::Inst->OnClickButton(n);
+                  });
+        Node* tip = Place(result, tips[i], {120, y + 70, 0});
+        tip->order = 5;
+        AddImage(tip, "Bubble", "Tooltip", {360, 90});
+        AddText(tip, std::string(tips[i]) + "Text", "", 36, {330, 60}, {}, Color::White(), true);
+        tip->scale = {0, 0, 0};
+    }
+    AddButton(result, "exittimrOutUser", "ButtonGreen", {400, 130}, {0, -560, 0}, Click, "LOBBY",
+              50);
+    result->scale = {0, 0, 0};
+    Node* win = Place(ui, "winAnimation", {0, 300, 0});
+    AddImage(win, "Confetti", "Confetti", {1000, 800});
+}
+
+Node* BuildNumberStrip(Node* ui) {
+    Node* panel = Place(ui, "numberSequencePanel", {0, -680, 0});
+    panel->order = 40;
+    AddImage(panel, "StripCard", "PopupCard", {1040, 300});
+    AddText(panel, "Title", "Coming values", 40, {600, 60}, {-200, 105, 0}, kBrown, true);
+    AddButton(panel, "closeInformation", "IconClose", {80, 80}, {470, 110, 0}, Click);
+    Node* holder = Place(panel, "Strip", {0, -20, 0});
+    auto* scroll = holder->AddComponent<engine::ScrollView>();
+    scroll->viewport = {980, 170};
+    scroll->vertical = false;
+    Node* viewport = Place(holder, "Viewport", {});
+    Node* content = Place(viewport, "ListParentTranscation", {});
+    scroll->content = content;
+    (void)content;
+    panel->scale = {0, 0, 0};
+    return panel;
+}
+
+}  // namespace
+
+void BuildTableScreen(Node& root, bool diceLess) {
+    Node* back = root.AddChild("Background");
+    back->AddComponent<engine::Canvas>();
+    AddImage(back, "TableBG", "TableBG", {1080, 1920});
+
+    Node* boardNode = BuildBoard(root);
+
+    Node* ui = root.AddChild("UI");
+    ui->AddComponent<engine::Canvas>();
+    ui->order = 2;
+    BuildTopBar(ui, diceLess);
+    Node* all = Place(ui, "AllPlayer", {});
+    Node* panels[4];
+    for (int k = 0; k < 4; ++k) panels[k] = BuildSeatPanel(all, k);
+    BuildPowerButtons(ui, diceLess);
+    BuildCoinAnchors(ui);
+    BuildInviteView(ui);
+    BuildPopups(ui);
+    BuildResultScreen(ui);
+    Node* strip = diceLess ? BuildNumberStrip(ui) : nullptr;
+
+    // Components, once every object they look up exists.
+    root.AddChild("LudoGS")->AddComponent<LudoGS>();
+    Node* sound = root.AddChild("SoundManager");
+    sound->AddComponent<engine::AudioSource>();
+    sound->AddComponent<SoundManager>();
+
+    std::vector<LudoHomeController*> homes;
+    for (int k = 0; k < 4; ++k) {
+        auto* home = boardNode->Find(std::string("Home") + board::CapitalColorOfPanel(k))
+                         ->GetComponent<LudoHomeController>();
+        homes.push_back(home);
+        auto* seat = panels[k]->AddComponent<Players>();
+        seat->tokenColor = board::ColorOfPanel(k);
+        seat->PlayerHome = home;
+    }
+    auto* mc = root.AddChild("MC")->AddComponent<LudoMatchController>();
+    auto* bc = boardNode->AddComponent<LudoBoardController>();
+    bc->home_controller = homes;
+    bc->mc = mc;
+    mc->bc = bc;
+    mc->mc = mc;
+
+    auto* gm = root.AddChild("GameManager")->AddComponent<GameManager>();
+    const Vec3 centre{0, kBoardCentreY, 0};
+    gm->bluePath = {{-260, -330, 0}, centre};
+    gm->redPath = {{-260, 420, 0}, centre};
+    gm->greenPath = {{260, 420, 0}, centre};
+    gm->yellowPath = {{260, -330, 0}, centre};
+    gm->upperPath = {{120, 480, 0}, {4, 878, 0}};
+
+    for (int k = 0; k < 4; ++k) {
+        Players* seat = panels[k]->GetComponent<Players>();
+        auto* dice = seat->Dice->node()->AddComponent<LudoDice>();
+        seat->Dice->onClick = [dice](const std::string&) { dice->RollDice("normal"); };
+    }
+
+    ui->Find("ResultScreen")->AddComponent<LudoWinningController>();
+    if (strip) {
+        auto* numbers = strip->AddComponent<NumberCellController>();
+        numbers->ListParentTranscation = strip->Find("ListParentTranscation");
+    }
+}
+
+void RegisterTableScreens(engine::World& world) {
+    RegisterTableTemplates(world);
+    world.RegisterScreen("LudoPlay", [](Node& root) { BuildTableScreen(root, false); });
+    world.RegisterScreen("LudoPlayDiceLess", [](Node& root) { BuildTableScreen(root, true); });
+}
+
+}  // namespace client

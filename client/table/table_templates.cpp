@@ -1,0 +1,65 @@
+#include "client/table/table_templates.h"
+
+#include "client/table/ludo_player.h"
+#include "client/table/number_cell.h"
+#include "client/table/table_ui_kit.h"
+
+namespace client {
+
+namespace {
+
+using table_ui::AddImage;
+using table_ui::AddText;
+
+engine::Node* Token(engine::Node& parent) {
+    engine::Node* token = parent.AddChild("Token");
+    engine::Image* halo = AddImage(token, "Ring", "TokenRing", {2.6f, 2.6f}, {0, 0.1f, 0});
+    halo->node()->scale = {0, 0, 0};
+    AddImage(token, "Shadow", "", {1.3f, 0.45f}, {0, -0.55f, 0}, {0, 0, 0, 70});
+    engine::Image* pic = AddImage(token, "Player_image", "", {1.7f, 2.1f});
+    pic->pivot = {0.5f, 0.32f, 0};
+    auto* pulse = pic->node()->AddComponent<engine::AnimationPlayer>();
+    engine::AnimationState beat;
+    beat.loop = true;
+    beat.keys = {{0.0f, {1, 1, 1}, {}}, {0.3f, {1.14f, 1.14f, 1}, {}}, {0.6f, {1, 1, 1}, {}}};
+    pulse->states["Pulse"] = beat;
+    auto* tap = token->AddComponent<engine::Tappable>();
+    tap->size = {1.9f, 2.3f};
+    auto* player = token->AddComponent<LudoPlayer>();
+    tap->onTap = [player] { player->ClickOnPlayer(""); };
+    return token;
+}
+
+engine::Node* FootPrint(engine::Node& parent) {
+    engine::Image* img = AddImage(&parent, "FootPrint", "FootPrint", {1.3f, 1.3f});
+    img->node()->order = 1;
+    return img->node();
+}
+
+engine::Node* Coin(engine::Node& parent) {
+    engine::Image* img = AddImage(&parent, "ChipsPrefab", "Coin", {64, 64});
+    img->node()->scale = {0, 0, 0};
+    img->node()->order = 60;
+    return img->node();
+}
+
+engine::Node* NumberEntry(engine::Node& parent) {
+    engine::Image* bg = AddImage(&parent, "NumberCell", "NumberCellBG", {130, 130});
+    AddText(bg->node(), "diceNumber", "", 64, {120, 90}, {}, engine::Color::Hex("#5a2d0c"), true);
+    engine::Image* ring = AddImage(bg->node(), "timer", "TimerRing", {150, 150});
+    ring->radialFill = true;
+    ring->SetEnabled(false);
+    bg->node()->AddComponent<NumberCell>();
+    return bg->node();
+}
+
+}  // namespace
+
+void RegisterTableTemplates(engine::World& world) {
+    world.RegisterTemplate("PlayerPref", Token);
+    world.RegisterTemplate("FootPrint", FootPrint);
+    world.RegisterTemplate("coinPrefab", Coin);
+    world.RegisterTemplate("numberPrefab", NumberEntry);
+}
+
+}  // namespace client
