@@ -3,13 +3,17 @@
 #include <cstdint>
 
 #include "client/app/options.h"
+#include "client/core/platform_calls.h"
 #include "client/core/server_value.h"
+#include "engine/android_bridge.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "engine/world.h"
 
 namespace client {
+
+namespace bridge = engine::android;
 
 namespace {
 
@@ -26,36 +30,26 @@ engine::Routine Deliver(engine::World* world, std::string objectName, std::strin
     if (PluginMessageTarget* t = FindTarget(world->FindNode(objectName)))
         t->OnPluginMessage(method, arg);
     else
-        engine::log::Error("plugin message {}.{} : no object \"{}\" takes it", objectName, method,
+        engine::log::Error("plugin answer {}.{} : no object \"{}\" takes it", objectName, method,
                            objectName);
 }
 
-// Plays the plugin on the desktop: a configured account signs in, interactive or silent alike.
-class DesktopLoginHelper : public LoginHelper {
-  public:
-    void Call(const std::string& method, const std::vector<std::string>& args) override {
-        if (args.size() < 5) {
-            engine::log::Error("{}.{} : expects 5 arguments", login_plugin::kClass, method);
-            return;
-        }
-        auto* world = engine::World::Current();
-        if (!world) return;
-        const std::string& account = CurrentOptions().googleAccount;
-        if (method != "loginWithGoogle" && method != "loginWithGoogleSilently") {
-            engine::log::Error("{}.{} : no such method", login_plugin::kClass, method);
-            return;
-        }
-        if (account.empty()) {
-            SendPluginMessage(*world, args[1], args[4], "No Google account on this device");
-            return;
-        }
-        SendPluginMessage(*world, args[1], args[3], login_plugin::GoogleResultFor(account));
-    }
-};
-
-std::unique_ptr<LoginHelper>& Slot() {
-    static std::unique_ptr<LoginHelper> helper = std::make_unique<DesktopLoginHelper>();
-    return helper;
+// Both sign-in methods behave alike on the desktop: a configured account signs in at once.
+bridge::Value StandInLogin(const bridge::Args& a) {
+    if (a.size() != 5) throw bridge::BridgeError("LoginHelper sign-in takes five arguments");
+    bridge::AsObject(a[0]);
+    const std::string receiver = bridge::AsString(a[1]);
+    bridge::AsString(a[2]);
+    const std::string success = bridge::AsString(a[3]);
+    const std::string failure = bridge::AsString(a[4]);
+    auto* world = engine::World::Current();
+    if (!world) return {};
+    const std::string& account = CurrentOptions().googleAccount;
+    if (account.empty())
+        SendPluginMessage(*world, receiver, failure, "No Google account on this device");
+    else
+        SendPluginMessage(*world, receiver, success, login_plugin::GoogleResultFor(account));
+    return {};
 }
 
 }  // namespace
@@ -79,26 +73,34 @@ std::string ConfigText() {
 }
 
 void Call(const std::string& method) {
-    engine::log::Info("{}.{}", kClass, method);
-    Current().Call(method,
-                   {"currentActivity", kReceiver, ConfigText(), "Login_success", "Login_error"});
+    try {
+        platform::RegisterPluginStandIns();  // the activity every plugin call passes
+        RegisterStandIn();
+        bridge::Bridge::Get().CallStatic(
+            kClass, method,
+            {bridge::CurrentActivity(), std::string(kReceiver), ConfigText(),
+             std::string("Login_success"), std::string("Login_error")});
+    } catch (const std::exception& e) {
+        engine::log::Error("{}.{} : {}", kClass, method, e.what());
+    }
 }
 
-LoginHelper& Current() {
-    return *Slot();
-}
-
-void SetCurrent(std::unique_ptr<LoginHelper> helper) {
-    Slot() = helper ? std::move(helper) : std::make_unique<DesktopLoginHelper>();
+void RegisterStandIn() {
+    auto& b = bridge::Bridge::Get();
+    if (b.HasClass(kClass)) return;
+    bridge::ClassDef c;
+    c.name = kClass;
+    c.constructor = [](bridge::Object&, const bridge::Args&) {};
+    c.staticMethods["loginWithGoogle"] = StandInLogin;
+    c.staticMethods["loginWithGoogleSilently"] = StandInLogin;
+    b.Register(std::move(c));
 }
 
 std::string GoogleResultFor(const std::string& account) {
-    // A stable account id per address, as Google's would be.
     uint64_t h = 1469598103934665603ull;  // FNV-1a: the same id on every run and machine
     for (unsigned char c : account) h = (h ^ c) * 1099511628211ull;
-    const std::string name = account.substr(0, account.find('@'));
     Json r = Json::object();
-    r["name"] = name;
+    r["name"] = account.substr(0, account.find('@'));
     r["ue"] = account;
     r["gid"] = std::to_string(100000000000ull + h % 900000000000ull);
     r["image"] = "";

@@ -6,6 +6,12 @@
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/net/dedor_socket_connection.h"
+#include "client/shop/purchase_controller.h"
+#include "client/shop/shop_controller.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_dice.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/players.h"
 #include "engine/log.h"
 
 namespace client::link {
@@ -45,44 +51,66 @@ void CloseLoadingScreen() {
 }
 
 int DiceNumber() {
-    return 0;
+    return LudoMatchController::Inst ? LudoMatchController::Inst->dicenumber : 0;
 }
 
-// --- The dispatcher's routes into other components: when a component lands, its line here
-// becomes the call (e.g. `if (auto* c = DashBoardController::Inst) c->updateChips(); else
-// Skipped(...)`).
+// --- The dispatcher's routes into other components. `Route(Inst, "what", call)` runs the call
+// on the live instance or logs the skip; a component still to come is a single Skipped line here.
 
-void RemovePlayerWhenDisconnect(int) {
-    Skipped("LudoMatchController.RemovePlayerWhenDisconnect");
+namespace {
+
+template <typename C, typename F>
+void Route(C* inst, const char* what, F&& call) {
+    if (inst)
+        call(*inst);
+    else
+        Skipped(what);
+}
+
+}  // namespace
+
+void RemovePlayerWhenDisconnect(int si) {
+    Route(LudoMatchController::Inst, "LudoMatchController.RemovePlayerWhenDisconnect",
+          [&](auto& c) { c.RemovePlayerWhenDisconnect(si); });
 }
 void RESET_turn() {
-    Skipped("LudoMatchController.RESET_turn");
+    Route(LudoMatchController::Inst, "LudoMatchController.RESET_turn",
+          [](auto& c) { c.RESET_turn(); });
 }
-void SetTurnCount(int, int) {
-    Skipped("GameManager turnCount");
+void SetTurnCount(int si, int timeOutCount) {
+    Route(GameManager::Inst, "GameManager turnCount", [&](auto& c) {
+        if (Players* p = c.GetPlayerSetIndex(si)) p->turnCount = timeOutCount;
+    });
 }
 void showAlertOnTurnSkip() {
-    Skipped("GameManager.showAlertOnTurnSkip");
+    Route(GameManager::Inst, "GameManager.showAlertOnTurnSkip",
+          [](auto& c) { c.showAlertOnTurnSkip(); });
 }
-void showTokenAimation(bool) {
-    Skipped("LudoMatchController.showTokenAimation");
+void showTokenAimation(bool on) {
+    Route(LudoMatchController::Inst, "LudoMatchController.showTokenAimation",
+          [&](auto& c) { c.showTokenAimation(on); });
 }
-void OnReceiveWinnerevent(SocketEventReceiver&, const Json&) {
-    Skipped("GameManager.OnReceiveWinnerevent");
+void OnReceiveWinnerevent(SocketEventReceiver&, const Json& data) {
+    // The result routine runs on the table screen's GameManager.
+    Route(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
+          [&](auto& c) { c.OnReceiveWinnerevent(data); });
 }
 void closeInvitebuttons() {
-    Skipped("GameManager.closeInvitebuttons");
+    Route(GameManager::Inst, "GameManager.closeInvitebuttons",
+          [](auto& c) { c.closeInvitebuttons(); });
 }
 void setBootAnimation() {
-    Skipped("GameManager.setBootAnimation");
+    Route(GameManager::Inst, "GameManager.setBootAnimation", [](auto& c) { c.setBootAnimation(); });
 }
-void updateDicePowerCounter(int, int, int, int) {
-    Skipped("GameManager.updateDicePowerCounter");
+void updateDicePowerCounter(int evenPower, int oddPower, int highPower, int lowPower) {
+    Route(GameManager::Inst, "GameManager.updateDicePowerCounter",
+          [&](auto& c) { c.updateDicePowerCounter(evenPower, oddPower, highPower, lowPower); });
 }
 void resetDiceProperty() {
-    Skipped("LudoDice.resetDiceProperty");
+    Route(LudoDice::Inst, "LudoDice.resetDiceProperty", [](auto& c) { c.resetDiceProperty(); });
 }
 
+// Table join, turn and rejoin handlers: still to come.
 void setJTData(SocketEventReceiver&, const Json&) {
     Skipped("SocketEventReceiver.setJTData");
 }
@@ -115,39 +143,37 @@ void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver&, const Js
 }
 
 void OnReceiveGetBoot(const Json& data) {
-    if (auto* c = DashBoardController::Inst)
-        c->OnReceiveGetBoot(data);
-    else
-        Skipped("DashBoardController.OnReceiveGetBoot");
+    Route(DashBoardController::Inst, "DashBoardController.OnReceiveGetBoot",
+          [&](auto& c) { c.OnReceiveGetBoot(data); });
 }
 void updateChips() {
-    if (auto* c = DashBoardController::Inst)
-        c->updateChips();
-    else
-        Skipped("DashBoardController.updateChips");
+    Route(DashBoardController::Inst, "DashBoardController.updateChips",
+          [](auto& c) { c.updateChips(); });
 }
 void OnReceivePlayWithFriendsAlert(const Json& data) {
-    if (auto* c = PlayWithFriendsController::Inst)
-        c->OnReceiveAlertMessage(data);
-    else
-        Skipped("PlayWithFriendsController.OnReceiveAlertMessage");
+    Route(PlayWithFriendsController::Inst, "PlayWithFriendsController.OnReceiveAlertMessage",
+          [&](auto& c) { c.OnReceiveAlertMessage(data); });
 }
 
 void ShopCloseScreen() {
-    Skipped("ShopController.CloseScreen");
+    Route(ShopController::Inst, "ShopController.CloseScreen", [](auto& c) { c.CloseScreen(); });
 }
-void OnReceive_INAPPPOWERLIST_DATA(const Json&) {
-    Skipped("ShopController.OnReceive_INAPPPOWERLIST_DATA");
+void OnReceive_INAPPPOWERLIST_DATA(const Json& data) {
+    Route(ShopController::Inst, "ShopController.OnReceive_INAPPPOWERLIST_DATA",
+          [&](auto& c) { c.OnReceive_INAPPPOWERLIST_DATA(data); });
 }
 void OpenRewardScreen() {
-    Skipped("PurchaseController.OpenRewardScreen");
+    Route(PurchaseController::Inst, "PurchaseController.OpenRewardScreen",
+          [](auto& c) { c.OpenRewardScreen(); });
 }
 
-void OnReceiveAlertMessage(const Json&) {
-    Skipped("AlertPopUP.OnReceiveAlertMessage");
+void OnReceiveAlertMessage(const Json& data) {
+    Route(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage",
+          [&](auto& c) { c.OnReceiveAlertMessage(data); });
 }
-void receiveMaintenanceModeEvent(bool) {
-    Skipped("MaintenanceMode.receiveMaintenanceModeEvent");
+void receiveMaintenanceModeEvent(bool flag) {
+    Route(MaintenanceMode::Inst, "MaintenanceMode.receiveMaintenanceModeEvent",
+          [&](auto& c) { c.receiveMaintenanceModeEvent(flag); });
 }
 
 }  // namespace client::link

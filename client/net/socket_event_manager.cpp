@@ -5,10 +5,10 @@
 
 #include "client/core/config_server.h"
 #include "client/core/gs.h"
-#include "client/net/device_facts.h"
 #include "client/net/ip_manager.h"
 #include "client/net/other_areas.h"
 #include "engine/node.h"
+#include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/world.h"
 
@@ -49,6 +49,15 @@ float AppVersion() {
     return Config_Server::Inst ? Config_Server::Inst->Version : 0.0f;
 }
 
+// The engine's name for the kind of device.
+const char* DeviceKind() {
+#if defined(__ANDROID__)
+    return "Handheld";
+#else
+    return "Desktop";
+#endif
+}
+
 Json Envelope(const std::string& en, Json data) {
     Json e = Json::object();
     e["en"] = en;
@@ -74,8 +83,8 @@ Json SignUpHead(const SocketEventManager& m) {
 
 void SocketEventManager::Awake() {
     if (!engine::KeepFirstInstance(Inst, this)) return;
-    DVCInfo = device::Model() + " " + device::Kind();
-    OSInfo = device::OperatingSystem();
+    DVCInfo = engine::platform::DeviceModel() + " " + DeviceKind();
+    OSInfo = engine::platform::OperatingSystem();
     IpAddress = IPManager::GetIP(ADDRESSFAM::IPv4);
 }
 
