@@ -22,22 +22,22 @@ void IAPManager::Awake() {
 }
 
 void IAPManager::Start() {
-    if (instance == this && store_) StartRoutine(StartUp());
+    if (instance == this && store_) StartUp();
 }
 
 void IAPManager::OnDestroy() {
     ReleaseInstance(instance, this);
 }
 
-engine::Routine IAPManager::StartUp() {
-    auto servicesDone = std::make_shared<bool>(false);
-    store_->InitializeServices("production", [servicesDone](bool ok) {
+void IAPManager::StartUp() {
+    // The store's services layer first; the store itself starts when it answers, without holding
+    // up a frame.
+    store_->InitializeServices("production", [this, alive = std::weak_ptr<bool>(alive_)](bool ok) {
+        if (alive.expired()) return;
         // The store works without its services layer; a failure here changes nothing.
         if (!ok) engine::log::Info("store services layer failed to start");
-        *servicesDone = true;
+        if (!storeController) InitializePurchasing();
     });
-    co_await engine::Until([servicesDone] { return *servicesDone; });
-    if (!storeController) InitializePurchasing();
 }
 
 void IAPManager::InitializePurchasing() {

@@ -50,13 +50,14 @@ class IAPManager : public engine::Component, public StoreListener {
     void OnDestroy() override;
 
   private:
-    engine::Routine StartUp();
+    void StartUp();
     void InitializePurchasing();
 
     std::unique_ptr<StoreService> store_;
     StoreService* storeController = nullptr;  // set when the store reports success
     bool extensionsReady_ = false;
     bool initializing_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     ListenerList<const std::string&, const std::string&> OnItemPurchased;
 };
 

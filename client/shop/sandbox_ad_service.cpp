@@ -23,7 +23,8 @@ engine::Routine After(double seconds, std::function<void()> fn) {
 engine::Image* AddImage(engine::Node* n, const char* hex, engine::Size size,
                         const std::string& sprite = "") {
     auto* img = n->AddComponent<engine::Image>();
-    img->color = engine::Color::Hex(hex);
+    // A sprite shows in its own colours; the colour only fills where no sprite is given.
+    img->color = sprite.empty() ? engine::Color::Hex(hex) : engine::Color::White();
     img->size = size;
     img->sprite = sprite;
     return img;

@@ -50,7 +50,8 @@ engine::Node* Box(engine::Node* parent, const char* name, const char* hex, engin
     engine::Node* n = parent->AddChild(name);
     n->position = {x, y, 0};
     auto* img = n->AddComponent<engine::Image>();
-    img->color = engine::Color::Hex(hex);
+    // A sprite shows in its own colours; the colour only fills where no sprite is given.
+    img->color = sprite.empty() ? engine::Color::Hex(hex) : engine::Color::White();
     img->size = size;
     img->sprite = sprite;
     return n;

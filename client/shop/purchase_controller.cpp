@@ -1,0 +1,146 @@
+#include "client/shop/purchase_controller.h"
+
+#include "client/core/k.h"
+#include "client/core/server_value.h"
+#include "client/net/other_areas.h"
+#include "client/net/socket_event_manager.h"
+#include "client/services/firebase_info.h"
+#include "client/shop/ads.h"
+#include "client/shop/iap_manager.h"
+#include "engine/easing.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "engine/tween.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+
+namespace client {
+
+PurchaseController* PurchaseController::Inst = nullptr;
+
+namespace {
+int32_t DecimalInt(const Json& v) {
+    // The offers hold their numbers as JSON strings; a bare number is refused.
+    return ParseInt32(v.get<std::string>());
+}
+}  // namespace
+
+void PurchaseController::Awake() {
+    Inst = this;
+}
+
+void PurchaseController::Start() {
+    engine::log::Info("PurchaseController");
+    if (auto* s = engine::Settings::Current())
+        coinsRVCount = s->GetInt(K::Prefs::COINS_RV_COUNT, K::Defaults::COINS_RV_COUNT);
+    if (FirebaseInfo::DataFetched())
+        FillOffers();
+    else
+        dataFetchId_ = FirebaseInfo::AddOnDataFetch([this] { FillOffers(); });
+    rvLoadedId_ = Ads::AddOnRVLoaded([this] { OnRVLoaded(); });
+    rvRewardedId_ = Ads::AddOnRVRewarded([this] { OnRVRewarded(); });
+    purchaseId_ = IAPManager::AddOnItemPurchaseListener(
+        [this](const std::string& p, const std::string& r) { OnItemPurchased(p, r); });
+}
+
+void PurchaseController::OnDestroy() {
+    // The services outlive this screen: leave no listener pointing at it.
+    FirebaseInfo::RemoveOnDataFetch(dataFetchId_);
+    Ads::RemoveOnRVLoaded(rvLoadedId_);
+    Ads::RemoveOnRVRewarded(rvRewardedId_);
+    IAPManager::RemoveOnItemPurchaseListener(purchaseId_);
+    ReleaseInstance(Inst, this);
+}
+
+void PurchaseController::FillOffers() {
+    try {
+        const Json offers = Json::parse(FirebaseInfo::GetString(K::RemoteConfig::shop_coin_config));
+        const Json& ads = offers.at(0);
+        rvCoinsReward = DecimalInt(ads.at("coins"));
+        reqCoinsRVCount = DecimalInt(ads.at("price"));
+        if (coinsByAdtext) coinsByAdtext->text = std::to_string(rvCoinsReward);
+        RefreshAdOffer();
+
+        const Json& iap = offers.at(1);
+        iapCoinsReward = DecimalInt(iap.at("coins"));
+        buyCoinsProductId = iap.at("price").get<std::string>();
+        if (coinsByIAPText) coinsByIAPText->text = std::to_string(iapCoinsReward);
+        if (coinsByIAPButtonText)
+            coinsByIAPButtonText->text = IAPManager::GetProductLocalPrice(buyCoinsProductId);
+    } catch (const std::exception& e) {
+        engine::log::Error("PurchaseController: shop_coin_config unusable: {}", e.what());
+    }
+}
+
+void PurchaseController::RefreshAdOffer() {
+    if (coinsByAdButtonText)
+        coinsByAdButtonText->text =
+            std::to_string(coinsRVCount) + "/" + std::to_string(reqCoinsRVCount);
+    if (coinsByAdButton) coinsByAdButton->interactable = Ads::isRVLoaded(AdPlacement::addCoins);
+}
+
+void PurchaseController::OnRVLoaded() {
+    if (coinsByAdButton) coinsByAdButton->interactable = Ads::isRVLoaded(AdPlacement::addCoins);
+}
+
+void PurchaseController::OnRVRewarded() {
+    engine::log::Info("RV rewarded: {} of {} adverts", coinsRVCount, reqCoinsRVCount);
+    coinsRVCount += 1;
+    if (coinsRVCount >= reqCoinsRVCount) {
+        coinsRVCount = 0;
+        SendCoinsUpdate("ads", "");
+        CloseRewardScreen();
+    }
+    if (auto* s = engine::Settings::Current()) s->SetInt(K::Prefs::COINS_RV_COUNT, coinsRVCount);
+    RefreshAdOffer();
+}
+
+void PurchaseController::OnItemPurchased(const std::string& productId, const std::string& receipt) {
+    if (productId != buyCoinsProductId) return;
+    SendCoinsUpdate("iap", receipt);
+    CloseRewardScreen();
+}
+
+void PurchaseController::SendCoinsUpdate(const std::string& type, const std::string& receipt) {
+    if (!SocketEventManager::Inst) {
+        engine::log::Info(
+            "PurchaseController: no SocketEventManager yet, \"COINSUPDATE\" not sent");
+        return;
+    }
+    Json req = SocketEventManager::Inst->SEND_COINSUPDATE(type);
+    // The server credits a store purchase only against a receipt it can verify.
+    if (!receipt.empty()) req["data"]["receipt"] = receipt;
+    link::SendData(req);
+}
+
+void PurchaseController::OpenRewardScreen() {
+    engine::log::Error("OPEN REWARD:::");
+    if (!buyCoinsPopupBG || !buyCoinsPopup) return;
+    auto& tw = world().tweens();
+    buyCoinsPopupBG->scale = {1, 1, 1};
+    buyCoinsPopup->scale = {0, 0, 0};
+    buyCoinsPopupBG->alpha = 0;
+    tw.Fade(buyCoinsPopupBG, 1, kAnimSeconds);
+    tw.Scale(buyCoinsPopup, {1, 1, 1}, kAnimSeconds, engine::Ease::OutBack);
+}
+
+void PurchaseController::CloseRewardScreen() {
+    if (!buyCoinsPopupBG || !buyCoinsPopup) return;
+    auto& tw = world().tweens();
+    tw.Fade(buyCoinsPopupBG, 0, kAnimSeconds);
+    engine::Node* bg = buyCoinsPopupBG;
+    tw.Scale(buyCoinsPopup, {0, 0, 0}, kAnimSeconds, engine::Ease::InBack).OnComplete([bg] {
+        bg->scale = {0, 0, 0};
+    });
+}
+
+void PurchaseController::ShowRV() {
+    Ads::ShowRV(AdPlacement::addCoins);
+}
+
+void PurchaseController::BuyCoins() {
+    IAPManager::BuyProduct(buyCoinsProductId);
+}
+
+}  // namespace client
