@@ -1,12 +1,14 @@
 #include "client/app/screens.h"
 
 #include "client/core/splash_screen.h"
+#include "client/lobby/login_screens.h"
 #include "client/table/table_screen.h"
 
 namespace client {
 
 void RegisterScreens(engine::World& world) {
     RegisterStartupScreens(world);
+    RegisterSignInScreens(world);
     RegisterTableScreens(world);
 }
 
