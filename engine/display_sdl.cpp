@@ -3,11 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cmath>
-
 #include "engine/display.h"
 #include "engine/draw_list.h"
-#include "engine/hit_test.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/world.h"
@@ -77,7 +75,13 @@ class WindowDisplay : public Display {
 
     bool PumpEvents() override {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        Viewport vp = CurrentViewport();
+        while (SDL_PollEvent(&e)) {
+            InputRouter::Result r = input_.Handle(e, vp);
+            quit_ = quit_ || r.quit;
+            dirty_ = dirty_ || r.redraw;
+            if (r.redraw) vp = CurrentViewport();
+        }
         return !quit_;
     }
 
@@ -117,105 +121,13 @@ class WindowDisplay : public Display {
         ++framesDrawn_;
     }
 
-    void Pause(bool paused) {
-        if (world_.paused() != paused) world_.SetPaused(paused);
-    }
-
-    void Handle(const SDL_Event& e) {
-        switch (e.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-            case SDL_APP_DIDENTERBACKGROUND:
-                Pause(true);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                Pause(false);
-                break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        Pause(true);
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                        Pause(false);
-                        dirty_ = true;
-                        break;
-                    default:
-                        dirty_ = true;
-                        break;
-                }
-                break;
-            // Touch arrives as mouse events too (SDL's default), so taps are handled once.
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
-                down_ = true;
-                dragging_ = false;
-                downX_ = lastX_ = e.button.x;
-                downY_ = lastY_ = e.button.y;
-                break;
-            case SDL_MOUSEMOTION: {
-                if (!down_) break;
-                float dx = float(e.motion.x - downX_), dy = float(e.motion.y - downY_);
-                if (!dragging_ && std::hypot(dx, dy) > 12) dragging_ = true;
-                if (dragging_) {
-                    Viewport vp = CurrentViewport();
-                    float lx, ly;
-                    vp.ToLayout(float(downX_), float(downY_), lx, ly);
-                    DrawList list = BuildDrawList(world_);
-                    if (ScrollView* sv = ScrollAt(list, lx, ly))
-                        sv->Drag({(e.motion.x - lastX_) / vp.scale,
-                                  -(e.motion.y - lastY_) / vp.scale, 0});
-                }
-                lastX_ = e.motion.x;
-                lastY_ = e.motion.y;
-                break;
-            }
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.button != SDL_BUTTON_LEFT || !down_) break;
-                down_ = false;
-                if (dragging_) break;
-                float lx, ly;
-                CurrentViewport().ToLayout(float(e.button.x), float(e.button.y), lx, ly);
-                TapAt(lx, ly);
-                break;
-            }
-            case SDL_MOUSEWHEEL: {
-                int mx, my;
-                SDL_GetMouseState(&mx, &my);
-                Viewport vp = CurrentViewport();
-                float lx, ly;
-                vp.ToLayout(float(mx), float(my), lx, ly);
-                DrawList list = BuildDrawList(world_);
-                if (ScrollView* sv = ScrollAt(list, lx, ly))
-                    sv->Drag({-e.wheel.x * 60.0f, -e.wheel.y * 60.0f, 0});
-                break;
-            }
-            case SDL_TEXTINPUT:
-                if (TextInput* in = FocusedInput(world_)) in->Append(e.text.text);
-                break;
-            case SDL_KEYDOWN:
-                if (TextInput* in = FocusedInput(world_)) {
-                    if (e.key.keysym.sym == SDLK_BACKSPACE) in->Backspace();
-                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                        in->EndEdit();
-                }
-                break;
-            default:
-                break;
-        }
-    }
-
     SDL_Window* window_;
     SDL_Renderer* sdl_;
     Renderer renderer_;
     uint64_t lastSignature_ = 0;
     bool dirty_ = true;
     bool quit_ = false;
-    bool down_ = false, dragging_ = false;
-    int downX_ = 0, downY_ = 0, lastX_ = 0, lastY_ = 0;
+    InputRouter input_{world_};
 };
 
 }  // namespace
