@@ -1,6 +1,7 @@
 #include "client/app/screens.h"
 
 #include "client/core/splash_screen.h"
+#include "client/lobby/lobby_screens.h"
 #include "client/lobby/login_screens.h"
 #include "client/table/table_screen.h"
 
@@ -8,6 +9,7 @@ namespace client {
 
 void RegisterScreens(engine::World& world) {
     RegisterStartupScreens(world);
+    RegisterLobbyScreens(world);  // before sign-in: the full lobby takes "Dashboard"
     RegisterSignInScreens(world);
     RegisterTableScreens(world);
 }

@@ -5,6 +5,7 @@
 #include "client/lobby/login_plugin.h"
 #include "client/services/clipboard_extension.h"
 #include "client/services/share_controller.h"
+#include "engine/android_bridge.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -154,18 +155,19 @@ TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
     EXPECT_EQ(c->alertText->scale, engine::Vec3::One());
 }
 
-struct RecordingLoginHelper : LoginHelper {
-    std::vector<std::pair<std::string, std::vector<std::string>>>* calls;
-    void Call(const std::string& method, const std::vector<std::string>& args) override {
-        calls->emplace_back(method, args);
-    }
-};
-
 TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
-    auto helper = std::make_unique<RecordingLoginHelper>();
-    helper->calls = &calls;
-    login_plugin::SetCurrent(std::move(helper));
+    // The plugin class, recording its calls in place of the desktop stand-in.
+    std::vector<std::pair<std::string, engine::android::Args>> calls;
+    auto& bridge = engine::android::Bridge::Get();
+    bridge.Unregister(login_plugin::kClass);
+    engine::android::ClassDef plugin;
+    plugin.name = login_plugin::kClass;
+    for (const char* m : {"loginWithGoogle", "loginWithGoogleSilently"})
+        plugin.staticMethods[m] = [&calls, m](const engine::android::Args& a) {
+            calls.emplace_back(m, a);
+            return engine::android::Value{};
+        };
+    bridge.Register(plugin);
     auto* p = ProfileController::Inst;
     std::string name = GS::Inst->userinfo.Name;
     p->OnClickButton("AppleLogin");
@@ -178,14 +180,15 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
 
     p->OnClickButton("GoogleLogin");
     p->GoogleLogin("GoogleSilently");
-    login_plugin::SetCurrent(nullptr);
+    bridge.Unregister(login_plugin::kClass);
+    login_plugin::RegisterStandIn();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].first, "loginWithGoogle");
     EXPECT_EQ(calls[1].first, "loginWithGoogleSilently");
     ASSERT_EQ(calls[0].second.size(), 5u);
-    EXPECT_EQ(calls[0].second[1], "GoogleLoginListener");
-    EXPECT_EQ(calls[0].second[3], "Login_success");
-    EXPECT_EQ(calls[0].second[4], "Login_error");
+    EXPECT_EQ(engine::android::AsString(calls[0].second[1]), "GoogleLoginListener");
+    EXPECT_EQ(engine::android::AsString(calls[0].second[3]), "Login_success");
+    EXPECT_EQ(engine::android::AsString(calls[0].second[4]), "Login_error");
 }
 
 }  // namespace
