@@ -1,10 +1,29 @@
 #pragma once
 
 // The automation port: a test driver for end-to-end tests and bots. Off unless the program starts
-// it; bound to 127.0.0.1 only. JSON lines over TCP: one request object per line
-// {"id":N,"op":...}, one answer per line {"id":N,"ok":true|false,...} ("error" text when false).
-// Operations: screen, tree, find, tap, type, pause, resume, step, screenshot, state, log (see
-// Server::Handle). Requests are answered on the frame thread, between frames.
+// it (`--automation PORT`); bound to 127.0.0.1 only. JSON lines over TCP: one request object per
+// line {"id":N,"op":...}, one answer per line {"id":N,"ok":true|false,...} with "error" (text)
+// when false. Requests are answered on the frame thread, between frames; a bad request gets
+// ok:false and the game goes on.
+//
+//   {"op":"screen"}                       -> "screen": the current screen's name
+//   {"op":"tree"}                         -> "screen", "nodes": [node...] (persistent, then screen)
+//   {"op":"find","path":"A/B"|"name":"B"} -> "node": node
+//   {"op":"tap","path"|"name"}            -> a button's handler / a tappable's tap / an input's
+//        focus, as a real tap; ok:false for an inactive node, one hidden by scale 0 (itself or
+//        an ancestor), a disabled button, or a node with nothing to tap
+//   {"op":"type","path"|"name","text":T[,"end":true]} -> sets a text input's content with its
+//        change notification ("end" also ends editing); "text": the content now
+//   {"op":"pause"} / {"op":"resume"}      -> the app goes to the background / comes back
+//   {"op":"step","frames":N,"dt":S}       -> N frames of S seconds (defaults 1 and 1/60); only in
+//        a run with --headless --manual-clock; "frame", "time" after the steps
+//   {"op":"screenshot","file":F}          -> the current frame as a PNG at F, whatever back end
+//   {"op":"state"}                        -> "state": what the game's state provider answers
+//   {"op":"log","since":Q}                -> "lines": [{"seq","level","text"}], "next"
+//
+// A node: {"name","path","active","activeInHierarchy","shown","position":[x,y,z],"scale":[..],
+// "order"} plus, where they apply, "text", "sprite", "fillAmount", "enabled" (buttons),
+// "tappable", "focused" (inputs). Paths are the names from the root joined by "/".
 
 #include <functional>
 #include <string>
