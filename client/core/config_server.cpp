@@ -61,7 +61,10 @@ engine::Routine Config_Server::CheckHTTPCall() {
         while (!NetworkCheck::IsInternetConnection()) co_await engine::RealSeconds(0.1);
         engine::log::Info("Config URL : {}", getConfigURL());
         req = HttpGet::Start(getConfigURL());
-        co_await engine::Until([req] { return req->done(); });
+        // A named awaiter with a non-owning capture: GCC 12 may destroy a temporary of a co_await
+        // expression twice.
+        auto finished = engine::Until([r = req.get()] { return r->done(); });
+        co_await finished;
         if (!req->failed()) break;
         engine::log::Error("Error >>>>>>>>> {}", req->error());
         // A server that is down is asked again after a pause that grows, not in a tight loop.

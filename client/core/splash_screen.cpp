@@ -36,7 +36,10 @@ std::string SplashScreen::ProbeUrl() {
 
 engine::Routine SplashScreen::CheckInternet() {
     auto req = HttpGet::Start(ProbeUrl());
-    co_await engine::Until([req] { return req->done(); });
+    // A named awaiter with a non-owning capture: GCC 12 may destroy a temporary of a co_await
+    // expression twice.
+    auto finished = engine::Until([r = req.get()] { return r->done(); });
+    co_await finished;
     if (req->failed()) {
         engine::log::Info("Error");
         OpenLoadingScreen("Please check your internet...");
