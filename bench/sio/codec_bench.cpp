@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine_packet.h"
+#include "json_reader.h"
 #include "socket_packet.h"
 
 using namespace sio::detail;
@@ -26,3 +27,24 @@ static void BM_EncodeRequest(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(encodeEvent("req", args));
 }
 BENCHMARK(BM_EncodeRequest);
+
+// What the frame thread does per event: build the arguments, then free them.
+static void BM_BuildAndFreeTableEvent(benchmark::State& state) {
+    std::string text =
+        R"(["flood",{"en":"TS","data":{"table":"t-1234","turn":2,"dice":5,"players":[)"
+        R"({"seat":0,"name":"player 0","coins":1500,"tokens":[0,12,27,51],"online":true},)"
+        R"({"seat":1,"name":"player 1","coins":1501,"tokens":[0,12,27,51],"online":true},)"
+        R"({"seat":2,"name":"player 2","coins":1502,"tokens":[0,12,27,51],"online":true},)"
+        R"({"seat":3,"name":"player 3","coins":1503,"tokens":[0,12,27,51],"online":true}]}}])";
+    JsonReader reader;
+    std::vector<Json*> scratch;
+    std::string error;
+    Json args;
+    for (auto _ : state) {
+        reader.read(text, args, kMaxJsonDepth, error);
+        if (state.range(0)) dismantle(args, scratch);
+        args = nullptr;
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_BuildAndFreeTableEvent)->Arg(0)->Arg(1);  // 1: dismantled before freeing

@@ -69,6 +69,7 @@ struct Client::Impl {
     bool polling = false;
     Json args;                   // the arguments of the event being handled
     std::vector<Json*> scratch;  // reused by dismantle
+    detail::JsonReader reader;   // builds event arguments on the frame thread
 
     void dispatch(detail::InboxEntry& entry);
 };
@@ -211,7 +212,7 @@ void Client::Impl::dispatch(detail::InboxEntry& entry) {
             if (it == events.end()) break;
             auto handler = it->second;  // the handler may replace itself
             std::string error;
-            if (!detail::readJson(entry.eventText, args, detail::kMaxJsonDepth, error)) {
+            if (!reader.read(entry.eventText, args, detail::kMaxJsonDepth, error)) {
                 SIO_LOG_WARN("dropped event {}: {}", entry.text, error);  // checked before: never
                 break;
             }

@@ -29,6 +29,17 @@ class Inbox {
         entries_.push_back(std::move(entry));
         waiting_.store(true, std::memory_order_release);
     }
+    // Moves all of `entries` in (leaving it empty).
+    void pushAll(std::vector<InboxEntry>& entries) {
+        std::lock_guard lock(mutex_);
+        if (entries_.empty()) {
+            entries_.swap(entries);
+        } else {
+            for (auto& entry : entries) entries_.push_back(std::move(entry));
+            entries.clear();
+        }
+        waiting_.store(true, std::memory_order_release);
+    }
     // Moves every waiting entry into `out` (which is cleared first).
     void takeAll(std::vector<InboxEntry>& out) {
         out.clear();

@@ -15,10 +15,39 @@ using Json = nlohmann::ordered_json;
 using Pair = std::pair<const std::string, Json>;
 using PairVector = std::vector<Pair>;
 
+}  // namespace
+
+struct JsonReader::Scratch {
+    struct Frame {
+        bool object;
+        std::size_t firstValue;
+        std::size_t firstKey;
+    };
+    std::vector<Frame> stack;
+    std::vector<Json> values;
+    std::vector<std::string> keys;
+    std::string text;
+};
+
+namespace {
+
+using Frame = JsonReader::Scratch::Frame;
+
 class Reader {
   public:
-    Reader(std::string_view text, int maxDepth, bool build)
-        : p_(text.data()), end_(p_ + text.size()), maxDepth_(maxDepth), build_(build) {}
+    Reader(std::string_view text, int maxDepth, bool build, JsonReader::Scratch& scratch)
+        : p_(text.data()),
+          end_(p_ + text.size()),
+          maxDepth_(maxDepth),
+          build_(build),
+          stack_(scratch.stack),
+          values_(scratch.values),
+          keys_(scratch.keys),
+          scratch_(scratch.text) {
+        stack_.clear();
+        values_.clear();
+        keys_.clear();
+    }
 
     const JsonShape& shape() const { return shape_; }
 
@@ -39,12 +68,6 @@ class Reader {
     }
 
   private:
-    struct Frame {
-        bool object;
-        std::size_t firstValue;
-        std::size_t firstKey;
-    };
-
     bool fail(const char* why) {
         error_ = why;
         return false;
@@ -132,13 +155,13 @@ class Reader {
         std::size_t count = values_.size() - frame.firstValue;
         Json container;
         if (frame.object) {
-            container = Json::object();
+            container = Json(Json::value_t::object);
             auto& pairs = static_cast<PairVector&>(container.get_ref<Json::object_t&>());
             pairs.reserve(count);
             buildObject(pairs, frame, count);
             keys_.resize(frame.firstKey);
         } else {
-            container = Json::array();
+            container = Json(Json::value_t::array);
             auto& items = container.get_ref<Json::array_t&>();
             items.reserve(count);
             for (std::size_t i = 0; i < count; ++i)
@@ -411,25 +434,40 @@ class Reader {
     bool build_;
     const char* error_ = "";
     JsonShape shape_;
-    std::string scratch_;
-    std::vector<Frame> stack_;
-    std::vector<Json> values_;
-    std::vector<std::string> keys_;
+    // Storage kept by the JsonReader between documents, so that a stream of them allocates only
+    // for the values themselves.
+    std::vector<Frame>& stack_;
+    std::vector<Json>& values_;
+    std::vector<std::string>& keys_;
+    std::string& scratch_;
 };
 
 }  // namespace
 
-bool readJson(std::string_view text, Json& out, int maxDepth, std::string& error) {
-    Reader reader(text, maxDepth, true);
-    return reader.run(out, error);
+JsonReader::JsonReader() : scratch_(std::make_unique<Scratch>()) {}
+JsonReader::~JsonReader() = default;
+
+bool JsonReader::read(std::string_view text, Json& out, int maxDepth, std::string& error) {
+    Reader reader(text, maxDepth, true, *scratch_);
+    bool ok = reader.run(out, error);
+    scratch_->values.clear();
+    return ok;
 }
 
-bool checkJson(std::string_view text, int maxDepth, JsonShape& shape, std::string& error) {
-    Reader reader(text, maxDepth, false);
+bool JsonReader::check(std::string_view text, int maxDepth, JsonShape& shape, std::string& error) {
+    Reader reader(text, maxDepth, false, *scratch_);
     Json unused;
     if (!reader.run(unused, error)) return false;
     shape = reader.shape();
     return true;
+}
+
+bool readJson(std::string_view text, Json& out, int maxDepth, std::string& error) {
+    return JsonReader().read(text, out, maxDepth, error);
+}
+
+bool checkJson(std::string_view text, int maxDepth, JsonShape& shape, std::string& error) {
+    return JsonReader().check(text, maxDepth, shape, error);
 }
 
 void dismantle(Json& value, std::vector<Json*>& scratch) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,26 @@
 
 namespace sio::detail {
 
-// False with the reason in `error` for invalid JSON or nesting deeper than maxDepth.
+struct JsonShape;
+
+// Reads many documents one after the other, keeping its working storage between them. One per
+// thread.
+class JsonReader {
+  public:
+    JsonReader();
+    ~JsonReader();
+    // False with the reason in `error` for invalid JSON or nesting deeper than maxDepth.
+    bool read(std::string_view text, nlohmann::ordered_json& out, int maxDepth, std::string& error);
+    // As checkJson below.
+    bool check(std::string_view text, int maxDepth, JsonShape& shape, std::string& error);
+
+    struct Scratch;
+
+  private:
+    std::unique_ptr<Scratch> scratch_;
+};
+
+// One-off forms of the above.
 bool readJson(std::string_view text, nlohmann::ordered_json& out, int maxDepth, std::string& error);
 
 // What checkJson tells of a valid document without building it.

@@ -62,8 +62,15 @@ void Manager::startAttempt() {
         if (!ec && epoch == epoch_ && !engineOpen_) attemptFailed("timeout");
     });
     Transport::Handlers handlers;
-    handlers.onFrame = [this, epoch](std::string_view frame) {
-        if (epoch == epoch_) handleFrame(frame);
+    handlers.onFrames = [this, epoch](const std::vector<std::string_view>& frames) {
+        // Reports of one read reach the inbox together: one lock for the lot.
+        batching_ = true;
+        for (auto frame : frames) {
+            if (epoch != epoch_) break;
+            handleFrame(frame);
+        }
+        batching_ = false;
+        flushReports();
     };
     handlers.onEnd = [this, epoch](TransportEnd end, const std::string& detail) {
         if (epoch != epoch_) return;
@@ -251,19 +258,27 @@ void Manager::setState(ManagerState state) {
     InboxEntry entry;
     entry.kind = InboxEntry::Kind::state;
     entry.state = state;
+    push(std::move(entry));
+}
+
+void Manager::push(InboxEntry entry) {
+    if (!reporting_) return;
     entry.generation = generation_;
-    if (reporting_) inbox_.push(std::move(entry));
+    pending_.push_back(std::move(entry));
+    if (!batching_) flushReports();
+}
+
+void Manager::flushReports() {
+    if (!pending_.empty()) inbox_.pushAll(pending_);
 }
 
 void Manager::report(InboxEntry::Kind kind, std::string text, Json value, std::string eventText) {
-    if (!reporting_) return;
     InboxEntry entry;
     entry.kind = kind;
-    entry.generation = generation_;
     entry.text = std::move(text);
     entry.value = std::move(value);
     entry.eventText = std::move(eventText);
-    inbox_.push(std::move(entry));
+    push(std::move(entry));
 }
 
 }  // namespace sio::detail

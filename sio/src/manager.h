@@ -49,6 +49,8 @@ class Manager {
     void resetPingTimer();
 
     void setState(ManagerState state);
+    void push(InboxEntry entry);
+    void flushReports();
     void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr,
                 std::string eventText = {});
 
@@ -70,6 +72,8 @@ class Manager {
     std::uint64_t epoch_ = 0;
     std::uint64_t generation_ = 0;
     bool reporting_ = true;
+    bool batching_ = false;
+    std::vector<InboxEntry> pending_;
     ManagerState state_ = ManagerState::closed;
     bool engineOpen_ = false;
     bool connected_ = false;

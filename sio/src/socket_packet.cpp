@@ -11,6 +11,12 @@ namespace {
 constexpr std::array<std::string_view, 6> kReservedEvents = {
     "connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"};
 
+// Decoding runs on the I/O thread (and in tests on theirs); each keeps its reader's storage.
+JsonReader& reader() {
+    static thread_local JsonReader instance;
+    return instance;
+}
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -87,7 +93,7 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::strin
     if (present && deferredEventArgs && packet.type == SocketPacketType::event) {
         auto body = text.substr(i);
         JsonShape shape;
-        if (!checkJson(body, kMaxJsonDepth, shape, error)) {
+        if (!reader().check(body, kMaxJsonDepth, shape, error)) {
             error = "invalid payload: " + error;
             return std::nullopt;
         }
@@ -95,7 +101,7 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::strin
         bool scalarFirst = shape.root == '[' && shape.rootItems > 0 &&
                            (shape.firstKind == '"' || shape.firstKind == '-' ||
                             (shape.firstKind >= '0' && shape.firstKind <= '9'));
-        if (!scalarFirst || !readJson(shape.first, first, 1, error) ||
+        if (!scalarFirst || !reader().read(shape.first, first, 1, error) ||
             !eventName(first, packet.eventName)) {
             error = "invalid payload";
             return std::nullopt;
@@ -104,7 +110,7 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::strin
         return packet;
     }
     if (present) {
-        if (!readJson(text.substr(i), packet.payload, kMaxJsonDepth, error)) {
+        if (!reader().read(text.substr(i), packet.payload, kMaxJsonDepth, error)) {
             error = "invalid payload: " + error;
             return std::nullopt;
         }

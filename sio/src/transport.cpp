@@ -1,49 +1,60 @@
 #include "transport.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <optional>
+#include <random>
 #include <type_traits>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
+#include "ws_frames.h"
+
+// The WebSocket framing is our own (ws_frames.h) rather than Beast's websocket::stream: Beast
+// completes every message through the scheduler, which costs a reactor round per message, and a
+// flood of small messages then spends more time there than in everything else together. Here one
+// read hands over every message it completed. Beast still parses the HTTP upgrade answer.
 
 namespace sio::detail {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
-namespace websocket = beast::websocket;
+namespace http = beast::http;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
-using error_code = beast::error_code;
+using error_code = boost::system::error_code;
 
 namespace {
 
 constexpr auto kCloseGrace = std::chrono::seconds(1);
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::uint16_t kNormalClosure = 1000;
 
-// Bare sockets, not beast::tcp_stream: the manager keeps its own timers, and the stream's
-// per-operation timeout bookkeeping costs more than the rest of reading a small message.
-using PlainStream = websocket::stream<tcp::socket>;
-using TlsStream = websocket::stream<ssl::stream<tcp::socket>>;
-
-template <class Ws>
-class WsTransport final : public Transport, public std::enable_shared_from_this<WsTransport<Ws>> {
+template <class Stream>
+class WsTransport final : public Transport,
+                          public std::enable_shared_from_this<WsTransport<Stream>> {
   public:
-    static constexpr bool kTls = std::is_same_v<Ws, TlsStream>;
+    static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
 
     WsTransport(net::io_context& io, const ServerUrl& url, std::string target,
                 std::size_t maxMessage, ssl::context* tls)
         : resolver_(io),
-          ws_(makeStream(io, tls)),
+          stream_(makeStream(io, tls)),
           graceTimer_(io),
           url_(url),
           target_(std::move(target)),
-          maxMessage_(maxMessage) {}
+          maxMessage_(maxMessage),
+          parser_(maxMessage),
+          random_(std::random_device{}()) {}
 
     void start(Handlers handlers) override {
         handlers_ = std::move(handlers);
@@ -53,10 +64,9 @@ class WsTransport final : public Transport, public std::enable_shared_from_this<
                                 });
     }
 
-    void send(std::string frame) override {
+    void send(std::string_view message) override {
         if (stopped_) return;
-        queue_.push_back(std::move(frame));
-        if (open_ && queue_.size() == 1) writeNext();
+        queueFrame(WsOpcode::text, message);
     }
 
     void close() override {
@@ -64,13 +74,9 @@ class WsTransport final : public Transport, public std::enable_shared_from_this<
         // Handlers stay in place (one may be running right now); stopped_ keeps them from running.
         stopped_ = true;
         resolver_.cancel();
-        if (!open_) {
-            tearDown();
-            return;
-        }
-        // Closing waits for the queued writes, so that a last packet (a "41") still goes out.
-        closeAfterWrites_ = true;
-        if (queue_.empty()) sendClose();
+        if (!open_) return tearDown();
+        // The close frame goes after the queued writes, so that a last packet still goes out.
+        sendClose(kNormalClosure);
         graceTimer_.expires_after(kCloseGrace);
         graceTimer_.async_wait([self = this->shared_from_this()](error_code ec) {
             if (!ec) self->tearDown();
@@ -84,11 +90,18 @@ class WsTransport final : public Transport, public std::enable_shared_from_this<
     }
 
   private:
-    static Ws makeStream(net::io_context& io, ssl::context* tls) {
+    static Stream makeStream(net::io_context& io, ssl::context* tls) {
         if constexpr (kTls)
-            return Ws(io, *tls);
+            return Stream(io, *tls);
         else
-            return Ws(io);
+            return Stream(io);
+    }
+
+    tcp::socket& socket() {
+        if constexpr (kTls)
+            return stream_.next_layer();
+        else
+            return stream_;
     }
 
     void fail(TransportEnd end, const std::string& detail) {
@@ -101,26 +114,22 @@ class WsTransport final : public Transport, public std::enable_shared_from_this<
     }
 
     void fail(error_code ec, const char* step) {
-        bool byPeer = ec == websocket::error::closed || ec == net::error::eof ||
-                      ec == beast::http::error::end_of_stream;
-        std::string detail = std::string(step) + ": " + ec.message();
-        if (ec == websocket::error::closed) {
-            auto reason = ws_.reason();
-            detail = "closed by peer (code " + std::to_string(reason.code) + ")";
-        }
-        fail(byPeer ? TransportEnd::closed_by_peer : TransportEnd::error, detail);
+        bool byPeer = ec == net::error::eof || ec == ssl::error::stream_truncated;
+        fail(byPeer ? TransportEnd::closed_by_peer : TransportEnd::error,
+             std::string(step) + ": " + ec.message());
     }
 
     void tearDown() {
         graceTimer_.cancel();
         error_code ignored;
-        beast::get_lowest_layer(ws_).close(ignored);
+        socket().shutdown(tcp::socket::shutdown_both, ignored);
+        socket().close(ignored);
     }
 
     void onResolve(error_code ec, const tcp::resolver::results_type& results) {
         if (stopped_) return;
         if (ec) return fail(ec, "resolve");
-        net::async_connect(beast::get_lowest_layer(ws_), results,
+        net::async_connect(socket(), results,
                            [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) {
                                self->onConnect(ec);
                            });
@@ -130,106 +139,220 @@ class WsTransport final : public Transport, public std::enable_shared_from_this<
         if (stopped_) return;
         if (ec) return fail(ec, "connect");
         // Small frames must not sit in the kernel waiting for a delayed acknowledgement.
-        beast::get_lowest_layer(ws_).set_option(tcp::no_delay(true), ec);
+        socket().set_option(tcp::no_delay(true), ec);
         if constexpr (kTls) {
-            auto& tlsStream = ws_.next_layer();
-            if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), url_.host.c_str()))
+            if (!SSL_set_tlsext_host_name(stream_.native_handle(), url_.host.c_str()))
                 return fail(TransportEnd::error, "TLS: cannot set the server name");
-            tlsStream.set_verify_mode(ssl::verify_peer);
-            tlsStream.set_verify_callback(ssl::host_name_verification(url_.host));
-            tlsStream.async_handshake(ssl::stream_base::client,
-                                      [self = this->shared_from_this()](error_code ec) {
-                                          if (self->stopped_) return;
-                                          if (ec) return self->fail(ec, "TLS handshake");
-                                          self->upgrade();
-                                      });
+            stream_.set_verify_mode(ssl::verify_peer);
+            stream_.set_verify_callback(ssl::host_name_verification(url_.host));
+            stream_.async_handshake(ssl::stream_base::client,
+                                    [self = this->shared_from_this()](error_code ec) {
+                                        if (self->stopped_) return;
+                                        if (ec) return self->fail(ec, "TLS handshake");
+                                        self->upgrade();
+                                    });
         } else {
             upgrade();
         }
     }
 
     void upgrade() {
-        ws_.read_message_max(maxMessage_);
-        ws_.auto_fragment(false);
-        ws_.text(true);
-        ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
-            req.set(beast::http::field::user_agent, "sio-cpp");
-        }));
+        std::array<unsigned char, 16> nonce;
+        for (auto& b : nonce) b = static_cast<unsigned char>(random_());
+        key_ = base64(nonce.data(), nonce.size());
         std::string host =
             url_.host.find(':') != std::string::npos ? "[" + url_.host + "]" : url_.host;
-        ws_.async_handshake(
-            host + ":" + url_.port, target_,
-            [self = this->shared_from_this()](error_code ec) { self->onUpgrade(ec); });
+        request_ = "GET " + target_ + " HTTP/1.1\r\nHost: " + host + ":" + url_.port +
+                   "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key_ +
+                   "\r\nSec-WebSocket-Version: 13\r\nUser-Agent: sio-cpp\r\n\r\n";
+        net::async_write(stream_, net::buffer(request_),
+                         [self = this->shared_from_this()](error_code ec, std::size_t) {
+                             if (self->stopped_) return;
+                             if (ec) return self->fail(ec, "WebSocket upgrade");
+                             self->readUpgradeAnswer();
+                         });
     }
 
-    void onUpgrade(error_code ec) {
+    void readUpgradeAnswer() {
+        answer_.emplace();
+        answer_->header_limit(16 * 1024);
+        http::async_read(stream_, httpBuffer_, *answer_,
+                         [self = this->shared_from_this()](error_code ec, std::size_t) {
+                             self->onUpgradeAnswer(ec);
+                         });
+    }
+
+    void onUpgradeAnswer(error_code ec) {
         if (stopped_) return;
         if (ec) return fail(ec, "WebSocket upgrade");
+        const auto& answer = answer_->get();
+        if (answer.result() != http::status::switching_protocols)
+            return fail(TransportEnd::error,
+                        "WebSocket upgrade: HTTP " + std::to_string(answer.result_int()));
+        if (!beast::iequals(answer[http::field::upgrade], "websocket") ||
+            answer[http::field::sec_websocket_accept] != websocketAccept(key_))
+            return fail(TransportEnd::error, "WebSocket upgrade: not a WebSocket answer");
+        // Bytes after the answer (often the first frame) are the start of the frame stream.
+        auto extra = httpBuffer_.cdata();
+        readBuffer_.resize(std::max(extra.size(), kReadChunk));
+        std::memcpy(readBuffer_.data(), extra.data(), extra.size());
+        have_ = extra.size();
+        httpBuffer_ = {};
+        answer_.reset();
         open_ = true;
-        if (handlers_.onOpen) handlers_.onOpen();
-        if (stopped_) return;
-        readNext();
-        if (!queue_.empty()) writeNext();
+        if (!writeQueue_.empty()) writeNext();
+        processFrames();
+        if (!stopped_ || closeQueued_) readNext();
     }
 
+    // The buffer only grows (to the largest message plus a chunk); `have_` bytes of it are data.
     void readNext() {
-        ws_.async_read(buffer_, [self = this->shared_from_this()](error_code ec, std::size_t) {
-            self->onRead(ec);
-        });
+        if (readBuffer_.size() - have_ < kReadChunk) readBuffer_.resize(have_ + kReadChunk);
+        stream_.async_read_some(net::buffer(readBuffer_.data() + have_, readBuffer_.size() - have_),
+                                [self = this->shared_from_this()](error_code ec, std::size_t n) {
+                                    self->have_ += n;
+                                    self->onRead(ec);
+                                });
     }
 
     void onRead(error_code ec) {
-        if (stopped_) return;
-        if (ec) return fail(ec, "read");
-        if (ws_.got_text()) {
-            auto data = buffer_.cdata();
-            std::string_view frame(static_cast<const char*>(data.data()), data.size());
-            if (handlers_.onFrame) handlers_.onFrame(frame);
-        } else if (handlers_.onFrame) {
-            // Binary frames carry attachments, which this text-only client never asks for.
-            handlers_.onFrame(std::string_view());
+        if (stopped_) {
+            // After our close frame the peer's remaining frames are read and dropped until it
+            // hangs up (or the grace time ends); in every other case the socket is gone.
+            if (ec || !closeQueued_) return tearDown();
+            have_ = 0;
+            return readNext();
         }
-        buffer_.consume(buffer_.size());
-        if (!stopped_) readNext();
+        if (ec) return fail(ec, "read");
+        processFrames();
+        if (!stopped_ || closeQueued_) readNext();
+    }
+
+    // Hands every complete message in the buffer over at once, answers pings and the close.
+    void processFrames() {
+        events_.clear();
+        std::size_t used = parser_.parse(std::string_view(readBuffer_.data(), have_), events_);
+        frames_.clear();
+        for (const auto& event : events_) {
+            switch (event.kind) {
+                case WsEvent::Kind::text:
+                    frames_.push_back(event.data);
+                    break;
+                case WsEvent::Kind::binary:
+                    frames_.push_back({});
+                    break;
+                case WsEvent::Kind::ping:
+                    queueFrame(WsOpcode::pong, event.data);
+                    break;
+                case WsEvent::Kind::pong:
+                    break;
+                case WsEvent::Kind::close:
+                case WsEvent::Kind::error:
+                    deliver();
+                    return endByFrame(event);
+            }
+        }
+        deliver();
+        if (stopped_) return;
+        std::memmove(readBuffer_.data(), readBuffer_.data() + used, have_ - used);
+        have_ -= used;
+    }
+
+    void deliver() {
+        if (frames_.empty() || stopped_) return;
+        if (handlers_.onFrames) handlers_.onFrames(frames_);
+        frames_.clear();
+    }
+
+    void endByFrame(const WsEvent& event) {
+        if (stopped_) return;
+        bool close = event.kind == WsEvent::Kind::close;
+        std::string detail = close ? "closed by peer (code " + std::to_string(event.closeCode) + ")"
+                                   : std::string("WebSocket: ") + event.error;
+        auto handlers = std::move(handlers_);
+        handlers_ = {};
+        stopped_ = true;
+        // Answer with a close frame (the peer's code, or ours for the fault), then hang up.
+        sendClose(close ? (event.closeCode == 1005 ? kNormalClosure : event.closeCode)
+                        : event.closeCode);
+        graceTimer_.expires_after(kCloseGrace);
+        graceTimer_.async_wait([self = this->shared_from_this()](error_code ec) {
+            if (!ec) self->tearDown();
+        });
+        if (handlers.onEnd)
+            handlers.onEnd(close ? TransportEnd::closed_by_peer : TransportEnd::error, detail);
+    }
+
+    void sendClose(std::uint16_t code) {
+        if (closeQueued_) return;
+        closeQueued_ = true;
+        queueFrame(WsOpcode::close, closePayload(code), true);
+    }
+
+    void queueFrame(WsOpcode opcode, std::string_view payload, bool force = false) {
+        if (closeQueued_ && !force) return;
+        std::string frame;
+        frame.reserve(payload.size() + WsFrameParser::kMaxHeader);
+        appendClientFrame(frame, opcode, payload, static_cast<std::uint32_t>(random_()));
+        writeQueue_.push_back(std::move(frame));
+        if (open_ && writeQueue_.size() == 1) writeNext();
     }
 
     void writeNext() {
-        ws_.async_write(
-            net::buffer(queue_.front()),
+        net::async_write(
+            stream_, net::buffer(writeQueue_.front()),
             [self = this->shared_from_this()](error_code ec, std::size_t) { self->onWrite(ec); });
     }
 
     void onWrite(error_code ec) {
         if (ec) {
-            queue_.clear();
-            if (closeAfterWrites_) return tearDown();
+            writeQueue_.clear();
+            if (stopped_) return tearDown();
             return fail(ec, "write");
         }
-        queue_.pop_front();
-        if (!queue_.empty()) return writeNext();
-        if (closeAfterWrites_) sendClose();
+        writeQueue_.pop_front();
+        if (!writeQueue_.empty()) writeNext();
     }
 
-    void sendClose() {
-        if (closeSent_) return;
-        closeSent_ = true;
-        ws_.async_close(websocket::close_code::normal,
-                        [self = this->shared_from_this()](error_code) { self->tearDown(); });
+    static std::string base64(const unsigned char* data, std::size_t size) {
+        static const char* table =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        for (std::size_t i = 0; i < size; i += 3) {
+            unsigned v = unsigned(data[i]) << 16;
+            if (i + 1 < size) v |= unsigned(data[i + 1]) << 8;
+            if (i + 2 < size) v |= data[i + 2];
+            out += table[(v >> 18) & 63];
+            out += table[(v >> 12) & 63];
+            out += i + 1 < size ? table[(v >> 6) & 63] : '=';
+            out += i + 2 < size ? table[v & 63] : '=';
+        }
+        return out;
     }
 
     tcp::resolver resolver_;
-    Ws ws_;
+    Stream stream_;
     net::steady_timer graceTimer_;
     ServerUrl url_;
     std::string target_;
     std::size_t maxMessage_;
+    WsFrameParser parser_;
+    std::mt19937 random_;
     Handlers handlers_;
-    beast::flat_buffer buffer_;
-    std::deque<std::string> queue_;
+
+    std::string key_;
+    std::string request_;
+    beast::flat_buffer httpBuffer_;
+    std::optional<http::response_parser<http::empty_body>> answer_;
+
+    std::vector<char> readBuffer_;
+    std::size_t have_ = 0;
+    std::vector<WsEvent> events_;
+    std::vector<std::string_view> frames_;
+    std::deque<std::string> writeQueue_;
     bool open_ = false;
     bool stopped_ = false;
-    bool closeAfterWrites_ = false;
-    bool closeSent_ = false;
+    bool closeQueued_ = false;
 };
 
 }  // namespace
@@ -238,9 +361,9 @@ std::shared_ptr<Transport> makeTransport(net::io_context& io, const ServerUrl& u
                                          std::string target, std::size_t maxMessage,
                                          ssl::context* tls) {
     if (url.tls)
-        return std::make_shared<WsTransport<TlsStream>>(io, url, std::move(target), maxMessage,
-                                                        tls);
-    return std::make_shared<WsTransport<PlainStream>>(io, url, std::move(target), maxMessage,
+        return std::make_shared<WsTransport<ssl::stream<tcp::socket>>>(io, url, std::move(target),
+                                                                       maxMessage, tls);
+    return std::make_shared<WsTransport<tcp::socket>>(io, url, std::move(target), maxMessage,
                                                       nullptr);
 }
 

@@ -1,5 +1,6 @@
-// One WebSocket connection: TCP (with TCP_NODELAY), optional TLS, the upgrade, a read loop and a
-// write queue with one write in flight. Knows frames, not Engine.IO. Lives on the I/O thread.
+// One WebSocket connection: TCP (with TCP_NODELAY), optional TLS, the HTTP upgrade, a read loop
+// that hands over every message of one read at once, and a write queue with one write in flight.
+// Knows frames, not Engine.IO. Lives on the I/O thread.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -23,15 +25,16 @@ enum class TransportEnd {
 class Transport {
   public:
     struct Handlers {
-        std::function<void()> onOpen;                                        // upgrade done
-        std::function<void(std::string_view)> onFrame;                       // one text message
+        // The text messages that one read completed, in order; a binary message shows as an
+        // empty view. The views are valid during the call only.
+        std::function<void(const std::vector<std::string_view>&)> onFrames;
         std::function<void(TransportEnd, const std::string& detail)> onEnd;  // at most once
     };
 
     virtual ~Transport() = default;
     // Resolves, connects and upgrades, then reads until the end.
     virtual void start(Handlers handlers) = 0;
-    virtual void send(std::string frame) = 0;
+    virtual void send(std::string_view message) = 0;
     // Sends a close frame after the queued writes and tears the connection down, waiting at most
     // about a second for the peer. No handler runs after this call, nor after abort().
     virtual void close() = 0;
