@@ -41,11 +41,21 @@ SDL_Vertex Vertex(const Frame& f, float fx, float fy, SDL_Color col) {
     return v;
 }
 
+// A whole rectangle: one copy, turned about the pivot point (SDL turns clockwise on screen).
 void Quad(SDL_Renderer* r, SDL_Texture* tex, const Frame& f, SDL_Color col) {
-    SDL_Vertex v[4] = {Vertex(f, 0, 0, col), Vertex(f, 1, 0, col), Vertex(f, 1, 1, col),
-                       Vertex(f, 0, 1, col)};
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(r, tex, v, 4, idx, 6);
+    const Viewport& vp = *f.vp;
+    float px, py;
+    vp.ToPixels(f.x + f.left, f.y + f.bottom + f.h, px, py);
+    SDL_FRect dst{px, py, f.w * vp.scale, f.h * vp.scale};
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    if (f.s == 0 && f.c == 1) {
+        SDL_RenderCopyF(r, tex, nullptr, &dst);
+        return;
+    }
+    SDL_FPoint centre{-f.left * vp.scale, (f.bottom + f.h) * vp.scale};
+    double angle = -std::atan2(f.s, f.c) * 180.0 / kPi;
+    SDL_RenderCopyExF(r, tex, nullptr, &dst, angle, &centre, SDL_FLIP_NONE);
 }
 
 // The visible part of a radial fill: a fan from the centre, starting at the top and turning
@@ -100,7 +110,19 @@ void Viewport::ToLayout(float px, float py, float& lx, float& ly) const {
     ly = Canvas::kHeight / 2 - (py - offY) / scale;
 }
 
-Renderer::Renderer(SDL_Renderer* r, std::string fontDir) : r_(r), cache_(r, std::move(fontDir)) {}
+Renderer::Renderer(SDL_Renderer* r, std::string fontDir) : r_(r), cache_(r, std::move(fontDir)) {
+    // Plain rectangles are this white pixel stretched and tinted.
+    white_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    const Uint32 pixel = 0xFFFFFFFF;
+    if (white_) {
+        SDL_UpdateTexture(white_, nullptr, &pixel, 4);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+}
+
+Renderer::~Renderer() {
+    if (white_) SDL_DestroyTexture(white_);
+}
 
 void Renderer::Draw(const DrawList& list, const Viewport& vp) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
@@ -156,7 +178,7 @@ void Renderer::DrawImage(const DrawItem& d, const Viewport& vp) {
         bottom = cy - h / 2;
     }
     Frame f = MakeFrame(d.at, left, bottom, w, h, vp);
-    SDL_Texture* t = tex ? tex->texture : nullptr;
+    SDL_Texture* t = tex ? tex->texture : white_;
     if (d.radialFill && d.fillAmount < 1)
         Radial(r_, t, f, ToSdl(d.color), d.fillAmount);
     else

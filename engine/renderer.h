@@ -1,8 +1,8 @@
 #pragma once
 
 // Draws a frame's draw list with an SDL renderer: the 1080 x 1920 layout canvas fitted into the
-// target (kept in proportion, centred, the rest black). Every item is drawn as textured
-// triangles, so turns, tints, fades and radial fills all take the same path.
+// target (kept in proportion, centred, the rest black). Whole rectangles are texture copies
+// (turned about their pivot, tinted); a partial radial fill is a fan of textured triangles.
 
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/texture_cache.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -27,6 +28,9 @@ struct Viewport {
 class Renderer {
   public:
     Renderer(SDL_Renderer* r, std::string fontDir);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     void Draw(const DrawList& list, const Viewport& vp);
     TextureCache& cache() { return cache_; }
 
@@ -36,6 +40,7 @@ class Renderer {
 
     SDL_Renderer* r_;
     TextureCache cache_;
+    SDL_Texture* white_ = nullptr;
 };
 
 }  // namespace engine
