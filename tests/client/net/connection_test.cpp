@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "client/app/options.h"
+#include "client/core/config_server.h"
+#include "client/core/ludo_loading.h"
+#include "client/core/platform_state.h"
+#include "client/net/dedor_socket_connection.h"
+#include "client/net/message_receiver.h"
+#include "connection_server.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/settings.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+
+using client::DEDORSocketConnection;
+using client::DEDORSocketState;
+using client::Json;
+
+namespace {
+
+// The connection in a world of its own with the loading overlay and the configuration (its fetch
+// held back), against the real socket.io server.
+class Connection : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::log::SetConsole(false);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("conn_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        settings_ = std::make_unique<engine::Settings>((dir_ / "prefs.db").string());
+        engine::Settings::SetCurrent(settings_.get());
+        client::platform::CurrentState().reachable = [] { return false; };
+        client::Options o;
+        o.socketPort = server_.port();
+        client::SetCurrentOptions(o);
+
+        world_ = std::make_unique<engine::World>();
+        engine::Node* keep = world_->persistentRoot().AddChild("Keep");
+        keep->AddComponent<client::Config_Server>();
+        engine::Node* overlay = keep->AddChild("LudoLoading");
+        overlay->scale = {0, 0, 0};
+        overlay->AddChild("LoaderImage")->AddComponent<engine::Image>();
+        overlay->AddChild("text")->AddComponent<engine::Text>();
+        overlay->AddComponent<client::LudoLoading>();
+        conn_ = client::CreateSocketConnection(*world_);
+        DEDORSocketConnection::OnSocketOpenCustomCall.Add(this, [this] { ++opened_; });
+        client::SetServerMessageReceiver([this](const Json& m) { received_.push_back(m); });
+        Step();
+    }
+    void TearDown() override {
+        DEDORSocketConnection::OnSocketOpenCustomCall.Remove(this);
+        client::SetServerMessageReceiver(nullptr);
+        world_.reset();
+        engine::Settings::SetCurrent(nullptr);
+        settings_.reset();
+        client::platform::CurrentState() = {};
+        std::filesystem::remove_all(dir_);
+    }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world_->Step(1.0 / 60);
+    }
+    // Steps frames (in real time: the network answers in its own time) until `done` holds.
+    bool StepUntil(const std::function<bool()>& done, double seconds = 10) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    DEDORSocketState State() const { return conn_->socketState; }
+    bool OverlayShown() const { return client::LudoLoading::Inst->IsOpen(); }
+    void ConnectAndWait() {
+        conn_->Connect();
+        ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Connect; }));
+        ASSERT_TRUE(server_.WaitCount("connect", 1, 5));
+    }
+
+    ConnectionServer server_;
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::Settings> settings_;
+    std::unique_ptr<engine::World> world_;
+    DEDORSocketConnection* conn_ = nullptr;
+    int opened_ = 0;
+    std::vector<Json> received_;
+};
+
+TEST_F(Connection, FirstConnectionRaisesNothingAndCarriesRequestsAndMessages) {
+    EXPECT_EQ(State(), DEDORSocketState::None);
+    ConnectAndWait();
+    EXPECT_EQ(conn_->socketAddress(),
+              "ws://127.0.0.1:" + std::to_string(server_.port()) + "/socket.io/");
+    Step(5);
+    EXPECT_EQ(opened_, 0);
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_TRUE(conn_->IsConnected());
+
+    // A request leaves as one string argument holding the JSON text; the log hides the password.
+    uint64_t seq = engine::log::NextSeq();
+    Json req = Json::parse(R"({"en":"SP","data":{"password":"s3cret","un":"Ravi"}})");
+    conn_->SendData(req);
+    ASSERT_TRUE(server_.WaitCount("req ", 1, 5));
+    EXPECT_EQ(server_.Lines("req ").front(), "req " + Json(req.dump()).dump());
+    EXPECT_TRUE(engine::log::Contains("<color=blue>Send : </color>", seq));
+    EXPECT_FALSE(engine::log::Contains("s3cret", seq));
+
+    // Every "res", the heartbeat included, moves the state to Running and reaches the dispatcher.
+    server_.Command(R"(res {"en":"HB","data":{}})");
+    ASSERT_TRUE(StepUntil([&] { return received_.size() == 1; }));
+    EXPECT_EQ(State(), DEDORSocketState::Running);
+    EXPECT_EQ(received_[0]["en"], "HB");
+    EXPECT_TRUE(engine::log::Contains("<color=blue>RECEIVE :: </color>{\"en\":\"HB\"", seq));
+}
+
+TEST_F(Connection, DropShowsTheOverlayNextFrameAndTheReopenNotifiesOnceNextFrame) {
+    ConnectAndWait();
+    server_.Command("drop");
+    ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Disconnect; }));
+    EXPECT_FALSE(OverlayShown());  // the drop arrived in this frame
+    Step();
+    EXPECT_TRUE(OverlayShown());
+    EXPECT_EQ(client::LudoLoading::Inst->text->text, "Reconnecting..");
+
+    ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Connect; }));
+    EXPECT_EQ(opened_, 0);
+    Step();
+    EXPECT_EQ(opened_, 1);
+    Step(30);
+    EXPECT_EQ(opened_, 1);
+    EXPECT_TRUE(OverlayShown());  // the response events close it, not the connection
+    EXPECT_EQ(conn_->managersBuilt(), 1);
+}
+
+TEST_F(Connection, TwoDropsBeforeTheFrameSeesThemGiveOneNotification) {
+    ConnectAndWait();
+    // Frames are held while the connection drops, comes back, drops again and comes back.
+    server_.Command("drop-next 1");
+    server_.Command("drop");
+    ASSERT_TRUE(server_.WaitCount("connect", 3, 10));
+    ASSERT_TRUE(server_.WaitCount("disconnect", 2, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(StepUntil([&] { return opened_ > 0; }, 5));
+    Step(60);
+    EXPECT_EQ(opened_, 1);
+    EXPECT_TRUE(OverlayShown());
+}
+
+TEST_F(Connection, ClosedManagerIsRebuiltWithinAboutASecond) {
+    ConnectAndWait();
+    server_.Command("kick");  // a server-side disconnect ends the client's reconnection
+    ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Disconnect; }));
+    int frames = 0;
+    ASSERT_TRUE(StepUntil([&] {
+        ++frames;
+        return conn_->managersBuilt() == 2;
+    }));
+    EXPECT_LE(frames, 62);  // the check runs every second of game time
+    ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Connect; }));
+    EXPECT_EQ(conn_->socketAddress(),
+              "ws://127.0.0.1:" + std::to_string(server_.port()) + "/socket.io/");
+    // The new manager has its subscriptions; the old one is gone, so each message arrives once.
+    server_.Command(R"(res {"en":"UC","data":{"coins":5}})");
+    ASSERT_TRUE(StepUntil([&] { return received_.size() == 1; }));
+    Step(30);
+    EXPECT_EQ(received_.size(), 1u);
+    EXPECT_EQ(opened_, 1);
+}
+
+TEST_F(Connection, SecondConnectionStartReplacesTheFirst) {
+    ConnectAndWait();
+    conn_->Connect();
+    ASSERT_TRUE(server_.WaitCount("disconnect", 1, 5));
+    ASSERT_TRUE(server_.WaitCount("connect", 2, 5));
+    ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Connect; }));
+    server_.Command(R"(res {"en":"HB","data":{}})");
+    ASSERT_TRUE(StepUntil([&] { return received_.size() == 1; }));
+    Step(30);
+    EXPECT_EQ(received_.size(), 1u);
+}
+
+TEST_F(Connection, ForceSocketCloseDisconnects) {
+    ConnectAndWait();
+    conn_->ForceSocketClose();
+    EXPECT_EQ(State(), DEDORSocketState::Disconnect);
+    ASSERT_TRUE(server_.WaitCount("disconnect", 1, 5));
+}
+
+}  // namespace
