@@ -34,22 +34,24 @@ engine::Text* AddText(engine::Node& parent, const char* name, int fontSize, floa
     return t;
 }
 
-void BuildDashboard(engine::Node& root) {
+}  // namespace
+
+void BuildBasicDashboard(engine::Node& root) {
     engine::Node* canvas = root.AddChild("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    AddImage(*canvas, "Background", "lobby_basic_background", engine::Canvas::kWidth,
-             engine::Canvas::kHeight, 0, 0);
+    AddImage(*canvas, "Background", "lobby_bg", engine::Canvas::kWidth, engine::Canvas::kHeight, 0,
+             0);
 
     engine::Node* top = canvas->AddChild("TopBar");
-    top->position = {0, 820, 0};
-    AddImage(*top, "TopBarBg", "lobby_basic_topbar", 1040, 200, 0, 0);
-    AddImage(*top, "Avatar", "lobby_basic_avatar", 150, 150, -430, 0);
+    top->position = {0, 845, 0};
+    AddImage(*top, "TopBarBg", "lobby_topbar", 1080, 230, 0, 0);
+    AddImage(*top, "Avatar", "lobby_avatar_default", 140, 140, -430, 0);
     auto* name = AddText(*top, "userName", 54, 420, -140, 0, engine::TextAlign::Left);
-    AddImage(*top, "CoinIcon", "lobby_basic_coin", 90, 90, 190, 0);
+    AddImage(*top, "CoinIcon", "lobby_coin", 80, 80, 190, 0);
     auto* chips = AddText(*top, "userChips", 54, 260, 380, 0, engine::TextAlign::Left);
     chips->color = engine::Color::Hex("#ffe37a");
 
-    AddImage(*canvas, "Logo", "lobby_basic_logo", 820, 820, 0, 120);
+    AddImage(*canvas, "Logo", "lobby_logo", 820, 420, 0, 200);
     auto* hint = AddText(*canvas, "Welcome", 48, 1000, 0, -420, engine::TextAlign::Center);
     hint->text = "Welcome to Ludo!";
 
@@ -57,8 +59,6 @@ void BuildDashboard(engine::Node& root) {
     dash->userName = name;
     dash->userChips = chips;
 }
-
-}  // namespace
 
 void BasicDashboard::Start() {
     platform::SetNeverSleep(true);
@@ -78,7 +78,7 @@ void BasicDashboard::Refresh() {
 
 void RegisterBasicDashboard(engine::World& world) {
     if (world.HasScreen("Dashboard")) return;
-    world.RegisterScreen("Dashboard", BuildDashboard);
+    world.RegisterScreen("Dashboard", BuildBasicDashboard);
 }
 
 }  // namespace client

@@ -6,6 +6,7 @@
 #include "engine/component.h"
 
 namespace engine {
+class Node;
 class Text;
 class World;
 }  // namespace engine
@@ -25,6 +26,8 @@ class BasicDashboard : public engine::Component {
     void Update() override;
 };
 
+// Builds the small lobby under a screen's root.
+void BuildBasicDashboard(engine::Node& root);
 // Registers the "Dashboard" screen unless the full lobby has registered it already.
 void RegisterBasicDashboard(engine::World& world);
 

@@ -21,7 +21,7 @@ engine::Node* AddButton(engine::Node& parent, const char* name, const char* spri
     n->position = {0, y, 0};
     auto* img = n->AddComponent<engine::Image>();
     img->sprite = sprite;
-    img->size = {760, 170};
+    img->size = {680, 210};
     auto* btn = n->AddComponent<engine::Button>();
     btn->onClick = [login](const std::string& btnName) { login->OnClickButton(btnName); };
     auto* text = n->AddChild("Label")->AddComponent<engine::Text>();
@@ -52,16 +52,16 @@ void BuildLogin(engine::Node& root) {
     engine::Node* canvas = root.AddChild("Canvas");
     canvas->AddComponent<engine::Canvas>();
     auto* bg = canvas->AddChild("Background")->AddComponent<engine::Image>();
-    bg->sprite = "lobby_basic_background";
+    bg->sprite = "lobby_bg";
     bg->size = {engine::Canvas::kWidth, engine::Canvas::kHeight};
     auto* logo = canvas->AddChild("Logo")->AddComponent<engine::Image>();
-    logo->sprite = "lobby_basic_logo";
-    logo->size = {820, 820};
+    logo->sprite = "lobby_logo";
+    logo->size = {820, 420};
     logo->node()->position = {0, 380, 0};
 
     auto* login = canvas->AddComponent<Login>();
-    AddButton(*canvas, "Guest", "login_button_guest", "Play as Guest", -300, login);
-    AddButton(*canvas, "Google", "login_button_google", "Sign in with Google", -510, login);
+    AddButton(*canvas, "Guest", "lobby_btn_green", "Play as Guest", -300, login);
+    AddButton(*canvas, "Google", "lobby_btn_google", "Sign in with Google", -510, login);
     AddLink(*canvas, "TermsCondition", "Terms & Conditions", -250, -820, login);
     AddLink(*canvas, "PrivacyPolicy", "Privacy Policy", 250, -820, login);
 }

@@ -1,0 +1,298 @@
+// Sign-in: the automatic login, the Google result, the re-login after a reopen, logout, and the
+// Login and first Dashboard screens.
+
+#include <gtest/gtest.h>
+
+#include "client/app/options.h"
+#include "client/core/platform_state.h"
+#include "client/lobby/dashboard_basic.h"
+#include "client/lobby/google_login_listener.h"
+#include "client/lobby/login.h"
+#include "client/lobby/login_plugin.h"
+#include "client/lobby/login_proccess.h"
+#include "client/lobby/login_screens.h"
+#include "engine/widgets.h"
+#include "tests/client/net/client_fixture.h"
+
+namespace client::test {
+namespace {
+
+class SignIn : public ClientFixture {
+  protected:
+    void TearDown() override {
+        SetCurrentOptions(Options{});
+        ClientFixture::TearDown();
+    }
+    // The login components as the start-up screen makes them, after what is stored.
+    void StartLogin(const std::string& uid, const std::string& ult) {
+        if (!uid.empty()) prefs().SetString("UID", uid);
+        if (!ult.empty()) prefs().SetString("ULT", ult);
+        CreateSignInServices(world());
+        login = LoginProccess::Inst;
+        listener = GoogleLoginListener::Inst;
+        ASSERT_TRUE(login && listener);
+    }
+    void Open(DEDORSocketState s = DEDORSocketState::Connect) { connection->socketState = s; }
+    void GoogleAccount(const std::string& mail) {
+        Options o;
+        o.googleAccount = mail;
+        SetCurrentOptions(o);
+    }
+    // The connection is open again after a drop.
+    void Reopen() { DEDORSocketConnection::OnSocketOpenCustomCall.Raise(); }
+
+    LoginProccess* login = nullptr;
+    GoogleLoginListener* listener = nullptr;
+};
+
+TEST_F(SignIn, NoStoredLoginSignsUpAsGuestAndGoesToTheLobby) {
+    for (const char* stored : {"", "null"}) {
+        SCOPED_TRACE(stored);
+        world().LoadScreenNow("SplashScreen");
+        LoginProccess::Inst = nullptr;
+        prefs().DeleteAll();
+        Open();
+        StartLogin("old-id", stored);
+        ClearSent();
+        Step();
+        ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
+        Json d = Sent()[0]["data"];
+        EXPECT_EQ(d["_id"], "");
+        EXPECT_EQ(d["ult"], "guest");
+        EXPECT_EQ(d["type"], "");
+        EXPECT_FALSE(login->IsChecking());
+        StepSeconds(0.5);
+        EXPECT_EQ(world().screenName(), "Dashboard");
+        login->node()->Destroy();
+        Step();
+    }
+}
+
+TEST_F(SignIn, StoredGuestSignsInWithItsIdAndWaitsForTheReply) {
+    Open();
+    StartLogin("u-7", "guest");
+    Step();
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0]["data"]["_id"], "u-7");
+    EXPECT_EQ(Sent()[0]["data"]["ult"], "guest");
+    StepSeconds(3);
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(world().screenName(), "SplashScreen");  // the reply switches the screen
+
+    Receive(R"({"en":"SP","data":{"tbid":"","_id":"u-7","ult":"guest","un":"Guest7","pp":"",)"
+            R"("coins":900}})");
+    StepSeconds(0.5);
+    EXPECT_EQ(world().screenName(), "Dashboard");
+    EXPECT_EQ(login->Ult, "guest");
+}
+
+TEST_F(SignIn, AppleSendsNothingAndStopsChecking) {
+    Open();
+    StartLogin("u-7", "apple");
+    StepSeconds(3);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(login->IsChecking());
+}
+
+TEST_F(SignIn, WaitsForTheConnectionAndCountsARunningOneAsOpen) {
+    StartLogin("u-7", "guest");
+    StepSeconds(3.2);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(login->IsChecking());
+    // A message arrived before the check saw the connection open: the state is Running now.
+    Open(DEDORSocketState::Running);
+    StepSeconds(1.0);
+    ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
+    EXPECT_FALSE(login->IsChecking());
+    Open(DEDORSocketState::Disconnect);
+    StepSeconds(3);
+    EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(SignIn, StoredGoogleLoginSignsInSilentlyThroughThePlugin) {
+    GoogleAccount("asha.k@example.com");
+    Open();
+    StartLogin("u-3", "google");
+    StepSeconds(0.2);
+    ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
+    Json d = Sent()[0]["data"];
+    EXPECT_EQ(d["ult"], "google");
+    EXPECT_EQ(d["_id"], "u-3");
+    EXPECT_EQ(d["un"], "asha.k");
+    EXPECT_EQ(d["ue"], "asha.k@example.com");
+    EXPECT_EQ(d["oft"], "");
+    EXPECT_FALSE(d["gid"].get<std::string>().empty());
+    EXPECT_FALSE(d.contains("password"));
+    EXPECT_EQ(prefs().GetString("GoogleID"), d["gid"]);
+    // The same account always has the same Google id.
+    EXPECT_EQ(Json::parse(login_plugin::GoogleResultFor("asha.k@example.com"))["gid"], d["gid"]);
+}
+
+TEST_F(SignIn, PluginErrorIsLoggedClosesTheOverlayAndSendsNothing) {
+    Open();
+    StartLogin("u-3", "google");
+    loading->OpenLoadingScreen("Please wait..");
+    StepSeconds(0.2);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Logged("Google Login Failed !! "));
+    EXPECT_FALSE(loading->IsOpen());
+    EXPECT_EQ(world().screenName(), "SplashScreen");
+}
+
+TEST_F(SignIn, GoogleResultsKeepTheFirstGoogleIdAndMissingMembers) {
+    StartLogin("u-3", "guest");
+    listener->Login_success(
+        R"({"name":"Asha","ue":"a@x.in","gid":"g-1","image":"http://p/a.png"})");
+    listener->Login_success(R"({"name":"Ravi","ue":"r@x.in"})");
+    EXPECT_EQ(listener->googleId, "g-1");
+    EXPECT_EQ(listener->profilepicture, "http://p/a.png");
+    EXPECT_EQ(listener->userName, "Ravi");
+    listener->Login_success(R"({"name":"Ravi","ue":"r@x.in","gid":"g-2"})");
+    EXPECT_EQ(prefs().GetString("GoogleID"), "g-1");
+    EXPECT_EQ(prefs().GetString("GoogleEMAIL"), "r@x.in");
+    EXPECT_EQ(login->Ult, "google");
+
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1]["data"]["gid"], "g-1");  // the result without "gid" keeps the previous one
+    EXPECT_EQ(sent[2]["data"]["gid"], "g-2");
+    EXPECT_EQ(sent[2]["data"]["_id"], "u-3");
+    EXPECT_EQ(sent[2]["data"]["un"], "Ravi");
+}
+
+TEST_F(SignIn, MalformedGoogleResultIsLoggedAndSendsNothing) {
+    StartLogin("u-3", "guest");
+    listener->Login_success("not json");
+    listener->Login_success("[1]");
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "Exception"));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(login->Ult, "guest");
+}
+
+TEST_F(SignIn, ReopenOnTheLobbySignsUpAgainAfterTwoSeconds) {
+    Open();
+    StartLogin("u-7", "guest");
+    Step();
+    Receive(
+        R"({"en":"SP","data":{"tbid":"","_id":"u-7","ult":"guest","un":"G","pp":"","coins":5}})");
+    StepSeconds(0.5);
+    ASSERT_EQ(world().screenName(), "Dashboard");
+    ClearSent();
+
+    Reopen();
+    StepSeconds(1.9);
+    EXPECT_TRUE(Sent().empty());
+    StepSeconds(0.2);
+    ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
+    Json d = Sent()[0]["data"];
+    EXPECT_EQ(d["_id"], "u-7");
+    EXPECT_EQ(d["type"], "signup");
+    EXPECT_EQ(d["ult"], "guest");
+}
+
+TEST_F(SignIn, ReopenSendsTheGoogleSignUpFromStoredValuesAndNothingForFB) {
+    prefs().SetString("GoogleID", "g-5");
+    prefs().SetString("GoogleEMAIL", "m@x.in");
+    StartLogin("u-5", "google");
+    world().LoadScreenNow("Dashboard");
+    Reopen();
+    StepSeconds(2.1);
+    ASSERT_EQ(Sent().size(), 1u);
+    Json d = Sent()[0]["data"];
+    EXPECT_EQ(d["gid"], "g-5");
+    EXPECT_EQ(d["ue"], "m@x.in");
+    EXPECT_EQ(d["_id"], "u-5");
+    EXPECT_EQ(d["un"], "");
+
+    ClearSent();
+    login->Ult = "FB";
+    Reopen();
+    StepSeconds(2.1);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(SignIn, ReopenOnTheLoginScreenLogsOut) {
+    StartLogin("u-7", "guest");
+    prefs().SetString("SOUND", "1");
+    gs->userinfo.ID = "u-7";
+    gs->userinfo.Ult = "guest";
+    world().LoadScreenNow("Login");
+    Reopen();
+    StepSeconds(2.1);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(prefs().HasKey("SOUND"));
+    EXPECT_FALSE(prefs().HasKey("UID"));
+    EXPECT_FALSE(prefs().HasKey("KILL"));
+    EXPECT_EQ(prefs().GetString("SIGNOUT"), "true");
+    EXPECT_TRUE(prefs().HasKey("SSN"));
+    EXPECT_EQ(prefs().GetString("ULT"), "");
+    EXPECT_EQ(gs->userinfo.ID, "");
+    EXPECT_EQ(gs->userinfo.Ult, "");
+    EXPECT_EQ(login->Ult, "");
+    EXPECT_EQ(login->ID, "u-7");
+}
+
+TEST_F(SignIn, ReopenWithoutStoredLoginChecksOnceAtOnce) {
+    StartLogin("", "");
+    Step();
+    Open();
+    login->node()->SetActive(true);
+    Reopen();
+    Step();
+    ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
+    EXPECT_EQ(Sent()[0]["data"]["ult"], "guest");
+}
+
+TEST_F(SignIn, LoginScreenButtons) {
+    RegisterSignInScreens(world());
+    gs->termsAndConditon = "https://example.com/terms";
+    gs->privacyPolicy = "https://example.com/privacy";
+    GoogleAccount("zoe@example.com");
+    StartLogin("", "apple");
+    loading->OpenLoadingScreen("Please wait..");
+    world().LoadScreenNow("Login");
+    Step();
+    EXPECT_FALSE(loading->IsOpen());
+
+    auto click = [&](const char* name) {
+        engine::Node* n = world().FindNode(name);
+        ASSERT_NE(n, nullptr) << name;
+        EXPECT_TRUE(n->GetComponent<engine::Button>()->Click()) << name;
+    };
+    click("Guest");
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0]["data"]["ult"], "guest");
+    EXPECT_EQ(Sent()[0]["data"]["_id"], "");
+
+    click("TermsCondition");
+    click("PrivacyPolicy");
+    auto& urls = platform::CurrentState().openedUrls;
+    ASSERT_GE(urls.size(), 2u);
+    EXPECT_EQ(urls[urls.size() - 2], "https://example.com/terms");
+    EXPECT_EQ(urls.back(), "https://example.com/privacy");
+
+    click("Google");
+    StepSeconds(0.1);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[1]["data"]["ue"], "zoe@example.com");
+    EXPECT_EQ(Sent()[1]["data"]["ult"], "google");
+}
+
+TEST_F(SignIn, FirstDashboardShowsNameAndCoins) {
+    world().RegisterScreen("Dashboard", BuildBasicDashboard);
+    gs->userinfo.Name = "Guest4821";
+    gs->userinfo.Chips = 1500;
+    world().LoadScreenNow("Dashboard");
+    Step();
+    auto text = [&](const char* name) {
+        return world().FindNode(name)->GetComponent<engine::Text>()->text;
+    };
+    EXPECT_EQ(text("userName"), "Guest4821");
+    EXPECT_EQ(text("userChips"), "1500");
+    Receive(R"({"en":"UC","data":{"coins":1499.5}})");
+    Step();
+    EXPECT_EQ(text("userChips"), "1499.5");
+}
+
+}  // namespace
+}  // namespace client::test
