@@ -3,6 +3,7 @@
 #include "client/core/splash_screen.h"
 #include "client/lobby/lobby_screens.h"
 #include "client/lobby/login_screens.h"
+#include "client/shop/shop_screens.h"
 #include "client/table/table_screen.h"
 
 namespace client {
@@ -12,6 +13,7 @@ void RegisterScreens(engine::World& world) {
     RegisterLobbyScreens(world);  // before sign-in: the full lobby takes "Dashboard"
     RegisterSignInScreens(world);
     RegisterTableScreens(world);
+    RegisterShopScreens(world);
 }
 
 }  // namespace client
