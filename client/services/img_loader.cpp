@@ -39,10 +39,10 @@ engine::Routine IMGLoader::Download(std::string url) {
     Web::Inst->Image(url, [result](TexturePtr tex, bool failed) {
         *result = failed ? nullptr : std::move(tex);
     });
-    // The wait reads the result through a plain pointer: `result` lives in this frame as long as
-    // the wait can run.
-    const auto* pending = result.get();
-    co_await engine::Until([pending] { return pending->has_value(); });
+    // A named awaiter with a non-owning capture (`result` lives in this frame as long as the wait
+    // can run): GCC 12 may destroy a temporary of a co_await expression twice.
+    auto finished = engine::Until([pending = result.get()] { return pending->has_value(); });
+    co_await finished;
     TexturePtr tex = **result;
     if (!tex) co_return;
     isLoaded = true;

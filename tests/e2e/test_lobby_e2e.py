@@ -1,0 +1,100 @@
+"""The lobby against the reference server: name, coins and picture; play online with its fee and
+prizes and a seat at a public table; a private room created by one client and joined by a second
+through the room code."""
+
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Client, E2EError, Server  # noqa: E402
+
+
+def shown(client, path):
+    node = client.find(path=path)
+    return bool(node and node.get("shown") and node["scale"][0] == 1.0)
+
+
+def text(client, path):
+    node = client.find(path=path)
+    return node.get("text") if node else None
+
+
+def lobby_shows_the_user(client, server):
+    client.wait_screen("Dashboard", 60)
+    uid = client.state()["GS"]["userinfo"]["ID"]
+    me = next(u for u in server.control("users")["users"] if u["_id"] == uid)
+    client.wait(lambda c: text(c, "Canvas/userName") == me["un"], 10, "the user's name")
+    assert text(client, "Canvas/userChips") == str(me["coins"]), text(client, "Canvas/userChips")
+    # The picture the server names in "pp" comes from the server itself and shows.
+    client.wait(lambda c: (c.find(path="Canvas/Profile/profilePicture") or {}).get("sprite", "")
+                .startswith("web/"), 20, "the downloaded picture")
+    return me
+
+
+def main():
+    shots = os.environ.get("LUDO_SCREENSHOTS") or tempfile.mkdtemp(prefix="ludo-lobby-shots-")
+    with Server() as server:
+        server.control("timing", {"botWaitMs": 500, "loadDelayMs": 300, "startDelayMs": 300})
+        with Client(server) as a, Client(server) as b:
+            lobby_shows_the_user(a, server)
+            a.screenshot(os.path.join(shots, "lobby.png"))
+
+            # Play online: the fee list opens the screen with level 0's fee and prizes.
+            a.tap("OnlineMulitPlayer")
+            a.wait(lambda c: shown(c, "Canvas/PlayOnlineCotroller/popup"), 10, "play online")
+            level = {"boot": 10, "twoPlayers": 20, "fourPayers": 30}  # the server's default list
+            assert text(a, "Canvas/PlayOnlineCotroller/popup/entryAmountText") == str(level["boot"])
+            assert text(a, "Canvas/PlayOnlineCotroller/popup/twoWinText") == f"win \n{level['twoPlayers']}"
+            assert text(a, "Canvas/PlayOnlineCotroller/popup/fourPlayerText") == f"win \n{level['fourPayers']}"
+            a.screenshot(os.path.join(shots, "play_online.png"))
+            a.tap(path="Canvas/PlayOnlineCotroller/popup/ClosePlayOnline")
+            a.wait(lambda c: not shown(c, "Canvas/PlayOnlineCotroller/bg"), 10, "play online closed")
+
+            # Private room: A draws a code and creates the room, B types the code and joins.
+            a.tap("PlayWithFriends")
+            a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends")
+            a.screenshot(os.path.join(shots, "play_with_friends.png"))
+            a.tap("twoPlayer")
+            a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/InvitePopup"), 10, "invite")
+            code = text(a, "Canvas/PlayWithFriendsController/InvitePopup/joinCodeText")
+            assert code and len(code) == 5, code
+            a.screenshot(os.path.join(shots, "room_code.png"))
+            a.tap("createRoom")
+            assert shown(a, "Canvas/connectingScreen")
+
+            def private_table(seated):
+                for t in server.control("tables")["tables"]:
+                    if t["kind"] == "private" and t["code"] == code:
+                        return len([s for s in t["seats"] if not s["left"]]) >= seated and t
+                return None
+
+            a.wait(lambda c: private_table(1), 20, f"private table {code}")
+
+            lobby_shows_the_user(b, server)
+            b.tap("PlayWithFriends")
+            b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends (B)")
+            b.tap("Join")
+            b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/JoinPopup"), 10, "join")
+            b.type("joinCodeInput", code.lower())  # typed in lower case, sent in upper case
+            b.tap("joinRoom")
+            table = b.wait(lambda c: private_table(2), 20, f"B seated at {code}")
+            uids = {s["uid"] for s in table["seats"]}
+            assert len(uids) == 2, table
+
+        # Play online to a seat: "1vs1" asks for a public table and the table screen loads.
+        with Client(server) as c:
+            c.wait_screen("Dashboard", 60)
+            c.tap("OnlineMulitPlayer")
+            c.wait(lambda x: shown(x, "Canvas/PlayOnlineCotroller/popup"), 10, "play online")
+            c.tap("1vs1")
+            c.wait_screen("LudoPlay", 30)
+    print("lobby e2e: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except E2EError as e:
+        print(f"lobby e2e failed: {e}", file=sys.stderr)
+        sys.exit(1)
