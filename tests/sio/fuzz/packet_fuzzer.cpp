@@ -11,6 +11,7 @@
 #include "engine_packet.h"
 #include "json_reader.h"
 #include "socket_packet.h"
+#include "ws_frames.h"
 
 using namespace sio::detail;
 
@@ -36,10 +37,35 @@ void checkReaderAgainstNlohmann(std::string_view text) {
     }
 }
 
+// The frame parser must see the same messages however the byte stream is split.
+void checkFramesAnySplit(std::string_view stream) {
+    auto run = [&](std::size_t split) {
+        WsFrameParser parser(4096);
+        std::vector<std::pair<int, std::string>> seen;
+        std::string buffer;
+        for (auto piece : {stream.substr(0, split), stream.substr(split)}) {
+            buffer.append(piece);
+            std::vector<WsEvent> events;
+            std::size_t used = parser.parse(buffer, events);
+            for (const auto& e : events)  // views into the buffer: copied before it moves
+                seen.emplace_back(static_cast<int>(e.kind) * 65536 + e.closeCode,
+                                  std::string(e.data));
+            buffer.erase(0, used);
+        }
+        return seen;
+    };
+    std::size_t split = stream.empty() ? 0 : std::uint8_t(stream[0]) % (stream.size() + 1);
+    if (run(stream.size()) != run(split)) {
+        std::fprintf(stderr, "frame parser depends on the split at %zu\n", split);
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view frame(reinterpret_cast<const char*>(data), size);
+    checkFramesAnySplit(frame);
     if (size < 4096) checkReaderAgainstNlohmann(frame.substr(frame.empty() ? 0 : 1));
     std::string error;
     auto packet = decodeEnginePacket(frame, error);
