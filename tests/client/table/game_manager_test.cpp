@@ -1,0 +1,189 @@
+#include <set>
+
+#include "table_fixture.h"
+
+namespace client::testing {
+namespace {
+
+using Json = GameManager::Json;
+
+class TableScreen : public TableTest {};
+
+TEST_F(TableScreen, OwnSeatTwoShowsSeatsTwoThreeZeroOne) {
+    gm()->SetPlayerSeatIndex(2);
+    std::vector<int> seats;
+    for (Players* p : gm()->player_list) seats.push_back(p->SeatIndex);
+    EXPECT_EQ(seats, (std::vector<int>{2, 3, 0, 1}));
+    EXPECT_EQ(gm()->GetPlayerSetIndex(0)->node()->name(), "Player3");
+    EXPECT_EQ(gm()->GetPlayerSetIndex(9), nullptr);
+    EXPECT_EQ(gm()->getSeatIndexFromHomePlayerTokenColor("blue"), 2);
+    EXPECT_EQ(gm()->getSeatIndexFromHomePlayerTokenColor("purple"), -1);
+    EXPECT_EQ(gm()->player_list[0]->tokenColor, "blue");
+    EXPECT_EQ(gm()->player_list[0]->Dice->node()->name(), "Dice");
+}
+
+TEST_F(TableScreen, PowerCountersAndThePrizeOfATwoSeatTable) {
+    gm()->updateDicePowerCounter(3, 0, -1, 12);
+    EXPECT_EQ(gm()->evenTxt->text, "3x");
+    EXPECT_EQ(gm()->oddTxt->text, "0x");
+    EXPECT_EQ(gm()->highTxt->text, "0x");
+    EXPECT_EQ(gm()->lowTxt->text, "12x");
+
+    gs().bootData.bootValue = 500;
+    gs().gameinfo.maxPlayer = "2";
+    gs().gameinfo.winScoreValue = "60";
+    gm()->updateWinPrizeTargetPoints();
+    EXPECT_EQ(gm()->WinPrizeText->text, "1000");
+    EXPECT_EQ(gm()->TargetPointText->text, "60");
+    EXPECT_EQ(gm()->WinPrizeObject->scale.x, 1);
+    EXPECT_EQ(gm()->TargetPointObject->scale.x, 1);
+}
+
+TEST_F(TableScreen, TogglesFlipTheStoredSettingAndItsPicture) {
+    settings_->SetInt("SOUND", 2);
+    gm()->onClickButtons("Sound");
+    EXPECT_EQ(settings_->GetInt("SOUND"), 0);
+    EXPECT_EQ(gm()->soundState->sprite, "toggle_off");
+    gm()->onClickButtons("Sound");
+    EXPECT_EQ(settings_->GetInt("SOUND"), 1);
+    EXPECT_EQ(gm()->soundState->sprite, "toggle_on");
+    gm()->onClickButtons("Vibration");
+    EXPECT_EQ(settings_->GetInt("VIBRATE"), 1);
+
+    settings_->SetInt("VIBRATE", 0);
+    gm()->onClickButtons("exit");
+    EXPECT_EQ(gm()->exitPopUp->scale.x, 1);
+    EXPECT_EQ(gm()->soundState->sprite, "toggle_on");
+    EXPECT_EQ(gm()->vibrationState->sprite, "toggle_off");
+    gm()->onClickButtons("exitNo");
+    EXPECT_EQ(gm()->exitPopUp->scale.x, 0);
+}
+
+TEST_F(TableScreen, TheResultShowsRankScoreAndPrizeAfterTheWait) {
+    gs().userinfo.ID = "me";
+    auto data = Json::parse(R"({"players": [
+        {"ui": {"_id": "u1"}, "score": 80, "prize": 100},
+        {"ui": {"_id": "me"}, "score": "45", "prize": "20"}]})");
+    gm()->OnReceiveWinnerevent(data);
+    EXPECT_TRUE(table_services::Traced("LOADING Please wait...finishing the game!!"));
+    StepSeconds(1.7);
+    EXPECT_EQ(gm()->ResultScreen->scale.x, 0);
+    StepSeconds(0.2);
+    EXPECT_EQ(gm()->ResultScreen->scale.x, 1);
+    EXPECT_EQ(gm()->ResultTitle->sprite, "Loser");
+    EXPECT_EQ(gm()->ResultScore->text, "45");
+    EXPECT_EQ(gm()->ResultReward->text, "20");
+    EXPECT_TRUE(table_services::Traced("AD gameComplete"));
+
+    data["players"][0]["ui"]["_id"] = "me";
+    data["players"][1]["ui"]["_id"] = "u2";
+    gm()->OnReceiveWinnerevent(data);
+    StepSeconds(1.9);
+    EXPECT_EQ(gm()->ResultTitle->sprite, "Winner");
+    EXPECT_EQ(gm()->ResultScore->text, "80");
+
+    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": [{"ui": {"_id": "x"}}]})"));
+    StepSeconds(1.9);
+    EXPECT_EQ(gm()->ResultTitle->sprite, "Loser");
+    EXPECT_EQ(gm()->ResultScore->text, "80");
+}
+
+TEST_F(TableScreen, ButtonsOutsideTheTableOnlyClickAndExitGoesToTheLobby) {
+    settings_->SetInt("SOUND", 1);
+    gm()->onClickButtons("nothing");
+    gm()->onClickButtons("");
+    EXPECT_EQ(Sounds("ButtonClick"), 2);
+    EXPECT_TRUE(table_services::Trace().empty());
+
+    bool lobby = false;
+    world_->RegisterScreen("Dashboard", [&](engine::Node&) { lobby = true; });
+    gm()->onClickButtons("exitYes");
+    EXPECT_EQ(table_services::Trace(), (std::vector<std::string>{"LT", "LOADING Please wait.."}));
+    EXPECT_EQ(CountLog("Load DashBoard scene from playing --:: "), 1);
+    StepSeconds(0.3);
+    EXPECT_TRUE(lobby);
+    EXPECT_EQ(world_->screenName(), "Dashboard");
+}
+
+TEST_F(TableScreen, RefreshAsksToRejoin) {
+    gs().userinfo.ID = "u9";
+    gm()->onClickButtons("refresh");
+    EXPECT_EQ(table_services::Trace(),
+              (std::vector<std::string>{"LOADING Reconnecting..", "RJT u9 normal true"}));
+}
+
+TEST_F(TableScreen, TheInviteViewOfATwoSeatPrivateTable) {
+    gs().MaxPlayer = 2;
+    gs().inviteRoomCode = "AB12C";
+    gs().playWithFriendShareInviteLink = "https://example.invalid/j";
+    gm()->setinvitePlayer();
+    EXPECT_EQ(gm()->player_list[2]->node()->scale.x, 1);
+    EXPECT_EQ(gm()->player_list[1]->node()->scale.x, 0);
+    EXPECT_EQ(gm()->inviteScreen->scale.x, 1);
+    EXPECT_EQ(world_->FindNode("InviteBG")->scale.x, 1);
+    EXPECT_EQ(world_->FindNode("ShareBG")->scale.x, 0);
+    EXPECT_EQ(gm()->waitForOtherPlayer->scale.x, 1);
+    gm()->onClickButtons("Invite");
+    EXPECT_EQ(world_->FindNode("ShareBG")->scale.x, 1);
+    EXPECT_EQ(world_->FindNode("InviteBG")->scale.x, 0);
+    gm()->onClickButtons("CopyInviteCode");
+    gm()->onClickButtons("WatsappShare");
+    EXPECT_EQ(table_services::Trace(),
+              (std::vector<std::string>{
+                  "CLIPBOARD AB12C", "TOAST",
+                  "WHATSAPP Get Ready and Join me on Quillex. Let the Ludo Rounds Begin. Your code "
+                  "is: AB12C. Click here to join and play  https://example.invalid/j"}));
+    gm()->closeInvitebuttons();
+    EXPECT_EQ(gm()->inviteScreen->scale.x, 0);
+    EXPECT_EQ(gm()->waitForOtherPlayer->scale.x, 0);
+}
+
+TEST_F(TableScreen, TheEntryFeeCoinsFlyAndThePrizePopupComesAndGoes) {
+    struct Case {
+        const char* seats;
+        size_t coins;
+    } cases[] = {{"4", 45}, {"2", 27}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seats);
+        TearDown();
+        SetUp();
+        gs().gameinfo.maxPlayer = c.seats;
+        gs().gameType = GS::GameType::ONLINE;
+        gm()->setBootAnimation();
+        std::set<engine::Node*> coins;
+        size_t most = 0;
+        engine::Node* ui = world_->FindNode("UI");
+        for (int f = 0; f < 60 * 6; ++f) {
+            size_t now = 0;
+            for (const auto& ch : ui->children())
+                if (ch->name() == "ChipsPrefab" && !ch->IsDestroyed()) {
+                    coins.insert(ch.get());
+                    ++now;
+                }
+            most = std::max(most, now);
+            if (f == 60 * 3 + 6) EXPECT_EQ(gm()->winTargetPopup->scale.x, 1);
+            Step();
+        }
+        EXPECT_EQ(coins.size(), c.coins);
+        EXPECT_LE(most, 4u * 6u);  // each coin lives 0.72 s: six of a stream at once at most
+        EXPECT_EQ(gm()->winTargetPopup->scale.x, 0);
+        size_t left = 0;
+        for (const auto& ch : ui->children()) left += ch->name() == "ChipsPrefab";
+        EXPECT_EQ(left, 0u);
+    }
+}
+
+TEST_F(TableScreen, TheTurnSkipPopupOpensAndClosesAndTheThirdSkipWarns) {
+    gm()->TurnSkipPopup();
+    StepSeconds(0.6);
+    EXPECT_NEAR(gm()->turnSkipPopup->scale.x, 1, 1e-4);
+    StepSeconds(2.0);
+    EXPECT_EQ(gm()->turnSkipPopup->scale.x, 0);
+    gm()->showAlertOnTurnSkip();
+    EXPECT_EQ(table_services::Trace(),
+              (std::vector<std::string>{"LOADING CLOSE",
+                                        "ALERT You\u2019ll get kicked out after next turn skip"}));
+}
+
+}  // namespace
+}  // namespace client::testing
