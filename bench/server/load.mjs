@@ -92,7 +92,7 @@ class Player {
   onEvent({ en, data }) {
     switch (en) {
       case 'SP': this.user = data; this.onSignedUp?.(); break;
-      case 'GTI': this.seat = data.si; this.tbid = data._id; break;
+      case 'GTI': this.seat = data.si; this.tbid = data._id; this.sixes = 0; break;
       case 'UTS':
         this.board = data.tb_data;
         if (data.si !== this.seat) this.sixes = 0;
@@ -114,7 +114,7 @@ class Player {
         this.onResult?.(data);
         break;
       case 'LT': if (data.LFMM && data.si === this.seat) this.error('removed for missed turns'); break;
-      case 'TUT': this.error(`turn timed out for seat ${data.si}`); break;
+      case 'TUT': if (data.si === this.seat) this.error(`turn timed out: seat ${this.seat} table ${this.tbid} pending ${this.pending?.en}`); break;
       case 'WC': case 'ERROR': case 'POWEREMPTY': this.error(`unexpected "${en}"`); break;
       default: break;
     }
