@@ -1,23 +1,11 @@
 #include "client/services/clipboard_extension.h"
 
-#include "engine/log.h"
+#include "engine/platform.h"
 
 namespace client {
 
-namespace {
-std::string& Last() {
-    static std::string s;
-    return s;
-}
-}  // namespace
-
 void ClipboardExtension::CopyToClipboard(const std::string& str) {
-    Last() = str;
-    engine::log::Info("Clipboard : {}", str);
-}
-
-const std::string& ClipboardExtension::LastCopied() {
-    return Last();
+    engine::platform::SetClipboardText(str);
 }
 
 }  // namespace client

@@ -1,20 +1,63 @@
 #include "client/services/notification_channels.h"
 
+#include "engine/android_bridge.h"
 #include "engine/log.h"
 
 namespace client {
 
+namespace bridge = engine::android;
+
+namespace {
+
+// The desktop has no notification channels: the plugin's stand-in logs what it was asked for.
+void RegisterStandIn() {
+    auto& b = bridge::Bridge::Get();
+    if (b.HasClass(CreateNotificationChannels::kPluginClass)) return;
+    bridge::ClassDef c;
+    c.name = CreateNotificationChannels::kPluginClass;
+    c.constructor = [](bridge::Object&, const bridge::Args&) {};
+    c.staticMethods["getInstance"] = [](const bridge::Args&) -> bridge::Value {
+        return bridge::Bridge::Get().New(CreateNotificationChannels::kPluginClass);
+    };
+    c.methods["createNotificationChannels"] = [](bridge::Object&,
+                                                 const bridge::Args& a) -> bridge::Value {
+        if (a.size() != 3)
+            throw bridge::BridgeError("createNotificationChannels takes 3 arguments");
+        bridge::AsObject(a[0]);
+        engine::log::Info("Notification channels created : {}, {}", bridge::AsString(a[1]),
+                          bridge::AsString(a[2]));
+        return {};
+    };
+    b.Register(std::move(c));
+}
+
+}  // namespace
+
 void CreateNotificationChannels::Start() {
-#ifdef __ANDROID__
-    // The object-level Android bridge (activity, class, instance) is not built yet.
-    engine::log::Error("Notification channels: the Android bridge is not built yet ({})",
-                       kPluginClass);
-#else
-    engine::log::Info(
-        "Notification channels (desktop stand-in of {}): createNotificationChannels"
-        "(activity, \"{}\", \"{}\")",
-        kPluginClass, kFirst, kSecond);
+#ifndef __ANDROID__
+    RegisterStandIn();
 #endif
+    auto& b = bridge::Bridge::Get();
+    bridge::ObjectPtr activity = bridge::CurrentActivity();
+    if (!activity) {
+        engine::log::Error("Notification channels: no current activity");
+        return;
+    }
+    if (!b.HasClass(kPluginClass)) {
+        engine::log::Error("Notification channels: plugin class {} not found", kPluginClass);
+        return;
+    }
+    try {
+        bridge::ObjectPtr instance = bridge::AsObject(b.CallStatic(kPluginClass, "getInstance"));
+        if (!instance) {
+            engine::log::Error("Notification channels: no instance of {}", kPluginClass);
+            return;
+        }
+        instance->Call("createNotificationChannels",
+                       {activity, std::string(kFirst), std::string(kSecond)});
+    } catch (const std::exception& ex) {
+        engine::log::Error("Notification channels: {}", ex.what());
+    }
 }
 
 }  // namespace client

@@ -3,7 +3,8 @@
 // CreateNotificationChannels asks the maker's notification plugin
 // ("com.mardale.notificationchannel.NotificationChannelCreator") to create the app's channels when
 // the start-up screen starts: getInstance(), then createNotificationChannels(activity, "Quillex",
-// "Ludo"). The desktop build has no channels; its stand-in logs them.
+// "Ludo"), through the Android bridge. The desktop has no channels: a stand-in of the plugin logs
+// them.
 
 #include "engine/component.h"
 

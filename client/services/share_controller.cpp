@@ -1,31 +1,35 @@
 #include "client/services/share_controller.h"
 
-#include "client/core/platform_calls.h"
-#include "client/services/clipboard_extension.h"
+#include "engine/android_bridge.h"
 #include "engine/log.h"
 
 namespace client {
 
+namespace bridge = engine::android;
+
 namespace {
 
-std::string& Last() {
-    static std::string s;
-    return s;
-}
+constexpr const char* kIntent = "android.content.Intent";
 
-// What the share sheet gets: the message, then the link, with nothing between them.
+// ACTION_SEND of type text/plain with the text as EXTRA_TEXT, optionally bound to one app, started
+// through the chooser on the current activity.
 void SendShare(const std::string& text, const char* package) {
-    Last() = text;
-#ifdef __ANDROID__
-    // Android: ACTION_SEND intent of type text/plain with EXTRA_TEXT, optionally bound to
-    // `package`, started through createChooser(intent, kChooserTitle). The object-level bridge
-    // for intents is not built yet; the text still reaches the clipboard.
-    engine::log::Error("share intent not built yet on this platform ({})", package ? package : "");
-#else
-    (void)package;
-#endif
-    ClipboardExtension::CopyToClipboard(text);
-    platform::ShowToast(ShareController::kDesktopShareToast);
+    try {
+        auto& b = bridge::Bridge::Get();
+        bridge::ObjectPtr intent = b.New(kIntent);
+        intent->Call("setAction", {b.GetStatic(kIntent, "ACTION_SEND")});
+        if (package) intent->Call("setPackage", {std::string(package)});
+        intent->Call("setType", {std::string("text/plain")});
+        intent->Call("putExtra", {b.GetStatic(kIntent, "EXTRA_TEXT"), text});
+        bridge::Value chooser = b.CallStatic(kIntent, "createChooser",
+                                             {intent, std::string(ShareController::kChooserTitle)});
+        bridge::ObjectPtr activity = bridge::CurrentActivity();
+        if (!activity) throw bridge::BridgeError("android bridge: no current activity");
+        activity->Call("startActivity", {chooser});
+    } catch (const std::exception& ex) {
+        // The bridge's error: the share sheet does not show.
+        engine::log::Error("Share : {}", ex.what());
+    }
 }
 
 }  // namespace
@@ -44,17 +48,19 @@ void ShareController::WhatsAppShare(const std::string& msg, const std::string& u
 
 bool ShareController::CheckIfAppInstalled(const std::string& packageName) {
 #ifdef __ANDROID__
-    // Android: getPackageManager().getInstalledPackages(1), compared name by name (exact match).
-    engine::log::Error("installed-app check not built yet on this platform ({})", packageName);
+    bridge::ObjectPtr activity = bridge::CurrentActivity();
+    bridge::ObjectPtr manager = bridge::AsObject(activity->Call("getPackageManager"));
+    bridge::ObjectPtr list = bridge::AsObject(manager->Call("getInstalledPackages", {1}));
+    int size = bridge::AsInt(list->Call("size"));
+    for (int i = 0; i < size; ++i) {
+        bridge::ObjectPtr info = bridge::AsObject(list->Call("get", {i}));
+        if (bridge::AsString(info->Get("packageName")) == packageName) return true;
+    }
     return false;
 #else
     (void)packageName;
     return false;
 #endif
-}
-
-const std::string& ShareController::LastShared() {
-    return Last();
 }
 
 }  // namespace client

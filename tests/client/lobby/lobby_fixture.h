@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "client/app/options.h"
 #include "client/core/gs.h"
+#include "client/core/platform_calls.h"
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/lobby_screens.h"
 #include "client/lobby/play_online_controller.h"
@@ -19,6 +21,7 @@
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/socket_event_manager.h"
 #include "client/net/socket_event_receiver.h"
+#include "engine/android_platform_classes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -35,6 +38,8 @@ class LobbyTest : public ::testing::Test {
         std::filesystem::create_directories(dir_);
         settings_ = std::make_unique<engine::Settings>((dir_ / "prefs.db").string());
         engine::Settings::SetCurrent(settings_.get());
+        engine::android::RegisterPlatformClasses();
+        client::platform::RegisterPluginStandIns();
         client::CreateGlobalState(world);
         client::CreateSocketEventManager(world);
         // Never started: SendData logs each request and cannot emit it.
@@ -45,11 +50,15 @@ class LobbyTest : public ::testing::Test {
         client::GS::Inst->userinfo.Chips = 1500;
         client::DashBoardController::deepLinkHandled = true;  // no link in these runs
         client::RegisterLobbyScreens(world);
+        LoadLobby();
+    }
+    void LoadLobby() {
         world.LoadScreenNow("Dashboard");
         Steps(2);
         since_ = engine::log::NextSeq();
     }
     void TearDown() override {
+        client::SetCurrentOptions({});
         engine::Settings::SetCurrent(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

@@ -6,6 +6,7 @@
 #include "client/services/clipboard_extension.h"
 #include "client/services/share_controller.h"
 #include "engine/android_bridge.h"
+#include "engine/platform.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -116,19 +117,20 @@ TEST_F(ModeScreens, ShareSendsTheCodeTextAndTheLinkWithNoSpaceBetween) {
     const std::string expected =
         "Get Ready and Join me on Vantoro. Let the Ludo Rounds Begin. Your code is: AB12C."
         "http://127.0.0.1:3000/ludo/join?code=AB12C&type=private";
-    EXPECT_EQ(ShareController::LastShared(), expected);
-    // The desktop share: the clipboard and a toast saying so.
-    EXPECT_EQ(ClipboardExtension::LastCopied(), expected);
-    EXPECT_TRUE(engine::log::Contains(ShareController::kDesktopShareToast, since_));
+    // The desktop's share sheet: the intent's text on the clipboard, and a toast.
+    EXPECT_EQ(engine::platform::GetClipboardText(), expected);
+    EXPECT_TRUE(engine::log::Contains("share: " + expected, since_));
 
     ShareController::Share("only the message", "");
-    EXPECT_EQ(ShareController::LastShared(), "only the message");
+    EXPECT_EQ(engine::platform::GetClipboardText(), "only the message");
     ShareController::Share("", "http://link");
-    EXPECT_EQ(ShareController::LastShared(), "http://link");
+    EXPECT_EQ(engine::platform::GetClipboardText(), "http://link");
     // No messenger off Android: the WhatsApp share does nothing.
     EXPECT_FALSE(ShareController::CheckIfAppInstalled("com.whatsapp"));
     ShareController::WhatsAppShare("x", "y");
-    EXPECT_EQ(ShareController::LastShared(), "http://link");
+    EXPECT_EQ(engine::platform::GetClipboardText(), "http://link");
+    ClipboardExtension::CopyToClipboard("AB12C");
+    EXPECT_EQ(engine::platform::GetClipboardText(), "AB12C");
 }
 
 TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
