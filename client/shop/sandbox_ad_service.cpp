@@ -101,7 +101,7 @@ class SandboxFullScreenAd : public FullScreenAd {
         AddImage(dice, "#ffffff", {420, 420}, "sandbox_ad_art");
 
         engine::Node* count = card->AddChild("AdCountdown");
-        count->position = {0, -330, 0};
+        count->position = {0, -425, 0};
         countdown_ = AddText(count, "", 48, {800, 80}, "#3b1f00");
 
         engine::Node* close = v->AddChild("AdClose");

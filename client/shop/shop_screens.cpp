@@ -69,19 +69,19 @@ engine::Node* BuildShopCell(engine::Node& parent) {
         const char* name;
         const char* icon;
         engine::Text** field;
-    } powers[] = {{"evenPowerTxt", "power_even", &c->evenPowerTxt},
-                  {"oddPowerTxt", "power_odd", &c->oddPowerTxt},
-                  {"highPowerTxt", "power_high", &c->highPowerTxt},
-                  {"lowPowerText", "power_low", &c->lowPowerText}};
+    } powers[] = {{"evenPowerTxt", "shop_power_even", &c->evenPowerTxt},
+                  {"oddPowerTxt", "shop_power_odd", &c->oddPowerTxt},
+                  {"highPowerTxt", "shop_power_high", &c->highPowerTxt},
+                  {"lowPowerText", "shop_power_low", &c->lowPowerText}};
     float x = -370;
     for (const auto& p : powers) {
         Sprite(cell, p.icon, p.icon, {64, 64}, x, -45);
-        *p.field = Label(cell, p.name, "", 40, x + 70, -45, 90, "#7a2e00");
+        *p.field = Label(cell, p.name, "", 40, x + 78, -45, 96, "#7a2e00");
         x += 165;
     }
 
     engine::Node* buy = Sprite(cell, "BuyButton", "shop_buy_button", {250, 100}, 285, 55);
-    Sprite(buy, "CoinIcon", "coin", {56, 56}, -80, 0);
+    Sprite(buy, "CoinIcon", "shop_coin", {56, 56}, -80, 0);
     c->coins = Label(buy, "coins", "", 42, 25, 0, 160);
     buy->AddComponent<engine::Button>()->onClick = [c](const std::string&) {
         c->OnClickPurchaseCoin();
@@ -97,7 +97,7 @@ void BuildShop(engine::Node& root) {
     Dim(shop, "ShopBackdrop");
     engine::Node* panel = Sprite(shop, "ShopPanel", "shop_panel", {980, 1560});
     Label(panel, "ShopTitle", "POWER SHOP", 76, 0, 680, 800, "#ffffff");
-    Label(panel, "ShopHint", "Dice powers let you ask for the roll you need", 34, 0, 590, 860,
+    Label(panel, "ShopHint", "Dice powers let you ask for the roll you need", 34, 0, 545, 860,
           "#fff3c4", false);
 
     auto* ctl = shop->AddComponent<ShopController>();
@@ -107,7 +107,7 @@ void BuildShop(engine::Node& root) {
     };
 
     engine::Node* list = panel->AddChild("ShopList");
-    list->position = {0, -80, 0};
+    list->position = {0, -130, 0};
     auto* scroll = list->AddComponent<engine::ScrollView>();
     scroll->viewport = {900, 1260};
     scroll->horizontal = false;
@@ -127,12 +127,12 @@ void BuildBuyCoinsPopup(engine::Node& root) {
     bg->scale = {0, 0, 0};
     ctl->buyCoinsPopupBG = bg;
 
-    engine::Node* popup = Sprite(screen, "buyCoinsPopup", "coins_popup", {940, 1160});
+    engine::Node* popup = Sprite(screen, "buyCoinsPopup", "shop_coins_popup", {940, 1160});
     popup->scale = {0, 0, 0};
     ctl->buyCoinsPopup = popup;
     Label(popup, "PopupTitle", "GET MORE COINS", 72, 0, 470, 800);
-    Label(popup, "PopupText", "You need more coins for that. Pick a way to top up!", 34, 0, 370,
-          820, "#fff3c4", false);
+    Label(popup, "PopupText", "Top up your coins and keep playing!", 36, 0, 370, 820, "#fff3c4",
+          false);
 
     engine::Node* close = Sprite(popup, "CloseRewardScreen", "shop_close", {110, 110}, 400, 500);
     close->AddComponent<engine::Button>()->onClick = [ctl](const std::string&) {
@@ -142,7 +142,7 @@ void BuildBuyCoinsPopup(engine::Node& root) {
     auto offer = [&](const char* name, float x, const char* icon, const char* caption,
                      const char* button, const char* buttonSprite, engine::Text*& amount,
                      engine::Button*& btn, engine::Text*& btnText) {
-        engine::Node* box = Sprite(popup, name, "coins_offer", {400, 600}, x, -90);
+        engine::Node* box = Sprite(popup, name, "shop_coins_offer", {400, 600}, x, -90);
         Sprite(box, "OfferIcon", icon, {200, 200}, 0, 140);
         amount = Label(box, "amount", "", 64, 0, -10, 360, "#7a2e00");
         Label(box, "OfferCaption", caption, 34, 0, -80, 360, "#7a2e00", false);
@@ -151,10 +151,11 @@ void BuildBuyCoinsPopup(engine::Node& root) {
         btnText = Label(b, "caption", "", 44, 0, 0, 300);
         return b;
     };
-    offer("AdOffer", -215, "offer_ads", "coins for watching ads", "coinsByAdButton",
-          "offer_button_green", ctl->coinsByAdtext, ctl->coinsByAdButton, ctl->coinsByAdButtonText);
-    offer("IAPOffer", 215, "offer_coins", "coins from the store", "coinsByIAPButton",
-          "offer_button_blue", ctl->coinsByIAPText, ctl->coinsByIAPButton,
+    offer("AdOffer", -215, "shop_offer_ads", "for watching ads", "coinsByAdButton",
+          "shop_offer_button_green", ctl->coinsByAdtext, ctl->coinsByAdButton,
+          ctl->coinsByAdButtonText);
+    offer("IAPOffer", 215, "shop_offer_coins", "from the store", "coinsByIAPButton",
+          "shop_offer_button_blue", ctl->coinsByIAPText, ctl->coinsByIAPButton,
           ctl->coinsByIAPButtonText);
     // The amount texts sit on the offers; their nodes carry the field names.
     ctl->coinsByAdtext->node()->SetName("coinsByAdtext");
