@@ -76,6 +76,7 @@ void Call(const std::string& method) {
     try {
         platform::RegisterPluginStandIns();  // the activity every plugin call passes
         RegisterStandIn();
+        bridge::Bridge::Get().New(kClass);  // the plugin is made with its constructor first
         bridge::Bridge::Get().CallStatic(
             kClass, method,
             {bridge::CurrentActivity(), std::string(kReceiver), ConfigText(),

@@ -16,7 +16,7 @@ namespace client {
 namespace {
 
 engine::Node* AddButton(engine::Node& parent, const char* name, const char* sprite,
-                        const char* label, float y, Login* login) {
+                        const char* label, float y, float labelX, int fontSize, Login* login) {
     engine::Node* n = parent.AddChild(name);
     n->position = {0, y, 0};
     auto* img = n->AddComponent<engine::Image>();
@@ -26,10 +26,10 @@ engine::Node* AddButton(engine::Node& parent, const char* name, const char* spri
     btn->onClick = [login](const std::string& btnName) { login->OnClickButton(btnName); };
     auto* text = n->AddChild("Label")->AddComponent<engine::Text>();
     text->text = label;
-    text->fontSize = 58;
+    text->fontSize = fontSize;
     text->bold = true;
-    text->size = {600, 90};
-    text->node()->position = {60, 0, 0};
+    text->size = {560, 90};
+    text->node()->position = {labelX, 8, 0};
     return n;
 }
 
@@ -60,10 +60,10 @@ void BuildLogin(engine::Node& root) {
     logo->node()->position = {0, 380, 0};
 
     auto* login = canvas->AddComponent<Login>();
-    AddButton(*canvas, "Guest", "lobby_btn_green", "Play as Guest", -300, login);
-    AddButton(*canvas, "Google", "lobby_btn_google", "Sign in with Google", -510, login);
-    AddLink(*canvas, "TermsCondition", "Terms & Conditions", -250, -820, login);
-    AddLink(*canvas, "PrivacyPolicy", "Privacy Policy", 250, -820, login);
+    AddButton(*canvas, "Guest", "lobby_btn_green", "Play as Guest", -180, 0, 54, login);
+    AddButton(*canvas, "Google", "lobby_btn_google", "Sign in with Google", -400, 80, 40, login);
+    AddLink(*canvas, "TermsCondition", "Terms & Conditions", -250, -580, login);
+    AddLink(*canvas, "PrivacyPolicy", "Privacy Policy", 250, -580, login);
 }
 
 }  // namespace
