@@ -1,0 +1,104 @@
+"""A player without coins tops up and spends: the server's "ERROR" opens the buy-coins popup, four
+rewarded sandbox adverts watched to their end earn the advert credit, the sandbox store sells the
+coin pack (the server checks its receipt), and the power shop sells a pack of dice powers."""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Client, E2EError, Server, wait_until  # noqa: E402
+
+ADS_COINS, IAP_COINS = 5000, 15000
+
+
+def node(c, name):
+    return c.find(name) or {}
+
+
+def shown(c, name):
+    return bool(node(c, name).get("shown"))
+
+
+def chips(c):
+    return c.state()["GS"]["userinfo"]["Chips"]
+
+
+def user(server, uid):
+    return next(u for u in server.control("users")["users"] if u["_id"] == uid)
+
+
+def received(c, event, since):
+    """The "data" of every "res" event `event` logged since `since`."""
+    out = []
+    for line in c.log_lines(since)["lines"]:
+        text = line["text"]
+        if "RECEIVE :: " not in text:
+            continue
+        try:
+            msg = json.loads(text.split("RECEIVE :: ", 1)[1].replace("</color>", ""))
+        except ValueError:
+            continue
+        if msg.get("en") == event:
+            out.append(msg.get("data"))
+    return out
+
+
+def watch_rewarded_advert(c):
+    c.wait(lambda c: node(c, "coinsByAdButton").get("enabled"), what="a rewarded advert to load")
+    c.tap("coinsByAdButton")
+    c.wait(lambda c: shown(c, "SandboxAd"), what="the rewarded advert")
+    c.step(6 * 60)  # its countdown runs out: the reward is paid
+    c.tap("AdClose")
+    c.step(2)
+
+
+def main():
+    with Server() as server:
+        server.control("timing", {"botDelayMs": 200, "botWaitMs": 300, "loadDelayMs": 200,
+                                  "startDelayMs": 200, "moveStepMs": 20, "moveSettleMs": 100,
+                                  "passDelayMs": 100, "icDelayMs": 100, "captureDelayMs": 100})
+        with Client(server, manual_clock=True) as c:
+            c.wait_screen("Dashboard", 60)
+            uid = c.state()["GS"]["userinfo"]["ID"]
+            server.control("user", {"uid": uid, "coins": 0})
+
+            # No coins for a power pack: the server's "ERROR" opens the buy-coins popup.
+            c.tap("PowerShop")
+            c.wait(lambda c: shown(c, "ShopScreen"), what="the power shop")
+            c.tap("BuyButton")
+            c.wait(lambda c: shown(c, "buyCoinsPopup"), what="the buy-coins popup")
+            c.wait(lambda c: node(c, "coinsByAdButtonText").get("text") == "0/4",
+                   what="the advert offer")
+
+            for watched in range(1, 5):
+                watch_rewarded_advert(c)
+                if watched < 4:
+                    want = f"{watched}/4"
+                    c.wait(lambda c: node(c, "coinsByAdButtonText").get("text") == want,
+                           what=f"the caption {want}")
+            c.wait(lambda c: chips(c) == ADS_COINS, what="the advert credit")
+            c.wait(lambda c: "5" in node(c, "userChips").get("text", ""), what="the lobby balance")
+            c.wait(lambda c: not shown(c, "buyCoinsPopup"), what="the popup to close")
+
+            # The coin pack from the store; the server credits it against the signed receipt.
+            server.control("send", {"uid": uid, "en": "ERROR", "data": {"msg": "top up"}})
+            c.wait(lambda c: shown(c, "buyCoinsPopup"), what="the buy-coins popup again")
+            c.tap("coinsByIAPButton")
+            c.wait(lambda c: shown(c, "SandboxStore"), what="the store's dialog")
+            c.tap("StoreBuy")
+            c.wait(lambda c: chips(c) == ADS_COINS + IAP_COINS, what="the store credit")
+
+            # A power pack from the shop.
+            before = user(server, uid)["evenPower"]
+            c.tap("PowerShop")
+            c.wait(lambda c: shown(c, "ShopScreen"), what="the power shop")
+            c.tap("BuyButton")
+            c.wait(lambda c: not shown(c, "ShopScreen"), what="the shop to close on UC")
+            bought = user(server, uid)["evenPower"]
+            if bought <= before:
+                raise E2EError(f"evenPower {before} -> {bought}: the pack was not bought")
+
+
+if __name__ == "__main__":
+    main()
