@@ -136,13 +136,15 @@ void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
     socketState = DEDORSocketState::Disconnect;
     isSocketClosed = true;
     isCanSendRLR = true;
-    engine::log::Info("Socket Disconnected || Disconnected! ({})", reason);
+    engine::log::Info("Socket Disconnected || Disconnected!");
+    engine::log::Info("disconnect reason : {}", reason);
     StartReconnectCheck();
 }
 
 void DEDORSocketConnection::OnError(const DEDORCustomError& error) {
     socketState = DEDORSocketState::Error;
-    engine::log::Error("Socket Error {}", error.ToString());
+    engine::log::Error("Socket Error");
+    engine::log::Info("{}", error.ToString());
     StartReconnectCheck();
 }
 

@@ -5,9 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/app/options.h"
 #include "client/core/gs.h"
 #include "client/core/k.h"
+#include "client/core/platform_calls.h"
 #include "engine/settings.h"
+#include "engine/widgets.h"
 #include "engine/world.h"
 
 namespace {
@@ -83,6 +86,26 @@ TEST(K, TimeIsWholeUnixSeconds) {
     EXPECT_TRUE(ad["intIds"].contains("gameComplete"));
     auto shop = nlohmann::json::parse(client::K::RemoteConfig::Defaults::shop_coin_config);
     EXPECT_EQ(shop[1]["price"], "ludo_coinpack_1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlobalState, DeepLinkTextAndToastGoThroughTheAndroidBridge) {
+    client::platform::RegisterPluginStandIns();
+    client::Options o;
+    o.link = "http://127.0.0.1:3000/ludo/join?code=AB12C";
+    client::SetCurrentOptions(o);
+    client::GS* gs = client::CreateGlobalState(*world_);
+    EXPECT_EQ(gs->GetDeepLinkData(), o.link);
+    client::SetCurrentOptions(client::Options{});
+
+    gs->onShowToastClicked();
+    world_->Step(1.0 / 60);
+    engine::Node* toast = world_->FindNode("ToastText");
+    ASSERT_NE(toast, nullptr) << "no toast shown";
+    EXPECT_EQ(toast->GetComponent<engine::Text>()->text, "Text copied to clipboard");
 }
 
 }  // namespace
