@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/display.h"
 #include "engine/draw_list.h"
 #include "engine/input.h"
@@ -148,6 +152,11 @@ std::unique_ptr<Display> CreateOffscreenDisplay(World& world, const DisplayOptio
 }
 
 std::unique_ptr<Display> CreateWindowDisplay(World& world, const DisplayOptions& opts) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The system's display libraries (D-Bus, the GL driver) keep what they allocate while the
+    // display opens for the life of the process; the leak checker is not told about those.
+    __lsan::ScopedDisabler systemLibraries;
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log::Error("no display: {}", SDL_GetError());
         return nullptr;

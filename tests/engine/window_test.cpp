@@ -42,6 +42,8 @@ TEST(WindowDisplay, DrawsAndCapturesTheWindow) {
     SDL_FreeSurface(s);
     SDL_FreeSurface(raw);
     std::filesystem::remove(file);
+    display.reset();
+    SDL_Quit();  // lets SDL release the system's display libraries
 }
 
 }  // namespace
