@@ -81,6 +81,9 @@ Node* AddPanel(Node* parent, const char* name, float w, float h, float y) {
 void BuildSplash(Node& root) {
     Node* canvas = root.AddChild("Canvas");
     canvas->AddComponent<engine::Canvas>();
+    // A plain colour under the art: the archive loads only after the configuration arrives.
+    AddImage(canvas, "BackgroundColor", "", engine::Canvas::kWidth, engine::Canvas::kHeight,
+             Color::Hex("#f57c00"));
     AddImage(canvas, "Background", "splash_bg", engine::Canvas::kWidth, engine::Canvas::kHeight,
              Color::White());
     engine::Image* logo = AddImage(canvas, "splashLogo", "splash_logo", 760, 760);
