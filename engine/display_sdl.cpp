@@ -112,6 +112,9 @@ class WindowDisplay : public Display {
 
     // Draws (unless nothing changed), copies the pixels into `capture` when given, presents.
     void Draw(SDL_Surface* capture) {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler glDriver;  // the GL driver allocates lazily on first use
+#endif
         DrawList list = BuildDrawList(world_);
         uint64_t sig = list.Signature();
         if (!dirty_ && !capture && sig == lastSignature_) return;
