@@ -1,5 +1,7 @@
 #include "client/services/picture.h"
 
+#include <SDL_image.h>
+
 #include <array>
 
 namespace client {
@@ -79,6 +81,14 @@ std::optional<Texture> DecodePicture(std::vector<uint8_t> bytes, std::string& wh
               " outside 1 .. " + std::to_string(kMaxPictureSide);
         return std::nullopt;
     }
+    // The header is sane: decode once to refuse a broken body before anything shows it.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!surface) {
+        why = std::string("picture cannot be decoded: ") + IMG_GetError();
+        return std::nullopt;
+    }
+    SDL_FreeSurface(surface);
     t.bytes = std::move(bytes);
     return t;
 }

@@ -39,8 +39,9 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 inline constexpr size_t kMaxPictureBytes = 8u * 1024u * 1024u;
 inline constexpr int kMaxPictureSide = 4096;
 
-// Reads the picture's format and size from its header (PNG or JPEG). Nothing when the bytes are
-// not such a picture or its size is zero or beyond kMaxPictureSide; `why` says what is wrong.
+// Reads the picture's format and size from its header (PNG or JPEG) and decodes it once. Nothing
+// when the bytes are not such a picture, its size is zero or beyond kMaxPictureSide (checked
+// before decoding), or it does not decode; `why` says what is wrong.
 std::optional<Texture> DecodePicture(std::vector<uint8_t> bytes, std::string& why);
 
 }  // namespace client

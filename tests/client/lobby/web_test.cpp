@@ -93,12 +93,14 @@ TEST_F(WebTest, GetToAnAddressThatDoesNotAnswerTimesOut) {
 }
 
 TEST_F(WebTest, PicturesAreDecodedOrRefused) {
-    const std::string png = testing_http::PngHeader(64, 32);
+    const std::string png = testing_http::Png(64, 32);
     testing_http::Server server([&](const testing_http::Request& r) {
         if (r.path == "/big.png") return Response{200, testing_http::PngHeader(5000, 10)};
         if (r.path == "/huge.png")
             return Response{200, png + std::string(kMaxPictureBytes, 'x'), "image/png"};
         if (r.path == "/text") return Response{200, "<html>not a picture</html>"};
+        if (r.path == "/cut.png")
+            return Response{200, testing_http::PngHeader(64, 32), "image/png"};
         return Response{200, png, "image/png"};
     });
     struct Pic {
@@ -106,18 +108,20 @@ TEST_F(WebTest, PicturesAreDecodedOrRefused) {
         TexturePtr tex;
         bool failed = false;
     };
-    Pic good, big, huge, text;
+    Pic good, big, huge, text, cut;
     auto into = [](Pic& p) { return [&p](TexturePtr t, bool f) { p = {true, t, f}; }; };
     Web::Inst->Image(server.Url("/a.png"), into(good));
     Web::Inst->Image(server.Url("/big.png"), into(big));
     Web::Inst->Image(server.Url("/huge.png"), into(huge));
     Web::Inst->Image(server.Url("/text"), into(text));
-    ASSERT_TRUE(StepUntil([&] { return good.called && big.called && huge.called && text.called; }));
+    Web::Inst->Image(server.Url("/cut.png"), into(cut));  // a sane header, no picture data
+    ASSERT_TRUE(StepUntil(
+        [&] { return good.called && big.called && huge.called && text.called && cut.called; }));
     ASSERT_FALSE(good.failed);
     EXPECT_EQ(good.tex->width, 64);
     EXPECT_EQ(good.tex->height, 32);
     EXPECT_EQ(good.tex->format, "png");
-    for (Pic* p : {&big, &huge, &text}) {
+    for (Pic* p : {&big, &huge, &text, &cut}) {
         EXPECT_TRUE(p->failed);
         EXPECT_EQ(p->tex, nullptr);
     }
@@ -133,7 +137,7 @@ TEST_F(WebTest, PicturesAreDecodedOrRefused) {
 TEST_F(WebTest, ServerImageCallsBackOnlyOnSuccessAndIgnoresAnEmptyAddress) {
     testing_http::Server server([](const testing_http::Request& r) {
         if (r.path == "/broken") return Response{500, "oops"};
-        return Response{200, testing_http::PngHeader(8, 8), "image/png"};
+        return Response{200, testing_http::Png(8, 8), "image/png"};
     });
     int calls = 0;
     SpritePtr got;
@@ -152,9 +156,9 @@ TEST_F(WebTest, TwoDownloadsIntoOneImageTheLastToFinishStays) {
     testing_http::Server server([](const testing_http::Request& r) {
         // The first asked answers last.
         if (r.path == "/slow.png")
-            return Response{200, testing_http::PngHeader(10, 10), "image/png", 400};
+            return Response{200, testing_http::Png(10, 10), "image/png", 400};
         if (r.path == "/gone.png") return Response{404, ""};
-        return Response{200, testing_http::PngHeader(20, 20), "image/png"};
+        return Response{200, testing_http::Png(20, 20), "image/png"};
     });
     engine::Node* avatar = world.screenRoot().AddChild("profilePicture");
     auto* image = avatar->AddComponent<engine::Image>();
