@@ -40,7 +40,7 @@ engine::Node* BuildBoard(engine::Node& root) {
     board->order = 1;
     board->position = {0, kBoardCentreY / kBoardPixelsPerUnit, 0};
 
-    AddImage(board, "BoardImage", "LudoBoard", {31, 31})->node()->order = -10;
+    AddImage(board, "BoardImage", "table_board", {31, 31})->node()->order = -10;
     engine::Node* cells = Place(board, "Cells", {});
 
     LudoBoxProperty* track[board::kTrackCells];
@@ -56,7 +56,8 @@ engine::Node* BuildBoard(engine::Node& root) {
         homeNode->order = 1;
         auto* fp = AddImage(homeNode, "FootPrintColor", "", {1, 1}, {}, kColors[k]);
         fp->SetEnabled(false);
-        engine::Image* yard = AddImage(homeNode, "PlayerProfile", "Yard_" + colour, {9.6f, 9.6f});
+        engine::Image* yard =
+            AddImage(homeNode, "PlayerProfile", "table_yard_" + colour, {9.6f, 9.6f});
         engine::Text* score = AddText(homeNode, "score", "0", 1, {4, 1.4f}, {0, 0, 0},
                                       engine::Color::Hex("#5a2d0c"), true);
         score->node()->SetParent(yard->node());
@@ -85,7 +86,7 @@ engine::Node* BuildBoard(engine::Node& root) {
     }
 
     // The burst shown when a token reaches its destination.
-    engine::Image* blast = AddImage(board, "DestinationBlast", "Blast", {9, 9});
+    engine::Image* blast = AddImage(board, "DestinationBlast", "table_blast", {9, 9});
     blast->node()->order = 40;
     blast->node()->scale = {0, 0, 0};
     auto* anim = blast->node()->AddComponent<engine::AnimationPlayer>();

@@ -53,16 +53,16 @@ Node* BuildSeatPanel(Node* all, int k) {
     Node* panel = Place(all, "Player" + std::to_string(k + 1), kPanelPos[k]);
     bool left = k == 0 || k == 1;
     float profileX = left ? -160.0f : 160.0f, diceX = -profileX;
-    AddImage(panel, "PanelBG", "Panel_" + colour, {520, 210});
-    engine::Image* inner = AddImage(panel, "innerBg", "DiceSlot", {170, 170}, {diceX, 0, 0});
-    engine::Image* glow = AddImage(inner->node(), "turnMarker", "TurnGlow", {230, 230});
+    AddImage(panel, "PanelBG", "table_panel_" + colour, {520, 210});
+    engine::Image* inner = AddImage(panel, "innerBg", "table_dice_slot", {170, 170}, {diceX, 0, 0});
+    engine::Image* glow = AddImage(inner->node(), "turnMarker", "table_turn_glow", {230, 230});
     glow->SetEnabled(false);
-    engine::Image* ring =
-        AddImage(panel, "timerFill", "TimerRing", {196, 196}, {profileX, 0, 0}, kPanelTint[k]);
+    engine::Image* ring = AddImage(panel, "timerFill", "table_timer_ring", {196, 196},
+                                   {profileX, 0, 0}, kPanelTint[k]);
     ring->radialFill = true;
     ring->fillAmount = 0;
     ring->SetEnabled(false);
-    AddImage(panel, "PlayerProfile", "Avatar_" + colour, {156, 156}, {profileX, 0, 0});
+    AddImage(panel, "PlayerProfile", "table_avatar_" + colour, {156, 156}, {profileX, 0, 0});
     AddText(panel, "playerName", left ? "Player" : "Player", 34, {170, 60}, {0, 38, 0},
             Color::White(), true);
     AddText(panel, "seatColour", colour, 26, {170, 40}, {0, -30, 0}, {255, 255, 255, 200});
@@ -84,20 +84,20 @@ Node* BuildSeatPanel(Node* all, int k) {
 }
 
 void BuildTopBar(Node* ui, bool diceLess) {
-    AddButton(ui, "exit", "IconBack", {112, 112}, {-468, 878, 0}, Click);
+    AddButton(ui, "exit", "table_icon_back", {112, 112}, {-468, 878, 0}, Click);
     Node* target = Place(ui, "TargetPointObject", {-210, 878, 0});
-    AddButton(target, "OpenTargetPoint", "Pill", {270, 96}, {}, Click);
-    AddImage(target, "TargetIcon", "IconTarget", {64, 64}, {-92, 0, 0});
+    AddButton(target, "OpenTargetPoint", "table_pill", {270, 96}, {}, Click);
+    AddImage(target, "TargetIcon", "table_icon_target", {64, 64}, {-92, 0, 0});
     AddText(target, "TargetPointText", "0", 40, {170, 60}, {22, 0, 0}, Color::White(), true);
     target->scale = {0, 0, 0};
     Node* prize = Place(ui, "WinPrizeObject", {96, 878, 0});
-    AddImage(prize, "PrizePill", "Pill", {270, 96});
-    AddImage(prize, "PrizeCoin", "Coin", {64, 64}, {-92, 0, 0});
+    AddImage(prize, "PrizePill", "table_pill", {270, 96});
+    AddImage(prize, "PrizeCoin", "table_coin", {64, 64}, {-92, 0, 0});
     AddText(prize, "WinPrizeText", "0", 40, {170, 60}, {22, 0, 0}, Color::Hex("#ffe082"), true);
     prize->scale = {0, 0, 0};
-    AddButton(ui, "OpenPowerUp", "IconInfo", {96, 96}, {330, 878, 0}, Click);
-    AddButton(ui, "refresh", "IconRefresh", {104, 104}, {462, 878, 0}, Click);
-    if (diceLess) AddButton(ui, "Information", "IconList", {104, 104}, {0, -860, 0}, Click);
+    AddButton(ui, "OpenPowerUp", "table_icon_info", {96, 96}, {330, 878, 0}, Click);
+    AddButton(ui, "refresh", "table_icon_refresh", {104, 104}, {462, 878, 0}, Click);
+    if (diceLess) AddButton(ui, "Information", "table_icon_list", {104, 104}, {0, -860, 0}, Click);
 }
 
 void BuildPowerButtons(Node* ui, bool diceLess) {
@@ -106,8 +106,8 @@ void BuildPowerButtons(Node* ui, bool diceLess) {
     static const char* labels[4] = {"EVEN", "ODD", "HIGH", "LOW"};
     static const char* counters[4] = {"evenTxt", "oddTxt", "highTxt", "lowTxt"};
     for (int i = 0; i < 4; ++i) {
-        engine::Button* b = AddButton(cases, kinds[i], std::string("Power_") + kinds[i], {236, 132},
-                                      {-378.0f + 252.0f * i, 0, 0}, PowerClick);
+        engine::Button* b = AddButton(cases, kinds[i], std::string("table_power_") + kinds[i],
+                                      {236, 132}, {-378.0f + 252.0f * i, 0, 0}, PowerClick);
         AddText(b->node(), "Label", labels[i], 38, {200, 50}, {-20, 18, 0}, Color::White(), true);
         AddText(b->node(), counters[i], "0x", 34, {100, 46}, {-20, -30, 0}, Color::Hex("#ffe082"),
                 true);
@@ -137,16 +137,16 @@ void BuildPopups(Node* ui) {
     engine::Image* vib = AddImage(exit, "Vibration", "", {180, 96}, {180, -40, 0}, Color::Clear());
     vib->node()->AddComponent<engine::Button>()->onClick = Click;
     AddImage(vib->node(), "vibrationState", "toggle_off", {170, 86});
-    AddButton(exit, "exitNo", "ButtonGreen", {320, 120}, {-190, -260, 0}, Click, "STAY", 46);
-    AddButton(exit, "exitYes", "ButtonRed", {320, 120}, {190, -260, 0}, Click, "LEAVE", 46);
+    AddButton(exit, "exitNo", "table_button_green", {320, 120}, {-190, -260, 0}, Click, "STAY", 46);
+    AddButton(exit, "exitYes", "table_button_red", {320, 120}, {190, -260, 0}, Click, "LEAVE", 46);
 
     Node* skip = AddPopup(ui, "TurnSkip", {760, 340}, "Turn skipped!");
     AddText(skip, "Body", "You ran out of time this turn.", 38, {680, 60}, {0, -40, 0}, kBrown);
 
     Node* timeout = AddPopup(ui, "timeOutUSer", {860, 560}, "Removed from table");
     AddText(timeout, "Body", "You missed too many turns.", 40, {760, 60}, {0, 40, 0}, kBrown);
-    AddButton(timeout, "exittimrOutUser", "ButtonGreen", {360, 120}, {0, -160, 0}, Click, "LOBBY",
-              46);
+    AddButton(timeout, "exittimrOutUser", "table_button_green", {360, 120}, {0, -160, 0}, Click,
+              "LOBBY", 46);
 
     Node* power = AddPopup(ui, "PowerUpInformationPopup", {900, 900}, "Dice powers");
     static const char* lines[4] = {"EVEN  rolls 2, 4 or 6", "ODD  rolls 1, 3 or 5",
@@ -154,12 +154,14 @@ void BuildPopups(Node* ui) {
     for (int i = 0; i < 4; ++i)
         AddText(power, "Line" + std::to_string(i + 1), lines[i], 42, {780, 70},
                 {0, 200.0f - 100.0f * i, 0}, kBrown);
-    AddButton(power, "ClosePowerUp", "ButtonGreen", {320, 120}, {0, -320, 0}, Click, "GOT IT", 44);
+    AddButton(power, "ClosePowerUp", "table_button_green", {320, 120}, {0, -320, 0}, Click,
+              "GOT IT", 44);
 
     Node* prize = AddPopup(ui, "winTargetPopup", {860, 560}, "Win the prize pool!");
     AddText(prize, "Body", "Reach the target points first", 40, {760, 60}, {0, 50, 0}, kBrown);
     AddText(prize, "Body2", "or lead when the game ends.", 40, {760, 60}, {0, -10, 0}, kBrown);
-    AddButton(prize, "CloseTargetPoint", "ButtonGreen", {320, 120}, {0, -170, 0}, Click, "OK", 46);
+    AddButton(prize, "CloseTargetPoint", "table_button_green", {320, 120}, {0, -170, 0}, Click,
+              "OK", 46);
 }
 
 void BuildInviteView(Node* ui) {
@@ -172,23 +174,24 @@ void BuildInviteView(Node* ui) {
     invite->order = 45;
     AddImage(invite, "Veil", "", {1080, 1920}, {}, {10, 14, 40, 150})->raycastTarget = true;
     Node* inviteBG = Place(invite, "InviteBG", {});
-    AddImage(inviteBG, "Card", "PopupCard", {860, 600});
+    AddImage(inviteBG, "Card", "table_popup_card", {860, 600});
     AddText(inviteBG, "Title", "Play with friends", 56, {760, 90}, {0, 200, 0}, kBrown, true);
     AddText(inviteBG, "Body", "Invite friends to fill the free seats.", 38, {760, 60}, {0, 60, 0},
             kBrown);
-    AddButton(inviteBG, "Invite", "ButtonGreen", {360, 120}, {0, -150, 0}, Click, "INVITE", 46);
+    AddButton(inviteBG, "Invite", "table_button_green", {360, 120}, {0, -150, 0}, Click, "INVITE",
+              46);
     Node* shareBG = Place(invite, "ShareBG", {});
-    AddImage(shareBG, "Card", "PopupCard", {860, 820});
+    AddImage(shareBG, "Card", "table_popup_card", {860, 820});
     AddText(shareBG, "Title", "Share your room code", 52, {760, 90}, {0, 300, 0}, kBrown, true);
     Node* code = Place(shareBG, "CodeBG", {0, 130, 0});
     AddText(code, "RoomCode", "", 90, {560, 130}, {}, Color::Hex("#e65100"), true);
-    AddImage(code, "CodeFrame", "CodeFrame", {600, 160})->node()->order = -1;
-    AddButton(shareBG, "CopyInviteCode", "ButtonBlue", {600, 110}, {0, -40, 0}, Click, "COPY CODE",
-              42);
-    AddButton(shareBG, "Defaultshare", "ButtonGreen", {290, 110}, {-155, -200, 0}, Click, "SHARE",
-              42);
-    AddButton(shareBG, "WatsappShare", "ButtonGreen", {290, 110}, {155, -200, 0}, Click, "WHATSAPP",
-              38);
+    AddImage(code, "CodeFrame", "table_code_frame", {600, 160})->node()->order = -1;
+    AddButton(shareBG, "CopyInviteCode", "table_button_blue", {600, 110}, {0, -40, 0}, Click,
+              "COPY CODE", 42);
+    AddButton(shareBG, "Defaultshare", "table_button_green", {290, 110}, {-155, -200, 0}, Click,
+              "SHARE", 42);
+    AddButton(shareBG, "WatsappShare", "table_button_green", {290, 110}, {155, -200, 0}, Click,
+              "WHATSAPP", 38);
     shareBG->scale = {0, 0, 0};
     invite->scale = {0, 0, 0};
 }
@@ -197,7 +200,7 @@ void BuildResultScreen(Node* ui) {
     Node* result = Place(ui, "ResultScreen", {});
     result->order = 70;
     AddImage(result, "Veil", "", {1080, 1920}, {}, {10, 14, 40, 200})->raycastTarget = true;
-    AddImage(result, "ResultCard", "ResultCard", {940, 1280}, {0, -40, 0});
+    AddImage(result, "ResultCard", "table_result_card", {940, 1280}, {0, -40, 0});
     AddImage(result, "ResultTitle", "Loser", {760, 300}, {0, 430, 0});
     AddText(result, "ScoreLabel", "Score", 44, {300, 60}, {-200, 200, 0}, kBrown, true);
     AddText(result, "ResultScore", "0", 64, {300, 90}, {-200, 130, 0}, Color::Hex("#1565c0"), true);
@@ -208,33 +211,34 @@ void BuildResultScreen(Node* ui) {
     static const char* ranks[4] = {"1st", "2nd", "3rd", "4th"};
     for (int i = 0; i < 4; ++i) {
         float y = -20.0f - 120.0f * i;
-        AddImage(result, "RankRow" + std::to_string(i + 1), "RankRow", {760, 100}, {0, y, 0});
+        AddImage(result, "RankRow" + std::to_string(i + 1), "table_rank_row", {760, 100},
+                 {0, y, 0});
         AddText(result, "RankName" + std::to_string(i + 1), ranks[i], 44, {200, 60}, {-250, y, 0},
                 kBrown, true);
-        AddButton(result, std::to_string(i + 1), "IconInfo", {80, 80}, {300, y, 0},
+        AddButton(result, std::to_string(i + 1), "table_icon_info", {80, 80}, {300, y, 0},
                   [](const std::string& n) {
                       if (LudoWinningController::Inst)
                           LudoWinningController::Inst->OnClickButton(n);
                   });
         Node* tip = Place(result, tips[i], {120, y + 70, 0});
         tip->order = 5;
-        AddImage(tip, "Bubble", "Tooltip", {360, 90});
+        AddImage(tip, "Bubble", "table_tooltip", {360, 90});
         AddText(tip, std::string(tips[i]) + "Text", "", 36, {330, 60}, {}, Color::White(), true);
         tip->scale = {0, 0, 0};
     }
-    AddButton(result, "exittimrOutUser", "ButtonGreen", {400, 130}, {0, -560, 0}, Click, "LOBBY",
-              50);
+    AddButton(result, "exittimrOutUser", "table_button_green", {400, 130}, {0, -560, 0}, Click,
+              "LOBBY", 50);
     result->scale = {0, 0, 0};
     Node* win = Place(ui, "winAnimation", {0, 300, 0});
-    AddImage(win, "Confetti", "Confetti", {1000, 800});
+    AddImage(win, "Confetti", "table_confetti", {1000, 800});
 }
 
 Node* BuildNumberStrip(Node* ui) {
     Node* panel = Place(ui, "numberSequencePanel", {0, -680, 0});
     panel->order = 40;
-    AddImage(panel, "StripCard", "PopupCard", {1040, 300});
+    AddImage(panel, "StripCard", "table_popup_card", {1040, 300});
     AddText(panel, "Title", "Coming values", 40, {600, 60}, {-200, 105, 0}, kBrown, true);
-    AddButton(panel, "closeInformation", "IconClose", {80, 80}, {470, 110, 0}, Click);
+    AddButton(panel, "closeInformation", "table_icon_close", {80, 80}, {470, 110, 0}, Click);
     Node* holder = Place(panel, "Strip", {0, -20, 0});
     auto* scroll = holder->AddComponent<engine::ScrollView>();
     scroll->viewport = {980, 170};
@@ -252,7 +256,7 @@ Node* BuildNumberStrip(Node* ui) {
 void BuildTableScreen(Node& root, bool diceLess) {
     Node* back = root.AddChild("Background");
     back->AddComponent<engine::Canvas>();
-    AddImage(back, "TableBG", "TableBG", {1080, 1920});
+    AddImage(back, "TableBG", "table_bg", {1080, 1920});
 
     Node* boardNode = BuildBoard(root);
 

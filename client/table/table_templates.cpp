@@ -13,11 +13,11 @@ using table_ui::AddText;
 
 engine::Node* Token(engine::Node& parent) {
     engine::Node* token = parent.AddChild("Token");
-    engine::Image* halo = AddImage(token, "Ring", "TokenRing", {2.6f, 2.6f}, {0, 0.1f, 0});
+    engine::Image* halo = AddImage(token, "Ring", "table_token_ring", {2.6f, 2.6f}, {0, 0.1f, 0});
     halo->node()->scale = {0, 0, 0};
-    AddImage(token, "Shadow", "", {1.3f, 0.45f}, {0, -0.55f, 0}, {0, 0, 0, 70});
+    AddImage(token, "Shadow", "table_shadow", {1.5f, 0.45f}, {0, -0.1f, 0});
     engine::Image* pic = AddImage(token, "Player_image", "", {1.7f, 2.1f});
-    pic->pivot = {0.5f, 0.32f, 0};
+    pic->pivot = {0.5f, 0.22f, 0};
     auto* pulse = pic->node()->AddComponent<engine::AnimationPlayer>();
     engine::AnimationState beat;
     beat.loop = true;
@@ -31,22 +31,22 @@ engine::Node* Token(engine::Node& parent) {
 }
 
 engine::Node* FootPrint(engine::Node& parent) {
-    engine::Image* img = AddImage(&parent, "FootPrint", "FootPrint", {1.3f, 1.3f});
+    engine::Image* img = AddImage(&parent, "FootPrint", "table_footprint", {1.3f, 1.3f});
     img->node()->order = 1;
     return img->node();
 }
 
 engine::Node* Coin(engine::Node& parent) {
-    engine::Image* img = AddImage(&parent, "ChipsPrefab", "Coin", {64, 64});
+    engine::Image* img = AddImage(&parent, "ChipsPrefab", "table_coin", {64, 64});
     img->node()->scale = {0, 0, 0};
     img->node()->order = 60;
     return img->node();
 }
 
 engine::Node* NumberEntry(engine::Node& parent) {
-    engine::Image* bg = AddImage(&parent, "NumberCell", "NumberCellBG", {130, 130});
+    engine::Image* bg = AddImage(&parent, "NumberCell", "table_number_cell", {130, 130});
     AddText(bg->node(), "diceNumber", "", 64, {120, 90}, {}, engine::Color::Hex("#5a2d0c"), true);
-    engine::Image* ring = AddImage(bg->node(), "timer", "TimerRing", {150, 150});
+    engine::Image* ring = AddImage(bg->node(), "timer", "table_timer_ring", {150, 150});
     ring->radialFill = true;
     ring->SetEnabled(false);
     bg->node()->AddComponent<NumberCell>();

@@ -48,7 +48,7 @@ engine::Node* AddPopup(engine::Node* parent, const std::string& name, engine::Si
     popup->order = 50;
     auto* veil = AddImage(popup, "Veil", "", {1080, 1920}, {}, {10, 14, 40, 170});
     veil->raycastTarget = true;
-    AddImage(popup, "Card", "PopupCard", card);
+    AddImage(popup, "Card", "table_popup_card", card);
     if (!title.empty())
         AddText(popup, "Title", title, 56, {card.w - 60, 90}, {0, card.h / 2 - 80, 0},
                 engine::Color::Hex("#5a2d0c"), true);

@@ -1,0 +1,87 @@
+// One frame of the busiest table: sixteen tokens, a board-wide re-layout, four move animations
+// and the entry-fee coins in flight; the game logic alone, and with the offscreen render.
+
+#include <benchmark/benchmark.h>
+
+#include "client/core/gs.h"
+#include "client/core/load_asset_bundle.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/ludo_player.h"
+#include "engine/display.h"
+#include "engine/node.h"
+#include "table_scene.h"
+
+namespace {
+
+using client::GS;
+using client::LudoMatchController;
+
+struct Busy {
+    client::bench::TableScene scene;
+    double sinceCoins = 0;
+    Busy() {
+        scene.SeatFour();
+        scene.Place({{2, 10, 20, 30}, {3, 11, 21, 31}, {4, 12, 22, 32}, {5, 13, 23, 33}});
+        scene.StartTurn(0, 3600);
+        client::GameManager::Inst->setBootAnimation();
+    }
+    // Keeps four tokens hopping: only one move is recorded at a time, so each start forgets the
+    // record of the one before instead of stopping it.
+    void KeepMoving() {
+        static const char* movers[4] = {"B1", "R1", "G1", "Y1"};
+        auto& w = scene.world();
+        for (const char* name : movers) {
+            auto* t = w.FindNode(name)->GetComponent<client::LudoPlayer>();
+            if (t->IsMoving()) continue;
+            if (t->MovementStep > 45) t->SetPlayerPosition(2);
+            GS::Inst->moveMentAnim = {};
+            LudoMatchController::Inst->LastDiceNumber = 6;
+            t->StartMoveAnim();
+        }
+    }
+    void Frame() {
+        KeepMoving();
+        sinceCoins += 1.0 / 60;
+        if (sinceCoins > 3.0) {
+            client::GameManager::Inst->setBootAnimation();
+            sinceCoins = 0;
+        }
+        LudoMatchController::Inst->setPositionOfPlayer();  // every cell re-arranges
+        scene.Step();
+    }
+};
+
+void BM_TableFrameLogic(benchmark::State& state) {
+    Busy busy;
+    for (int i = 0; i < 30; ++i) busy.Frame();
+    for (auto _ : state) busy.Frame();
+    state.counters["tweens"] = static_cast<double>(busy.scene.world().tweens().Count());
+}
+BENCHMARK(BM_TableFrameLogic)->Unit(benchmark::kMicrosecond);
+
+void BM_TableFrameWithOffscreenRender(benchmark::State& state) {
+    Busy busy;
+    engine::DisplayOptions opts;
+    opts.dataDir = client::LoadAssetBundle::ReadOnlyDataFolder();
+    opts.width = 540;
+    opts.height = 960;
+    auto display = engine::CreateOffscreenDisplay(busy.scene.world(), opts);
+    if (!display) {
+        state.SkipWithError("no offscreen display");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) {
+        busy.Frame();
+        display->Render();
+    }
+    for (auto _ : state) {
+        busy.Frame();
+        display->Render();
+    }
+}
+BENCHMARK(BM_TableFrameWithOffscreenRender)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+// Saves offscreen screenshots of the table: the start of a game, a capture in the middle of one,
+// and the result. Usage: table_screenshots <output folder>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "client/core/gs.h"
+#include "client/core/load_asset_bundle.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/ludo_player.h"
+#include "client/table/ludo_winning_controller.h"
+#include "engine/display.h"
+#include "table_scene.h"
+
+using client::bench::TableScene;
+
+namespace {
+
+bool Shoot(TableScene& scene, const std::filesystem::path& file) {
+    engine::DisplayOptions opts;
+    opts.dataDir = client::LoadAssetBundle::ReadOnlyDataFolder();
+    opts.width = 1080;
+    opts.height = 1920;
+    bool ok = engine::RenderWorldToPng(scene.world(), opts, file.string());
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", file.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path out = argc > 1 ? argv[1] : "screenshots";
+    std::filesystem::create_directories(out);
+    bool ok = true;
+    {
+        TableScene scene;
+        if (!scene.archiveLoaded()) std::printf("no archive: pictures will be missing\n");
+        scene.SeatFour();
+        client::LudoMatchController::Inst->setPositionOfPlayer();
+        scene.StepSeconds(0.6);
+        scene.StartTurn(0);
+        client::GameManager::Inst->setBootAnimation();
+        scene.StepSeconds(0.45);
+        ok &= Shoot(scene, out / "table_start.png");
+    }
+    {
+        TableScene scene;
+        scene.SeatFour();
+        scene.Place({{16, 1, 30, 52}, {6, 20, 1, 1}, {10, 33, 1, 1}, {44, 3, 57, 1}});
+        scene.StepSeconds(0.6);
+        for (int s : {1, 2, 3})
+            client::LudoMatchController::Inst->updateScore(s, std::to_string(8 * s + 5));
+        client::LudoMatchController::Inst->updateScore(0, "21");
+        scene.StartTurn(0);
+        scene.StepSeconds(4);
+        scene.Roll(0, 3);
+        scene.StepSeconds(0.35);
+        scene.Move(0, 0, 3, 1, 0);
+        auto* mc = client::LudoMatchController::Inst;
+        for (int i = 0; i < 600 && mc->KillingToken; ++i) scene.Step();
+        scene.Step(9);  // the captured token is on its way back
+        ok &= Shoot(scene, out / "table_capture.png");
+    }
+    {
+        TableScene scene;
+        scene.SeatFour();
+        scene.Place({{57, 57, 57, 50}, {30, 12, 1, 1}, {44, 20, 8, 1}, {1, 1, 1, 1}});
+        scene.StepSeconds(0.6);
+        auto* gm = client::GameManager::Inst;
+        gm->OnReceiveWinnerevent(client::GameManager::Json::parse(R"({"players": [
+            {"ui": {"_id": "me"}, "score": 64, "prize": 1400},
+            {"ui": {"_id": "r"}, "score": 41, "prize": 400},
+            {"ui": {"_id": "g"}, "score": 30, "prize": 200},
+            {"ui": {"_id": "y"}, "score": 12, "prize": 0}]})"));
+        auto* w = client::LudoWinningController::Inst;
+        w->setFirstTextData(client::GameManager::Json::parse(R"({"winning": 1200, "bonus": 200})"));
+        w->OnClickButton("1");
+        scene.StepSeconds(2);
+        ok &= Shoot(scene, out / "table_result.png");
+    }
+    return ok ? 0 : 1;
+}
