@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "client/app/options.h"
+#include "client/core/automation_state.h"
 #include "client/core/gs.h"
 #include "client/core/k.h"
 #include "client/core/platform_calls.h"
+#include "client/net/dedor_socket_connection.h"
 #include "engine/settings.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -106,6 +108,31 @@ TEST_F(GlobalState, DeepLinkTextAndToastGoThroughTheAndroidBridge) {
     engine::Node* toast = world_->FindNode("ToastText");
     ASSERT_NE(toast, nullptr) << "no toast shown";
     EXPECT_EQ(toast->GetComponent<engine::Text>()->text, "Text copied to clipboard");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlobalState, AutomationStateUsesTheMemberNames) {
+    client::CreateGlobalState(*world_);
+    client::CreateSocketConnection(*world_);
+    world_->RegisterScreen("SplashScreen", [](engine::Node&) {});
+    world_->LoadScreenNow("SplashScreen");
+    client::GS::Inst->gameinfo.bootInfo.push_back({10, 20, 30, "boot10"});
+    client::AddAutomationStateSection("extra", [] { return client::Json{{"k", 1}}; });
+    client::AddAutomationStateSection("absent", [] { return client::Json(); });
+    client::Json s = client::AutomationState();
+    EXPECT_EQ(s["screen"], "SplashScreen");
+    EXPECT_EQ(s["socketState"], "None");
+    EXPECT_EQ(s["GS"]["userinfo"]["Player_Seat"], -1);
+    EXPECT_EQ(s["GS"]["gameType"], "ONLINE");
+    EXPECT_EQ(s["GS"]["gameinfo"]["bootInfo"][0]["fourPayers"], 30);
+    EXPECT_EQ(s["GS"]["toastText"], "Text copied to clipboard");
+    EXPECT_EQ(s["extra"]["k"], 1);
+    EXPECT_FALSE(s.contains("absent"));
+    client::AddAutomationStateSection("extra", nullptr);
+    EXPECT_FALSE(client::AutomationState().contains("extra"));
 }
 
 }  // namespace
