@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/core/automation_state.h"
 #include "client/services/sound_manager.h"
 #include "client/table/board_geometry.h"
 #include "client/table/game_manager.h"
@@ -14,6 +15,7 @@
 #include "client/table/number_cell_controller.h"
 #include "client/table/players.h"
 #include "client/table/table_board_builder.h"
+#include "client/table/table_state.h"
 #include "client/table/table_templates.h"
 #include "client/table/table_ui_kit.h"
 
@@ -319,6 +321,7 @@ void BuildTableScreen(Node& root, bool diceLess) {
 
 void RegisterTableScreens(engine::World& world) {
     RegisterTableTemplates(world);
+    AddAutomationStateSection("table", [] { return TableStateJson(); });
     world.RegisterScreen("LudoPlay", [](Node& root) { BuildTableScreen(root, false); });
     world.RegisterScreen("LudoPlayDiceLess", [](Node& root) { BuildTableScreen(root, true); });
 }

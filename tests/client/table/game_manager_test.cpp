@@ -1,5 +1,6 @@
 #include <set>
 
+#include "client/table/table_state.h"
 #include "table_fixture.h"
 
 namespace client::testing {
@@ -183,6 +184,26 @@ TEST_F(TableScreen, TheTurnSkipPopupOpensAndClosesAndTheThirdSkipWarns) {
     EXPECT_EQ(table_services::Trace(),
               (std::vector<std::string>{"LOADING CLOSE",
                                         "ALERT You\u2019ll get kicked out after next turn skip"}));
+}
+
+}  // namespace
+}  // namespace client::testing
+
+namespace client::testing {
+namespace {
+
+TEST_F(TableScreen, TheAutomationStateShowsTokensAndPanels) {
+    SeatPlayers(0, {0, 2});
+    Json state = TableStateJson();
+    EXPECT_EQ(state["tokens"].size(), 8u);
+    EXPECT_EQ(state["tokens"][0]["name"], "B1");
+    EXPECT_EQ(state["tokens"][0]["MovementStep"], 1);
+    EXPECT_EQ(state["panels"].size(), 4u);
+    EXPECT_EQ(state["panels"][2]["tokenColor"], "green");
+    EXPECT_EQ(state["gamePlaystep"], "None");
+    world_->RegisterScreen("Empty", [](engine::Node&) {});
+    world_->LoadScreenNow("Empty");
+    EXPECT_TRUE(TableStateJson().is_null());
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "client/table/table_state.h"
+
+#include "client/table/board_types.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_dice.h"
+#include "client/table/ludo_home_controller.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/ludo_player.h"
+#include "client/table/players.h"
+#include "engine/node.h"
+
+namespace client {
+
+namespace {
+
+const char* MovementPropertyName(MovementProperty p) {
+    switch (p) {
+        case MovementProperty::Simple:
+            return "Simple";
+        case MovementProperty::Kill:
+            return "Kill";
+        case MovementProperty::destination:
+            return "destination";
+    }
+    return "Simple";
+}
+
+}  // namespace
+
+Json TableStateJson() {
+    LudoMatchController* mc = LudoMatchController::Inst;
+    GameManager* gm = GameManager::Inst;
+    if (!mc || !gm) return nullptr;
+    Json t = Json::object();
+    t["ActivePlayer"] = mc->ActivePlayer;
+    t["dicenumber"] = mc->dicenumber;
+    t["LastDiceNumber"] = mc->LastDiceNumber;
+    t["gamePlaystep"] = GamePlayName(mc->gamePlaystep);
+    t["movement_property"] = MovementPropertyName(mc->movement_property);
+    t["KillingToken"] = mc->KillingToken;
+    Json tokens = Json::array();
+    for (LudoPlayer* p : gm->ALLKUKARIS) {
+        const engine::Vec3 at = p->node()->position;
+        tokens.push_back({{"name", p->node()->name()},
+                          {"color", p->tokenColor()},
+                          {"playerno", p->playerno},
+                          {"MovementStep", p->MovementStep},
+                          {"movement_able", p->movement_able},
+                          {"roundCompleted", p->roundCompleted},
+                          {"moving", p->IsMoving()},
+                          {"position", {at.x, at.y}}});
+    }
+    t["tokens"] = std::move(tokens);
+    Json panels = Json::array();
+    for (Players* p : gm->player_list) {
+        LudoDice* d = p->dice();
+        auto* img = p->diceImage();
+        panels.push_back(
+            {{"name", p->node()->name()},
+             {"SeatIndex", p->SeatIndex},
+             {"tokenColor", p->tokenColor},
+             {"status", p->status},
+             {"turnCount", p->turnCount},
+             {"eventCount", p->eventCount},
+             {"oddCount", p->oddCount},
+             {"highCount", p->highCount},
+             {"lowCount", p->lowCount},
+             {"score", p->PlayerHome && p->PlayerHome->score ? p->PlayerHome->score->text : ""},
+             {"myTurn", d && d->myTurn},
+             {"diceSprite", img ? img->sprite : ""}});
+    }
+    t["panels"] = std::move(panels);
+    return t;
+}
+
+}  // namespace client
