@@ -28,7 +28,7 @@ export class LudoServer {
     this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
     this.log = options.log ?? createLogger();
     this.settings = loadSettings({ configPath: this.options.config, overrides: this.options.overrides });
-    this.store = new Store(this.options.db, this.settings.game);
+    this.store = new Store(this.options.db, () => this.settings.game);
     this.dice = new Dice();
     this.avatars = new Avatars(this.settings.avatarCount);
     this.game = new Game({

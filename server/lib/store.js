@@ -52,14 +52,14 @@ function rowToUser(row) {
 }
 
 export class Store {
-  constructor(file, { startCoins, startPowers }) {
+  // newUser() gives the coins and powers of a new account, read when the account is made.
+  constructor(file, newUser) {
     if (file !== ':memory:') mkdirSync(dirname(file), { recursive: true });
     this.db = new Database(file);
     this.db.pragma('journal_mode = WAL');
     this.db.pragma('synchronous = NORMAL');
     this.db.exec(SCHEMA);
-    this.startCoins = startCoins;
-    this.startPowers = startPowers;
+    this.newUser = newUser;
     const db = this.db;
     this.q = {
       byId: db.prepare('SELECT * FROM users WHERE id = ?'),
@@ -98,8 +98,9 @@ export class Store {
 
   createUser({ ult, gid = '', name, avatar }) {
     const id = randomBytes(12).toString('hex');
+    const { startCoins, startPowers } = this.newUser();
     this.q.insert.run({
-      id, ult, gid: gid || null, name, avatar, coins: this.startCoins, ...this.startPowers, at: Date.now(),
+      id, ult, gid: gid || null, name, avatar, coins: startCoins, ...startPowers, at: Date.now(),
     });
     return this.getUser(id);
   }

@@ -118,6 +118,10 @@ test('main.js prints one line when listening, stops cleanly and keeps users acro
   const back = await c2.signUp({ _id: user._id, ult: 'guest' });
   assert.equal(back._id, user._id);
   assert.equal(back.un, user.un);
+  // An operator switches maintenance on in the file; SIGHUP makes the server announce it.
+  writeFileSync(configFile, JSON.stringify({ game: { startCoins: 777 }, gameConfig: { MAINTENANCE_MODE: true } }));
+  second.child.kill('SIGHUP');
+  assert.deepEqual((await c2.next('MAINTENANCE')).data, { flag: true });
   c2.close();
   second.child.kill('SIGINT');
   assert.equal(await second.exited, 0);

@@ -56,7 +56,7 @@ test('one person plays a two-seat public game against a bot to the result and is
 });
 
 test('two people and two bots fill a four-seat table; all seats play', async (t) => {
-  const s = await startServer({ game: { winScore: 25, botWaitMs: 400 } });
+  const s = await startServer({ game: { winScore: 25, botWaitMs: 1000 } });
   t.after(() => s.stop());
   const a = await Client.open(s.socketUrl);
   const b = await Client.open(s.socketUrl);

@@ -64,7 +64,7 @@ test('the table goes on while a player is away: the missed turn counts and shows
 });
 
 test('a player who left is listed in "leave_players"; a drop before a public start frees the seat', async (t) => {
-  const s = await startServer({ game: { botWaitMs: 300 } });
+  const s = await startServer({ game: { botWaitMs: 1000 } });
   t.after(() => s.stop());
   const [a, b, c] = await Promise.all([0, 1, 2].map(() => Client.open(s.socketUrl)));
   t.after(() => { a.close(); b.close(); c.close(); });

@@ -17,6 +17,9 @@ test('maintenance, configuration keys and raw events through the test-control AP
   assert.deepEqual((await c.next('MAINTENANCE')).data, { flag: false });
   assert.equal((await (await fetch(`${s.base}/ludo/getGameConfig`)).json()).PLAYSTORE_AV, '1.1');
   await assert.rejects(s.control('config', { NOT_A_KEY: 1 }), /unknown configuration key/);
+  const other = await Client.open(s.socketUrl);
+  t.after(() => other.close());
+  assert.equal((await other.signUp()).coins, 50, 'new accounts follow the changed start coins');
 
   await s.control('send', { uid: user._id, en: 'ERROR', data: { why: 'test' } });
   assert.deepEqual((await c.next('ERROR')).data, { why: 'test' });
