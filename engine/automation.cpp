@@ -186,6 +186,8 @@ Json Server::Dispatch(const Json& req) {
     if (op == "screen") {
         Json j = Ok();
         j["screen"] = world_.screenName();
+        j["frame"] = world_.clock().frameCount;
+        j["time"] = world_.clock().time;
         return j;
     }
     if (op == "tree") {

@@ -6,7 +6,8 @@
 // when false. Requests are answered on the frame thread, between frames; a bad request gets
 // ok:false and the game goes on.
 //
-//   {"op":"screen"}                       -> "screen": the current screen's name
+//   {"op":"screen"}                       -> "screen": the current screen's name; "frame" and
+//        "time": the frames run and the game seconds so far
 //   {"op":"tree"}                         -> "screen", "nodes": [node...] (persistent, then screen)
 //   {"op":"find","path":"A/B"|"name":"B"} -> "node": node
 //   {"op":"tap","path"|"name"}            -> a button's handler / a tappable's tap / an input's
