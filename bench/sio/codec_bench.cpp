@@ -40,11 +40,16 @@ static void BM_BuildAndFreeTableEvent(benchmark::State& state) {
     std::vector<Json*> scratch;
     std::string error;
     Json args;
+    // The sizes the I/O thread's check finds, as the frame thread gets them.
+    std::vector<std::uint32_t> sizes;
+    JsonShape shape;
+    reader.check(text, kMaxJsonDepth, shape, error, &sizes);
     for (auto _ : state) {
-        reader.read(text, args, kMaxJsonDepth, error);
+        reader.read(text, args, kMaxJsonDepth, error, true, state.range(1) ? &sizes : nullptr);
         if (state.range(0)) dismantle(args, scratch);
         args = nullptr;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_BuildAndFreeTableEvent)->Arg(0)->Arg(1);  // 1: dismantled before freeing
+// Args: dismantled before freeing, sizes known.
+BENCHMARK(BM_BuildAndFreeTableEvent)->Args({0, 0})->Args({1, 0})->Args({1, 1});

@@ -65,13 +65,13 @@ struct Client::Impl {
     ConnectHandler onConnect;
     DisconnectHandler onDisconnect;
     ConnectErrorHandler onConnectError;
-    std::vector<detail::InboxEntry> batch;
+    std::vector<detail::InboxChunk> chunks;
     bool polling = false;
     Json args;                   // the arguments of the event being handled
     std::vector<Json*> scratch;  // reused by dismantle
     detail::JsonReader reader;   // builds event arguments on the frame thread
 
-    void dispatch(detail::InboxEntry& entry);
+    void dispatch(detail::InboxEntry& entry, const detail::InboxChunk& chunk);
 };
 
 Client::Client(const std::string& url, Options options) : impl_(std::make_unique<Impl>()) {
@@ -160,26 +160,28 @@ const std::string& Client::id() const {
 std::size_t Client::poll() {
     if (impl_->polling) return 0;  // a handler that polls again would reorder its own batch
     impl_->polling = true;
-    std::vector<detail::InboxEntry> batch;
-    batch.swap(impl_->batch);
-    impl_->inbox.takeAll(batch);
+    std::vector<detail::InboxChunk> chunks;
+    chunks.swap(impl_->chunks);
+    impl_->inbox.takeAll(chunks);
     std::size_t handled = 0;
-    for (auto& entry : batch) {
-        ++handled;
-        if (entry.generation != impl_->generation) continue;
-        try {
-            impl_->dispatch(entry);
-        } catch (const std::exception& e) {
-            SIO_LOG_WARN("a handler threw: {}", e.what());
+    for (auto& chunk : chunks) {
+        for (auto& entry : chunk.entries) {
+            ++handled;
+            if (entry.generation != impl_->generation) continue;
+            try {
+                impl_->dispatch(entry, chunk);
+            } catch (const std::exception& e) {
+                SIO_LOG_WARN("a handler threw: {}", e.what());
+            }
         }
     }
-    batch.clear();
-    impl_->batch.swap(batch);  // keeps the capacity for the next frame
+    if (!chunks.empty()) impl_->inbox.recycle(chunks);
+    impl_->chunks.swap(chunks);  // keeps the capacity for the next frame
     impl_->polling = false;
     return handled;
 }
 
-void Client::Impl::dispatch(detail::InboxEntry& entry) {
+void Client::Impl::dispatch(detail::InboxEntry& entry, const detail::InboxChunk& chunk) {
     using Kind = detail::InboxEntry::Kind;
     switch (entry.kind) {
         case Kind::state:
@@ -212,11 +214,11 @@ void Client::Impl::dispatch(detail::InboxEntry& entry) {
             if (it == events.end()) break;
             auto handler = it->second;  // the handler may replace itself
             std::string error;
-            if (!reader.read(entry.eventText, args, detail::kMaxJsonDepth, error)) {
+            if (!reader.read(chunk.textOf(entry), args, detail::kMaxJsonDepth, error, true,
+                             &chunk.sizes, entry.sizesOffset)) {
                 SIO_LOG_WARN("dropped event {}: {}", entry.text, error);  // checked before: never
                 break;
             }
-            args.erase(args.begin());  // the name
             (*handler)(args);
             detail::dismantle(args, scratch);
             args = nullptr;

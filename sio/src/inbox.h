@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sio/client.h>
@@ -19,42 +20,77 @@ struct InboxEntry {
     ManagerState state = ManagerState::closed;  // Kind::state
     std::string text;                           // sid, reason or event name
     Json value;                                 // error payload
-    std::string eventText;  // Kind::event: the event's JSON array, name first, checked valid
+    // Kind::event: where the event's JSON array (name first, checked valid) lies in the chunk's
+    // texts.
+    std::size_t textOffset = 0;
+    std::size_t textLength = 0;
+    std::size_t sizesOffset = 0;  // its container sizes in the chunk's `sizes`
+};
+
+// What one I/O step reported: usually every event of one read. The texts of all its events share
+// one string, so a flood of events costs one allocation per read, not one per event.
+struct InboxChunk {
+    std::string texts;
+    std::vector<std::uint32_t> sizes;
+    std::vector<InboxEntry> entries;
+
+    std::string_view textOf(const InboxEntry& entry) const {
+        return std::string_view(texts).substr(entry.textOffset, entry.textLength);
+    }
 };
 
 class Inbox {
   public:
-    void push(InboxEntry entry) {
+    // Moves `chunk` in (leaving it empty).
+    void push(InboxChunk& chunk) {
         std::lock_guard lock(mutex_);
-        entries_.push_back(std::move(entry));
-        waiting_.store(true, std::memory_order_release);
-    }
-    // Moves all of `entries` in (leaving it empty).
-    void pushAll(std::vector<InboxEntry>& entries) {
-        std::lock_guard lock(mutex_);
-        if (entries_.empty()) {
-            entries_.swap(entries);
+        chunks_.push_back(std::move(chunk));
+        if (!spare_.empty()) {
+            chunk = std::move(spare_.back());
+            spare_.pop_back();
         } else {
-            for (auto& entry : entries) entries_.push_back(std::move(entry));
-            entries.clear();
+            chunk = InboxChunk();
         }
         waiting_.store(true, std::memory_order_release);
     }
-    // Moves every waiting entry into `out` (which is cleared first).
-    void takeAll(std::vector<InboxEntry>& out) {
+    // Moves every waiting chunk into `out` (which is cleared first).
+    void takeAll(std::vector<InboxChunk>& out) {
         out.clear();
         // A frame loop polls far more often than entries arrive: an empty inbox costs one load,
         // and never contends with the I/O thread for the lock.
         if (!waiting_.load(std::memory_order_acquire)) return;
         std::lock_guard lock(mutex_);
-        out.swap(entries_);
+        out.swap(chunks_);
         waiting_.store(false, std::memory_order_relaxed);
     }
 
+    // The frame thread gives handled chunks back, and the I/O thread takes one for its next
+    // reports: their storage is reused rather than freed on one thread and allocated on the other.
+    void recycle(std::vector<InboxChunk>& spent) {
+        std::lock_guard lock(mutex_);
+        for (auto& chunk : spent) {
+            if (spare_.size() >= kMaxSpare) break;
+            chunk.texts.clear();
+            chunk.sizes.clear();
+            chunk.entries.clear();
+            spare_.push_back(std::move(chunk));
+        }
+        spent.clear();
+    }
+    InboxChunk fresh() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return {};
+        InboxChunk chunk = std::move(spare_.back());
+        spare_.pop_back();
+        return chunk;
+    }
+
   private:
+    static constexpr std::size_t kMaxSpare = 8;
     std::mutex mutex_;
     std::atomic<bool> waiting_{false};
-    std::vector<InboxEntry> entries_;
+    std::vector<InboxChunk> chunks_;
+    std::vector<InboxChunk> spare_;
 };
 
 }  // namespace sio::detail

@@ -2,10 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
-#include <vector>
 
 namespace sio::detail {
 
@@ -15,23 +13,28 @@ using Json = nlohmann::ordered_json;
 using Pair = std::pair<const std::string, Json>;
 using PairVector = std::vector<Pair>;
 
+// An open array or object while reading.
+struct Frame {
+    bool object;
+    Json* node;                // build mode: the container being filled
+    std::uint32_t items = 0;   // values read into it so far
+    std::size_t sizeSlot = 0;  // check mode: where its count goes in `sizes`
+    // Objects past a handful of keys find repeated keys by hash, so that a hostile object of
+    // many keys costs linear time.
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+};
+
+constexpr std::size_t kLinearKeys = 16;
+
 }  // namespace
 
 struct JsonReader::Scratch {
-    struct Frame {
-        bool object;
-        std::size_t firstValue;
-        std::size_t firstKey;
-    };
     std::vector<Frame> stack;
-    std::vector<Json> values;
-    std::vector<std::string> keys;
-    std::string text;
+    std::vector<std::string> keys;  // the pending key of each open object, by depth
+    std::string text;               // strings read only to be checked
 };
 
 namespace {
-
-using Frame = JsonReader::Scratch::Frame;
 
 class Reader {
   public:
@@ -41,29 +44,37 @@ class Reader {
           maxDepth_(maxDepth),
           build_(build),
           stack_(scratch.stack),
-          values_(scratch.values),
           keys_(scratch.keys),
           scratch_(scratch.text) {
         stack_.clear();
-        values_.clear();
-        keys_.clear();
     }
 
     const JsonShape& shape() const { return shape_; }
+    void dropFirstItem() { dropFirst_ = true; }
+    void sizeHints(const std::vector<std::uint32_t>* hints, std::size_t first) {
+        hints_ = hints;
+        nextHint_ = first;
+    }
+    void recordSizes(std::vector<std::uint32_t>* sizes) { sizes_ = sizes; }
 
     bool run(Json& out, std::string& error) {
         // nlohmann skips a UTF-8 byte order mark at the start.
         if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") p_ += 3;
-        if (!parse()) {
+        bool ok = parse();
+        if (ok) {
+            skipSpace();
+            if (p_ != end_) {
+                error_ = "unexpected text after the value";
+                ok = false;
+            }
+        }
+        stack_.clear();
+        if (!ok) {
             error = error_;
+            root_ = nullptr;
             return false;
         }
-        skipSpace();
-        if (p_ != end_) {
-            error = "unexpected text after the value";
-            return false;
-        }
-        if (build_) out = std::move(values_.back());
+        if (build_) out = std::move(root_);
         return true;
     }
 
@@ -87,23 +98,28 @@ class Reader {
             if (c == '[' || c == '{') {
                 if (static_cast<int>(stack_.size()) >= maxDepth_) return fail("nested too deeply");
                 ++p_;
-                bool object = c == '{';
-                stack_.push_back({object, values_.size(), keys_.size()});
+                open(c == '{');
                 skipSpace();
+                bool object = c == '{';
                 if (p_ != end_ && *p_ == (object ? '}' : ']')) {
                     ++p_;
-                    closeContainer();
+                    close();
                 } else if (object) {
                     if (!readKey()) return false;
                     continue;
                 } else {
                     continue;
                 }
-            } else if (!readScalar()) {
-                return false;
-            } else if (first) {
-                shape_.first = std::string_view(shape_.first.data(),
-                                                static_cast<std::size_t>(p_ - shape_.first.data()));
+            } else {
+                bool skip = first && dropFirst_;
+                bool build = build_;
+                if (skip) build_ = false;
+                bool ok = readScalar();
+                build_ = build;
+                if (!ok) return false;
+                if (first)
+                    shape_.first = std::string_view(
+                        shape_.first.data(), static_cast<std::size_t>(p_ - shape_.first.data()));
             }
             // After a value: a separator, the end of containers, or the end of the document.
             for (;;) {
@@ -118,17 +134,19 @@ class Reader {
                 }
                 if (*p_ != (object ? '}' : ']')) return fail("expected ',' or a closing bracket");
                 ++p_;
-                closeContainer();
+                close();
             }
         }
     }
 
-    // Keeps the shape of the document: its root and the first item of a root array.
+    // Keeps the shape of the document (its root and the first item of a root array) and counts
+    // the value into its container.
     bool noteValue(char c) {
         if (stack_.empty()) {
             shape_.root = c;
             return false;
         }
+        ++stack_.back().items;
         if (stack_.size() != 1) return false;
         if (++shape_.rootItems != 1 || stack_.front().object) return false;
         shape_.firstKind = c;
@@ -136,97 +154,109 @@ class Reader {
         return true;
     }
 
+    // Where the next value goes: the root, a new array item, or the pending key's place.
+    template <class Value>
+    Json* place(Value&& value) {
+        if (stack_.empty()) {
+            root_ = Json(std::forward<Value>(value));
+            return &root_;
+        }
+        Frame& parent = stack_.back();
+        if (!parent.object) {
+            auto& items = parent.node->get_ref<Json::array_t&>();
+            items.emplace_back(std::forward<Value>(value));
+            return &items.back();
+        }
+        auto& pairs = static_cast<PairVector&>(parent.node->get_ref<Json::object_t&>());
+        std::string& key = keys_[stack_.size() - 1];
+        // A repeated key keeps the place of its first occurrence and takes the last value, as
+        // nlohmann's parser does.
+        std::size_t found = pairs.size();
+        if (pairs.size() < kLinearKeys) {
+            for (std::size_t j = 0; j < pairs.size(); ++j)
+                if (pairs[j].first == key) {
+                    found = j;
+                    break;
+                }
+        } else {
+            if (!parent.index) {
+                parent.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+                for (std::size_t j = 0; j < pairs.size(); ++j)
+                    parent.index->emplace(pairs[j].first, j);
+            }
+            auto it = parent.index->find(key);
+            if (it != parent.index->end())
+                found = it->second;
+            else
+                parent.index->emplace(key, pairs.size());
+        }
+        if (found < pairs.size()) {
+            pairs[found].second = Json(std::forward<Value>(value));
+            return &pairs[found].second;
+        }
+        pairs.emplace_back(std::move(key), std::forward<Value>(value));
+        return &pairs.back().second;
+    }
+
+    void open(bool object) {
+        Frame frame{object, nullptr};
+        if (build_) {
+            frame.node = place(object ? Json::value_t::object : Json::value_t::array);
+            if (hints_ && nextHint_ < hints_->size()) {
+                auto size = (*hints_)[nextHint_++];
+                if (object)
+                    frame.node->get_ref<Json::object_t&>().reserve(size);
+                else
+                    frame.node->get_ref<Json::array_t&>().reserve(size);
+            }
+        } else if (sizes_) {
+            frame.sizeSlot = sizes_->size();
+            sizes_->push_back(0);
+        }
+        stack_.push_back(std::move(frame));
+        if (object && keys_.size() < stack_.size()) keys_.resize(stack_.size());
+    }
+
+    void close() {
+        if (!build_ && sizes_) (*sizes_)[stack_.back().sizeSlot] = stack_.back().items;
+        stack_.pop_back();
+    }
+
     bool readKey() {
         skipSpace();
         if (p_ == end_ || *p_ != '"') return fail("expected a key");
-        std::string key;
-        if (!readString(build_ ? key : scratch_)) return false;
+        std::string& key = build_ ? keys_[stack_.size() - 1] : scratch_;
+        key.clear();
+        if (!readString(key)) return false;
         skipSpace();
         if (p_ == end_ || *p_ != ':') return fail("expected ':'");
         ++p_;
-        if (build_) keys_.push_back(std::move(key));
         return true;
-    }
-
-    void closeContainer() {
-        Frame frame = stack_.back();
-        stack_.pop_back();
-        if (!build_) return;
-        std::size_t count = values_.size() - frame.firstValue;
-        Json container;
-        if (frame.object) {
-            container = Json(Json::value_t::object);
-            auto& pairs = static_cast<PairVector&>(container.get_ref<Json::object_t&>());
-            pairs.reserve(count);
-            buildObject(pairs, frame, count);
-            keys_.resize(frame.firstKey);
-        } else {
-            container = Json(Json::value_t::array);
-            auto& items = container.get_ref<Json::array_t&>();
-            items.reserve(count);
-            for (std::size_t i = 0; i < count; ++i)
-                items.push_back(std::move(values_[frame.firstValue + i]));
-        }
-        values_.resize(frame.firstValue);
-        values_.push_back(std::move(container));
-    }
-
-    // A repeated key keeps the place of its first occurrence and takes the last value, as
-    // nlohmann's parser does. Large objects look keys up by hash so that a hostile object of many
-    // keys costs linear time.
-    void buildObject(PairVector& pairs, const Frame& frame, std::size_t count) {
-        constexpr std::size_t kLinearLimit = 16;
-        std::unordered_map<std::string_view, std::size_t> index;
-        for (std::size_t i = 0; i < count; ++i) {
-            std::string& key = keys_[frame.firstKey + i];
-            Json& value = values_[frame.firstValue + i];
-            std::size_t found = pairs.size();
-            if (pairs.size() < kLinearLimit) {
-                for (std::size_t j = 0; j < pairs.size(); ++j)
-                    if (pairs[j].first == key) {
-                        found = j;
-                        break;
-                    }
-            } else {
-                if (index.empty())
-                    for (std::size_t j = 0; j < pairs.size(); ++j) index.emplace(pairs[j].first, j);
-                auto it = index.find(key);
-                if (it != index.end()) found = it->second;
-            }
-            if (found < pairs.size()) {
-                pairs[found].second = std::move(value);
-                continue;
-            }
-            pairs.emplace_back(std::move(key), std::move(value));
-            if (!index.empty()) index.emplace(pairs.back().first, pairs.size() - 1);
-        }
     }
 
     bool readScalar() {
         char c = *p_;
         if (c == '"') {
-            if (!build_) {
-                scratch_.clear();
-                return readString(scratch_);
-            }
+            if (!build_) return readString(scratch_);
             std::string text;
             if (!readString(text)) return false;
-            values_.emplace_back(std::move(text));
+            place(std::move(text));
             return true;
         }
-        if (c == 't') return readWord("true", Json(true));
-        if (c == 'f') return readWord("false", Json(false));
-        if (c == 'n') return readWord("null", Json(nullptr));
+        if (c == 't') return readWord("true", true);
+        if (c == 'f') return readWord("false", false);
+        if (c == 'n') return readWord("null", nullptr);
         if (c == '-' || (c >= '0' && c <= '9')) return readNumber();
         return fail("unexpected character");
     }
 
-    bool readWord(std::string_view word, Json value) {
+    template <class Value>
+    bool readWord(std::string_view word, Value value) {
         if (static_cast<std::size_t>(end_ - p_) < word.size() ||
             std::string_view(p_, word.size()) != word)
             return fail("invalid literal");
         p_ += word.size();
-        if (build_) values_.push_back(std::move(value));
+        if (build_) place(value);
         return true;
     }
 
@@ -256,18 +286,20 @@ class Reader {
             while (p_ != end_ && digit(*p_)) ++p_;
         }
         if (integer) {
+            // Any integer text is valid: one too large for 64 bits becomes a finite double.
+            if (!build_) return true;
             if (negative) {
                 std::int64_t value;
                 auto [ptr, ec] = std::from_chars(start, p_, value);
                 if (ec == std::errc() && ptr == p_) {
-                    if (build_) values_.emplace_back(value);
+                    place(value);
                     return true;
                 }
             } else {
                 std::uint64_t value;
                 auto [ptr, ec] = std::from_chars(start, p_, value);
                 if (ec == std::errc() && ptr == p_) {
-                    if (build_) values_.emplace_back(value);
+                    place(value);
                     return true;
                 }
             }
@@ -283,7 +315,7 @@ class Reader {
             return fail("invalid number");
         }
         if (!std::isfinite(value)) return fail("number overflow");
-        if (build_) values_.emplace_back(value);
+        if (build_) place(value);
         return true;
     }
 
@@ -410,7 +442,7 @@ class Reader {
                 if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
                 ++p_;
             }
-            out.append(run, static_cast<std::size_t>(p_ - run));
+            if (build_) out.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return fail("unterminated string");
             auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
@@ -432,12 +464,16 @@ class Reader {
     const char* end_;
     int maxDepth_;
     bool build_;
+    bool dropFirst_ = false;
     const char* error_ = "";
     JsonShape shape_;
+    Json root_;
+    const std::vector<std::uint32_t>* hints_ = nullptr;
+    std::size_t nextHint_ = 0;
+    std::vector<std::uint32_t>* sizes_ = nullptr;
     // Storage kept by the JsonReader between documents, so that a stream of them allocates only
     // for the values themselves.
     std::vector<Frame>& stack_;
-    std::vector<Json>& values_;
     std::vector<std::string>& keys_;
     std::string& scratch_;
 };
@@ -447,17 +483,25 @@ class Reader {
 JsonReader::JsonReader() : scratch_(std::make_unique<Scratch>()) {}
 JsonReader::~JsonReader() = default;
 
-bool JsonReader::read(std::string_view text, Json& out, int maxDepth, std::string& error) {
+bool JsonReader::read(std::string_view text, Json& out, int maxDepth, std::string& error,
+                      bool dropFirstItem, const std::vector<std::uint32_t>* sizes,
+                      std::size_t firstSize) {
     Reader reader(text, maxDepth, true, *scratch_);
-    bool ok = reader.run(out, error);
-    scratch_->values.clear();
-    return ok;
+    if (dropFirstItem) reader.dropFirstItem();
+    reader.sizeHints(sizes, firstSize);
+    return reader.run(out, error);
 }
 
-bool JsonReader::check(std::string_view text, int maxDepth, JsonShape& shape, std::string& error) {
+bool JsonReader::check(std::string_view text, int maxDepth, JsonShape& shape, std::string& error,
+                       std::vector<std::uint32_t>* sizes) {
     Reader reader(text, maxDepth, false, *scratch_);
+    std::size_t before = sizes ? sizes->size() : 0;
+    reader.recordSizes(sizes);
     Json unused;
-    if (!reader.run(unused, error)) return false;
+    if (!reader.run(unused, error)) {
+        if (sizes) sizes->resize(before);
+        return false;
+    }
     shape = reader.shape();
     return true;
 }

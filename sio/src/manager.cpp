@@ -65,6 +65,10 @@ void Manager::startAttempt() {
     handlers.onFrames = [this, epoch](const std::vector<std::string_view>& frames) {
         // Reports of one read reach the inbox together: one lock for the lot.
         batching_ = true;
+        std::size_t bytes = 0;
+        for (auto frame : frames) bytes += frame.size();
+        pending_.texts.reserve(pending_.texts.size() + bytes);
+        pending_.entries.reserve(pending_.entries.size() + frames.size());
         for (auto frame : frames) {
             if (epoch != epoch_) break;
             handleFrame(frame);
@@ -195,7 +199,8 @@ void Manager::handleMessage(std::string_view text) {
     std::string error;
     // Event arguments are built on the frame thread, which also frees them: values never cross
     // threads, and the I/O thread only checks them.
-    auto packet = decodeSocketPacket(text, error, true);
+    std::size_t sizesOffset = pending_.sizes.size();
+    auto packet = decodeSocketPacket(text, error, true, &pending_.sizes);
     if (!packet) {
         SIO_LOG_WARN("malformed Socket.IO packet ({}): {:.80}", error, std::string(text));
         return drop("parse error", error);
@@ -230,7 +235,7 @@ void Manager::handleMessage(std::string_view text) {
                 return;
             }
             report(InboxEntry::Kind::event, std::move(packet->eventName), nullptr,
-                   std::string(packet->eventText));
+                   packet->eventText, sizesOffset);
             break;
         }
         case SocketPacketType::connect_error: {
@@ -264,20 +269,24 @@ void Manager::setState(ManagerState state) {
 void Manager::push(InboxEntry entry) {
     if (!reporting_) return;
     entry.generation = generation_;
-    pending_.push_back(std::move(entry));
+    pending_.entries.push_back(std::move(entry));
     if (!batching_) flushReports();
 }
 
 void Manager::flushReports() {
-    if (!pending_.empty()) inbox_.pushAll(pending_);
+    if (!pending_.entries.empty()) inbox_.push(pending_);
 }
 
-void Manager::report(InboxEntry::Kind kind, std::string text, Json value, std::string eventText) {
+void Manager::report(InboxEntry::Kind kind, std::string text, Json value,
+                     std::string_view eventText, std::size_t sizesOffset) {
     InboxEntry entry;
     entry.kind = kind;
     entry.text = std::move(text);
     entry.value = std::move(value);
-    entry.eventText = std::move(eventText);
+    entry.textOffset = pending_.texts.size();
+    entry.textLength = eventText.size();
+    entry.sizesOffset = sizesOffset;
+    pending_.texts.append(eventText);
     push(std::move(entry));
 }
 

@@ -52,7 +52,7 @@ class Manager {
     void push(InboxEntry entry);
     void flushReports();
     void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr,
-                std::string eventText = {});
+                std::string_view eventText = {}, std::size_t sizesOffset = 0);
 
     boost::asio::io_context& io_;
     ServerUrl url_;
@@ -73,7 +73,7 @@ class Manager {
     std::uint64_t generation_ = 0;
     bool reporting_ = true;
     bool batching_ = false;
-    std::vector<InboxEntry> pending_;
+    InboxChunk pending_;
     ManagerState state_ = ManagerState::closed;
     bool engineOpen_ = false;
     bool connected_ = false;

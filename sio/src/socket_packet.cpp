@@ -56,7 +56,8 @@ bool eventName(const Json& first, std::string& name) {
 }
 
 std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error,
-                                               bool deferredEventArgs) {
+                                               bool deferredEventArgs,
+                                               std::vector<std::uint32_t>* sizes) {
     if (text.empty() || !isDigit(text[0]) || text[0] > '6') {
         error = "unknown packet type";
         return std::nullopt;
@@ -93,7 +94,8 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::strin
     if (present && deferredEventArgs && packet.type == SocketPacketType::event) {
         auto body = text.substr(i);
         JsonShape shape;
-        if (!reader().check(body, kMaxJsonDepth, shape, error)) {
+        std::size_t sizesBefore = sizes ? sizes->size() : 0;
+        if (!reader().check(body, kMaxJsonDepth, shape, error, sizes)) {
             error = "invalid payload: " + error;
             return std::nullopt;
         }
@@ -103,6 +105,7 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::strin
                             (shape.firstKind >= '0' && shape.firstKind <= '9'));
         if (!scalarFirst || !reader().read(shape.first, first, 1, error) ||
             !eventName(first, packet.eventName)) {
+            if (sizes) sizes->resize(sizesBefore);
             error = "invalid payload";
             return std::nullopt;
         }

@@ -45,8 +45,11 @@ inline constexpr int kMaxJsonDepth = 128;
 // nullopt with the reason in `error` for anything else.
 // With deferredEventArgs an EVENT's arguments are only checked, not built: the consumer builds
 // them from eventText (which points into `text`) with readJson, on its own thread.
+// `sizes`, if given, gets the deferred event's container sizes (JsonReader::check) appended, for
+// the reader that builds it later.
 std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error,
-                                               bool deferredEventArgs = false);
+                                               bool deferredEventArgs = false,
+                                               std::vector<std::uint32_t>* sizes = nullptr);
 
 // The name of an event from its first array item; false for a reserved or non-name item.
 bool eventName(const Json& first, std::string& name);

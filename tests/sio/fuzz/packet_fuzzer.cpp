@@ -30,6 +30,19 @@ void checkReaderAgainstNlohmann(std::string_view text) {
                      error.c_str(), referenceOk);
         std::abort();
     }
+    if (fastOk) {
+        // The check must agree, and sizes it records must not change what a build gives.
+        JsonReader reader;
+        JsonShape shape;
+        std::vector<std::uint32_t> sizes;
+        Json hinted;
+        if (!reader.check(text, 1 << 20, shape, error, &sizes) ||
+            !reader.read(text, hinted, 1 << 20, error, false, &sizes) ||
+            hinted.dump() != reference.dump()) {
+            std::fprintf(stderr, "check or sized build differs\n");
+            std::abort();
+        }
+    }
     if (fastOk && fast.dump() != reference.dump()) {
         std::fprintf(stderr, "values differ:\n%s\n%s\n", fast.dump().c_str(),
                      reference.dump().c_str());
