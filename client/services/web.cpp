@@ -44,6 +44,8 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+Web::Web() = default;
+
 Web::~Web() {
     CancelAll();
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));

@@ -49,6 +49,7 @@ class Web : public engine::Component {
 
     size_t PendingCount() const { return transfers_.size(); }
 
+    Web();
     ~Web() override;
 
     struct Transfer;  // one request in flight (web.cpp)

@@ -61,7 +61,8 @@ def main():
             assert code and len(code) == 5, code
             a.screenshot(os.path.join(shots, "room_code.png"))
             a.tap("createRoom")
-            assert shown(a, "Canvas/connectingScreen")
+            # The connecting panel covers the lobby until the table screen replaces it.
+            assert shown(a, "Canvas/connectingScreen") or a.screen() != "Dashboard"
 
             def private_table(seated):
                 for t in server.control("tables")["tables"]:

@@ -1,6 +1,7 @@
 // The lobby: texts, buttons and their requests, the entry-fee list, the deep-link text.
 
 #include "client/lobby/deep_link_text.h"
+#include "client/services/web.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -137,6 +138,37 @@ TEST_F(LobbyTest, DeepLinkFillsTheJoinPopup) {
     // A link without "?" still opens the popup, with an empty input.
     DashBoardController::Inst->ManagedDeepLinkData("nothing-here");
     EXPECT_EQ(friends->joinCodeInput->text, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, PanelsGrowAfterADelayOnASpringAndShrinkAtOnce) {
+    engine::Node* panel = world.screenRoot().AddChild("Panel");
+    panel->scale = engine::Vec3::Zero();
+    DashBoardController::Inst->OpenPanelWithAnim(panel);
+    Steps(6);  // 0.1 s: the delay
+    EXPECT_EQ(panel->scale, engine::Vec3::Zero());
+    Steps(13);  // 0.3 s in all
+    EXPECT_EQ(panel->scale, engine::Vec3::One());
+    DashBoardController::Inst->ClosePanelWithAnim(panel);
+    Steps(1);
+    EXPECT_GT(panel->scale.x, 0.9f);  // an ease-in back starts slowly (and dips above 1)
+    Steps(6);
+    EXPECT_EQ(panel->scale, engine::Vec3::Zero());
+}
+
+TEST_F(LobbyTest, WebServicesSurviveScreensAndASecondCopyGoes) {
+    client::Web* web = client::Web::Inst;
+    ASSERT_NE(web, nullptr);
+    LoadLobby();
+    EXPECT_EQ(client::Web::Inst, web);
+    engine::Node* extra = world.persistentRoot().AddChild("Web2");
+    extra->AddComponent<client::Web>();
+    Steps(1);
+    EXPECT_EQ(world.FindNode("Web2"), nullptr);
+    EXPECT_EQ(client::Web::Inst, web);
 }
 
 }  // namespace
