@@ -11,7 +11,6 @@
 #include "client/app/options.h"
 #include "client/app/screens.h"
 #include "client/core/load_asset_bundle.h"
-#include "client/services/runtime_sprites.h"
 #include "engine/android_platform_classes.h"
 #include "engine/audio.h"
 #include "engine/automation.h"
@@ -19,7 +18,6 @@
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/platform.h"
-#include "engine/runtime_sprites.h"
 #include "engine/settings.h"
 #include "engine/world.h"
 
@@ -28,16 +26,6 @@ namespace {
 volatile std::sig_atomic_t gQuit = 0;
 void OnSignal(int) {
     gQuit = 1;
-}
-
-// Downloaded pictures become sprites the renderer can draw by name.
-void ShareRuntimeSprites() {
-    client::runtime_sprites::SetSink({
-        [](const client::Sprite& s) {
-            if (s.texture) engine::runtime_sprites::Register(s.name, s.texture->bytes);
-        },
-        [](const std::string& name) { engine::runtime_sprites::Release(name); },
-    });
 }
 
 }  // namespace
@@ -63,7 +51,6 @@ int main(int argc, char** argv) {
 
     engine::World world;
     engine::android::RegisterPlatformClasses();
-    ShareRuntimeSprites();
 
     // A window when a display exists; headless when asked or when none opens.
     engine::DisplayOptions dopts;
