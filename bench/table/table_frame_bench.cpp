@@ -22,7 +22,8 @@ struct Busy {
     double sinceCoins = 0;
     Busy() {
         scene.SeatFour();
-        scene.Place({{2, 10, 20, 30}, {3, 11, 21, 31}, {4, 12, 22, 32}, {5, 13, 23, 33}});
+        // Stacks of two to four tokens, so that every re-layout restarts their tweens.
+        scene.Place({{2, 5, 5, 30}, {3, 8, 20, 20}, {4, 4, 4, 10}, {5, 12, 30, 30}});
         scene.StartTurn(0, 3600);
         client::GameManager::Inst->setBootAnimation();
     }
@@ -57,6 +58,13 @@ void BM_TableFrameLogic(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) busy.Frame();
     for (auto _ : state) busy.Frame();
     state.counters["tweens"] = static_cast<double>(busy.scene.world().tweens().Count());
+    int moving = 0, coins = 0;
+    for (const char* n : {"B1", "R1", "G1", "Y1"})
+        moving += busy.scene.world().FindNode(n)->GetComponent<client::LudoPlayer>()->IsMoving();
+    for (const auto& ch : busy.scene.world().FindNode("UI")->children())
+        coins += ch->name() == "ChipsPrefab";
+    state.counters["moving"] = moving;
+    state.counters["coins"] = coins;
 }
 BENCHMARK(BM_TableFrameLogic)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,9 @@ const char* const LudoGS::kDiceAnimNames[8] = {"dice1", "dice2", "dice3", "dice4
 void LudoGS::Awake() {
     Inst = this;
     totalSecond = 30;
+    // Also at creation: a snapshot applied in the frame the screen is built makes tokens before
+    // the screen has started.
+    LoadSprites();
 }
 
 void LudoGS::Start() {
