@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
 
@@ -208,11 +211,20 @@ class Builder {
             if (!d.text.empty() && d.color.a > 0) G().items.push_back(std::move(d));
             Target(HitKind::Input, n, in, at, xf.clip);
         }
-        auto sizeOr = [&](Size s) { return (s.w > 0 && s.h > 0) || !img ? s : img->size; };
+        // A hit area: its own size, else the node's image, else its text box.
+        auto sizeOr = [&](Size s, const char* kind) {
+            if (s.w > 0 && s.h > 0) return s;
+            if (img) return img->size;
+            if (auto* t = n.GetComponent<Text>()) return t->size;
+            static std::set<std::string> told;
+            if (told.insert(n.Path()).second)
+                log::Error("{} \"{}\" has no hit area: give it a size or an Image", kind, n.Path());
+            return s;
+        };
         if (auto* b = n.GetComponent<Button>(); b && b->enabled())
-            Target(HitKind::Button, n, b, Place(xf, sizeOr(b->size), pivot), xf.clip);
+            Target(HitKind::Button, n, b, Place(xf, sizeOr(b->size, "button"), pivot), xf.clip);
         if (auto* t = n.GetComponent<Tappable>(); t && t->enabled())
-            Target(HitKind::Tappable, n, t, Place(xf, sizeOr(t->size), pivot), xf.clip);
+            Target(HitKind::Tappable, n, t, Place(xf, sizeOr(t->size, "tappable"), pivot), xf.clip);
         if (auto* sv = n.GetComponent<ScrollView>(); sv && sv->enabled())
             Target(HitKind::Scroll, n, sv, Place(xf, sv->viewport, {0.5f, 0.5f, 0}), xf.clip);
     }
