@@ -88,7 +88,8 @@ class Client {
 
     // Runs every callback waiting in the inbox; returns how many inbox entries it handled.
     // Handlers may call any member (emit, close, open) from inside; after close() the rest of the
-    // batch is dropped.
+    // batch is dropped. poll() from inside a handler does nothing. A handler that throws a
+    // std::exception is logged and the batch goes on.
     std::size_t poll();
 
     // Starts connecting when closed; does nothing otherwise.
