@@ -15,7 +15,7 @@ export function accountHandlers(hub) {
     const id = str(data, '_id', { optional: true });
     const ult = str(data, 'ult', { optional: true }) === 'google' ? 'google' : 'guest';
     const gid = str(data, 'gid', { optional: true });
-    const un = str(data, 'un', { optional: true, max: 64 }).trim();
+    const un = str(data, 'un', { optional: true, max: 1024 }).trim().slice(0, 32);
     if (ult === 'google' && gid) {
       const linked = store.findByGid(gid);
       if (linked) return linked;

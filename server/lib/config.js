@@ -23,7 +23,10 @@ function isPlainObject(v) {
 export function mergeDeep(base, over) {
   if (!isPlainObject(base) || !isPlainObject(over)) return structuredClone(over);
   const out = structuredClone(base);
-  for (const [k, v] of Object.entries(over)) out[k] = k in out ? mergeDeep(out[k], v) : structuredClone(v);
+  for (const [k, v] of Object.entries(over)) {
+    if (k === '__proto__' || k === 'constructor' || k === 'prototype') continue;
+    out[k] = Object.hasOwn(out, k) ? mergeDeep(out[k], v) : structuredClone(v);
+  }
   return out;
 }
 

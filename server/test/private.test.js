@@ -82,3 +82,17 @@ test('a four-seat private table starts only when all four have joined', async (t
   assert.deepEqual(admin.events.filter((e) => e.en === 'JT').map((e) => e.data.si), [1, 2, 3]);
   assert.equal((await admin.next('UTS')).data.tb_data.filter((e) => e.si !== undefined).length, 4);
 });
+
+test('a private table that never fills is closed with the fees given back', async (t) => {
+  const s = await startServer({ game: { privateWaitMs: 50 } });
+  const c = await Client.open(s.socketUrl);
+  t.after(async () => { c.close(); await s.stop(); });
+  await c.signUp();
+  c.send('CPT', { bv: 10, code: 'LONE1', maxSeat: 2, uid: c.user._id });
+  await c.next('GTI');
+  await c.next('RJTN');
+  assert.equal((await c.next('UC')).data.coins, 1000);
+  assert.equal((await s.control('tables')).tables.length, 0);
+  c.send('JFPT', { code: 'LONE1', uid: c.user._id });
+  await c.next('WC');
+});
