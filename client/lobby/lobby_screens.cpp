@@ -179,8 +179,14 @@ void BuildProfile(Node& canvas) {
         AddImage(*popup, "popup_profileImg", "lobby_avatar_default", {220, 220}, {0, 150, 0});
     c->popup_profileImg = pic->node()->AddComponent<IMGLoader>();
     c->uNameText = AddText(*popup, "uNameText", "", 52, {0, -20, 0}, {760, 80}, kInk, true);
-    AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -170, 0}, click,
-              "Link Google account", 40);
+    Node* google = AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -170, 0},
+                             click, "Link Google account", 38)
+                       ->node();
+    // The label sits clear of the "G" badge at the button's left end.
+    if (Node* label = google->FindPath("Label")) {
+        label->position = {45, 4, 0};
+        label->GetComponent<engine::Text>()->size = {470, 110};
+    }
     AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -310, 0}, click,
               "Sign in with Apple", 40);
 }
