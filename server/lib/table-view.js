@@ -20,10 +20,10 @@ export class TableView {
     return this.t.kind === 'private' ? 'private' : 'normal';
   }
 
+  // The four power counts, in the order the client lists them.
   powers(seat) {
-    if (!seat.uid) return { ...NO_POWERS };
-    const user = this.hub.store.getUser(seat.uid);
-    return user ? { ...user.powers } : { ...NO_POWERS };
+    const user = seat.uid ? this.hub.store.getUser(seat.uid) : null;
+    return Object.fromEntries(POWER_KEYS.map((k) => [k, user ? user.powers[k] : NO_POWERS[k]]));
   }
 
   ui(seat, viewerUid) {
@@ -162,10 +162,5 @@ export class TableView {
         ui: this.ui(r.seat, viewerUid),
       })),
     };
-  }
-
-  powersOf(seat) {
-    const p = this.powers(seat);
-    return Object.fromEntries(POWER_KEYS.map((k) => [k, p[k]]));
   }
 }

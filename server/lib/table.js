@@ -215,7 +215,7 @@ export class Table {
         if (seat.uid) this.hub.send(seat.uid, 'POWEREMPTY', { si, msg: 'You have no power of this kind left.' });
         return 'power empty';
       }
-      this.hub.send(seat.uid, 'POWERSTABLE', this.view.powersOf(seat));
+      this.hub.send(seat.uid, 'POWERSTABLE', this.view.powers(seat));
     }
     const dice = this.hub.dice.roll(rollType, this.id);
     seat.timeOutCount = 0;
