@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "client/core/gs.h"
 #include "client/core/load_asset_bundle.h"
@@ -10,6 +11,7 @@
 #include "client/table/ludo_match_controller.h"
 #include "client/table/ludo_player.h"
 #include "client/table/ludo_winning_controller.h"
+#include "client/table/number_cell_controller.h"
 #include "engine/display.h"
 #include "table_scene.h"
 
@@ -78,6 +80,42 @@ int main(int argc, char** argv) {
         w->OnClickButton("1");
         scene.StepSeconds(2);
         ok &= Shoot(scene, out / "table_result.png");
+    }
+    if (argc > 2 && std::string(argv[2]) == "--all") {
+        {
+            TableScene scene;
+            scene.SeatFour();
+            client::LudoMatchController::Inst->setPositionOfPlayer();
+            scene.StepSeconds(0.6);
+            client::GameManager::Inst->onClickButtons("exit");
+            scene.Step();
+            ok &= Shoot(scene, out / "table_leave.png");
+        }
+        {
+            TableScene scene;
+            scene.SeatFour();
+            client::GS::Inst->inviteRoomCode = "QX7KD";
+            client::GameManager::Inst->setinvitePlayer();
+            client::GameManager::Inst->onClickButtons("Invite");
+            scene.Step();
+            ok &= Shoot(scene, out / "table_invite.png");
+        }
+        {
+            TableScene scene;
+            scene.world().LoadScreenNow("LudoPlayDiceLess");
+            scene.Step();
+            scene.SeatFour();
+            client::GS::Inst->gameType = client::GS::GameType::DICELESS;
+            client::LudoMatchController::Inst->setPositionOfPlayer();
+            scene.StartTurn(0);
+            auto* strip = client::NumberCellController::Inst;
+            strip->generateCell_Data(client::GameManager::Json::parse("[6, 2, 5, 1, 3, 4, 6, 2]"));
+            scene.StepSeconds(0.5);
+            client::GameManager::Inst->onClickButtons("Information");
+            strip->setTimerAndDisableObjectForNumberSequence(2, 0);
+            scene.StepSeconds(3);
+            ok &= Shoot(scene, out / "table_diceless.png");
+        }
     }
     return ok ? 0 : 1;
 }

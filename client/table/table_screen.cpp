@@ -167,10 +167,12 @@ void BuildPopups(Node* ui) {
 }
 
 void BuildInviteView(Node* ui) {
-    table_ui::AddText(ui, "waitForOtherPlayer", "Waiting for other players...", 44, {900, 70},
-                      {0, -500, 0}, Color::White(), true)
-        ->node()
-        ->scale = {0, 0, 0};
+    // The note of a private table still waiting for players sits over the empty board centre.
+    engine::Image* waiting =
+        AddImage(ui, "waitForOtherPlayer", "table_pill", {820, 110}, {0, kBoardCentreY, 0});
+    AddText(waiting->node(), "Text", "Waiting for other players...", 44, {780, 70}, {},
+            Color::White(), true);
+    waiting->node()->scale = {0, 0, 0};
     AddText(ui, "textCopy", "Code copied", 36, {400, 60}, {0, -560, 0})->node()->scale = {0, 0, 0};
     Node* invite = Place(ui, "InviteFriendsScreen", {});
     invite->order = 45;
@@ -245,7 +247,8 @@ Node* BuildNumberStrip(Node* ui) {
     auto* scroll = holder->AddComponent<engine::ScrollView>();
     scroll->viewport = {980, 170};
     scroll->vertical = false;
-    Node* viewport = Place(holder, "Viewport", {});
+    // The content's origin is the strip's left edge, so entries line up from there.
+    Node* viewport = Place(holder, "Viewport", {-scroll->viewport.w / 2, 0, 0});
     Node* content = Place(viewport, "ListParentTranscation", {});
     scroll->content = content;
     (void)content;

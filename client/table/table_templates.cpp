@@ -46,7 +46,8 @@ engine::Node* Coin(engine::Node& parent) {
 engine::Node* NumberEntry(engine::Node& parent) {
     engine::Image* bg = AddImage(&parent, "NumberCell", "table_number_cell", {130, 130});
     AddText(bg->node(), "diceNumber", "", 64, {120, 90}, {}, engine::Color::Hex("#5a2d0c"), true);
-    engine::Image* ring = AddImage(bg->node(), "timer", "table_timer_ring", {150, 150});
+    engine::Image* ring = AddImage(bg->node(), "timer", "table_timer_ring", {150, 150}, {},
+                                   engine::Color::Hex("#ff8f00"));
     ring->radialFill = true;
     ring->SetEnabled(false);
     bg->node()->AddComponent<NumberCell>();
