@@ -79,12 +79,12 @@ class WindowDisplay : public Display {
 
     bool PumpEvents() override {
         SDL_Event e;
-        Viewport vp = CurrentViewport();
+        Viewport vp = InputViewport();
         while (SDL_PollEvent(&e)) {
             InputRouter::Result r = input_.Handle(e, vp);
             quit_ = quit_ || r.quit;
             dirty_ = dirty_ || r.redraw;
-            if (r.redraw) vp = CurrentViewport();
+            if (r.redraw) vp = InputViewport();
         }
         return !quit_;
     }
@@ -104,6 +104,13 @@ class WindowDisplay : public Display {
     }
 
   private:
+    // Pointer events come in window points, which differ from drawn pixels on dense screens.
+    Viewport InputViewport() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return Viewport::Fit(w, h);
+    }
+
     Viewport CurrentViewport() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
