@@ -21,6 +21,11 @@ TEST(WindowDisplay, DrawsAndCapturesTheWindow) {
     auto* bg = canvas->AddChild("Background")->AddComponent<Image>();
     bg->size = {1080, 1920};
     bg->color = {200, 30, 30, 255};
+    std::string clicked;
+    Node* button = canvas->AddChild("exitYes");
+    button->AddComponent<Image>()->size = {1080, 400};
+    button->AddComponent<Button>()->onClick = [&](const std::string& n) { clicked = n; };
+    button->position = {0, 760, 0};
     auto display = CreateWindowDisplay(world, {LUDO_TEST_DATA_DIR, 270, 480, "window test"});
     if (!display) GTEST_SKIP() << "no window could be opened";
     EXPECT_STREQ(display->kind(), "window");
@@ -39,6 +44,19 @@ TEST(WindowDisplay, DrawsAndCapturesTheWindow) {
     SDL_GetRGB(v, s->format, &r, &g, &b);
     EXPECT_NEAR(r, 200, 8);
     EXPECT_NEAR(g, 30, 8);
+
+    // A click at the top of the window lands on the button there.
+    const int ww = 270, wh = 480;  // as asked (it fits any screen)
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = ww / 2;
+        e.button.y = wh / 20;
+        SDL_PushEvent(&e);
+    }
+    EXPECT_TRUE(display->PumpEvents());
+    EXPECT_EQ(clicked, "exitYes");
     SDL_FreeSurface(s);
     SDL_FreeSurface(raw);
     std::filesystem::remove(file);
