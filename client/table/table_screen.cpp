@@ -67,6 +67,8 @@ Node* BuildSeatPanel(Node* all, int k) {
     AddImage(panel, "PlayerProfile", "table_avatar_" + colour, {156, 156}, {profileX, 0, 0});
     AddText(panel, "playerName", left ? "Player" : "Player", 34, {170, 60}, {0, 38, 0},
             Color::White(), true);
+    // The turn-start sound of the seat.
+    panel->AddComponent<engine::AudioSource>()->clip = "UserTurn";
     AddText(panel, "seatColour", colour, 26, {170, 40}, {0, -30, 0}, {255, 255, 255, 200});
     Node* diceObject = Place(panel, "diceObject", {diceX, 0, 0});
     diceObject->scale = {0, 0, 0};
@@ -158,6 +160,11 @@ void BuildPopups(Node* ui) {
                 {0, 200.0f - 100.0f * i, 0}, kBrown);
     AddButton(power, "ClosePowerUp", "table_button_green", {320, 120}, {0, -320, 0}, Click,
               "GOT IT", 44);
+
+    Node* offline = AddPopup(ui, "NoNetworkPopup", {860, 520}, "No connection");
+    AddText(offline, "Body", "Check your internet and try again.", 38, {760, 60}, {0, 30, 0},
+            kBrown);
+    AddButton(offline, "network", "table_button_red", {320, 120}, {0, -150, 0}, Click, "QUIT", 46);
 
     Node* prize = AddPopup(ui, "winTargetPopup", {860, 560}, "Win the prize pool!");
     AddText(prize, "Body", "Reach the target points first", 40, {760, 60}, {0, 50, 0}, kBrown);

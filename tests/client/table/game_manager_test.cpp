@@ -208,3 +208,33 @@ TEST_F(TableScreen, TheAutomationStateShowsTokensAndPanels) {
 
 }  // namespace
 }  // namespace client::testing
+
+namespace client::testing {
+namespace {
+
+TEST_F(TableScreen, EveryButtonOfTheScreensHandlerIsOnTheScreenUnderItsName) {
+    const char* names[] = {"exit",        "exitNo",         "exitYes",         "exittimrOutUser",
+                           "refresh",     "network",        "Sound",           "Vibration",
+                           "OpenPowerUp", "ClosePowerUp",   "OpenTargetPoint", "CloseTargetPoint",
+                           "Invite",      "CopyInviteCode", "Defaultshare",    "WatsappShare"};
+    for (const char* n : names) {
+        engine::Node* node = world_->FindNode(n);
+        ASSERT_NE(node, nullptr) << n;
+        EXPECT_NE(node->GetComponent<engine::Button>(), nullptr) << n;
+    }
+    for (const char* n : {"Player1", "Player2", "Player3", "Player4"})
+        EXPECT_NE(world_->FindNode(n)->Find("Dice")->GetComponent<LudoDice>(), nullptr) << n;
+    for (const char* n : {"evenRoll", "oddRoll", "highRoll", "lowRoll"})
+        EXPECT_NE(world_->FindNode(n)->GetComponent<engine::Button>(), nullptr) << n;
+    for (const char* n :
+         {"Board", "MC", "AllPlayer", "ExitToLobby", "TurnSkip", "InviteFriendsScreen", "InviteBG",
+          "ShareBG", "CodeBG", "UI", "ResultScreen", "PowerUpInformationPopup", "winTargetPopup"})
+        EXPECT_NE(world_->FindNode(n), nullptr) << n;
+    EXPECT_EQ(world_->FindNode("Information"), nullptr);
+    LoadTable("LudoPlayDiceLess");
+    for (const char* n : {"Information", "closeInformation", "numberSequencePanel"})
+        EXPECT_NE(world_->FindNode(n), nullptr) << n;
+}
+
+}  // namespace
+}  // namespace client::testing
