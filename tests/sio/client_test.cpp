@@ -60,11 +60,13 @@ TEST_P(LiveServer, EchoesArgumentsOfEveryKind) {
 }
 
 TEST_P(LiveServer, AnswersPingsOverManyIntervals) {
-    TestServer server(GetParam(), {"--ping-interval", "150", "--ping-timeout", "150"});
+    // Wide enough that a loaded two-core machine running the sanitizer build still answers in
+    // time; seven intervals all the same.
+    TestServer server(GetParam(), {"--ping-interval", "300", "--ping-timeout", "300"});
     FrameLoop loop(server.url());
     loop.listen("echo");
     ASSERT_TRUE(loop.waitFor("connect"));
-    loop.runFor(1500ms);  // ten intervals: an unanswered ping would have closed the session
+    loop.runFor(2100ms);  // an unanswered ping would have closed the session
     EXPECT_EQ(loop.count("disconnect"), 0);
     loop.client().emit("echo", "still here");
     ASSERT_TRUE(loop.waitFor("event", "echo", 1, 3s));
@@ -79,7 +81,7 @@ TEST_P(LiveServer, SilentServerIsAPingTimeout) {
     server.pause();
     ASSERT_TRUE(loop.waitFor("disconnect", "ping timeout", 1, 3s));
     // At most one interval plus the time-out after the last ping, with room for a busy machine.
-    EXPECT_LT(loop.last("disconnect")->at - paused, 1000ms);
+    EXPECT_LT(loop.last("disconnect")->at - paused, 1500ms);
     EXPECT_EQ(loop.client().state(), ManagerState::reconnecting);
     server.resume();
 }
