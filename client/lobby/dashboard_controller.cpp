@@ -68,6 +68,10 @@ void DashBoardController::ShowConnectingScreen() {
     if (connectingScreen) connectingScreen->scale = engine::Vec3::One();
 }
 
+void DashBoardController::HideConnectingScreen() {
+    if (connectingScreen) connectingScreen->scale = engine::Vec3::Zero();
+}
+
 void DashBoardController::OnClickButtons(const std::string& btnName) {
     if (btnName == "OnlineMulitPlayer" || btnName == "PlayWithFriends") {
         if (GS::Inst)

@@ -44,6 +44,7 @@ class DashBoardController : public engine::Component {
     void SetActionBasedOnDeepLinkType(const std::string& dataType, const std::string& Code);
 
     void ShowConnectingScreen();
+    void HideConnectingScreen();
 
     // The deep link of this run has been handed over (tests reset it).
     static bool deepLinkHandled;

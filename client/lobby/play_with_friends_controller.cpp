@@ -4,6 +4,7 @@
 #include <random>
 
 #include "client/core/gs.h"
+#include "client/core/platform_calls.h"
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_requests.h"
@@ -114,8 +115,14 @@ void PlayWithFriendsController::OnEndEditInputField() {}
 void PlayWithFriendsController::OnReceiveAlertMessage(const Json& data) {
     link::CloseLoadingScreen();
     try {
-        if (errorText) errorText->text = ServerText(data, "msg");
+        std::string msg = ServerText(data, "msg");
+        if (errorText) errorText->text = msg;
         SetAlertShown(true);
+        // A refused "createRoom" comes here too: its connecting panel would otherwise cover the
+        // lobby for good, and the alert sits in the join popup, so the message also goes out as
+        // a toast when that popup is not showing.
+        if (DashBoardController::Inst) DashBoardController::Inst->HideConnectingScreen();
+        if (!JoinPopup || !JoinPopup->IsShown()) platform::ShowToast(msg);
     } catch (const std::exception& ex) {
         engine::log::Error("WC : {}", ex.what());
     }

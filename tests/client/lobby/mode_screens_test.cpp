@@ -101,6 +101,11 @@ TEST_F(ModeScreens, CreateRoomSendsTheShownCodeWithEntryTen) {
     EXPECT_TRUE(Connecting());
     EXPECT_EQ(Sent(), std::vector<std::string>{R"({"en":"CPT","data":{"bv":10,"code":")" + code +
                                                R"(","maxSeat":4,"uid":"u1"}})"});
+    // A refused create (the code is taken): the lobby is usable again and the message shows.
+    Receive("WC", {{"msg", "This room code is already in use. Please create a new room."}});
+    EXPECT_FALSE(Connecting());
+    EXPECT_EQ(Text(world.FindPath("Toast/ToastBackground/ToastText")),
+              "This room code is already in use. Please create a new room.");
     // A new code for each pick of the seats.
     ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/InvitePopup/CloseShareInvite"));
     Steps(30);
