@@ -10,6 +10,12 @@
 //       co_await OtherRoutine();            // runs the other routine to its end first
 //   }
 //   auto handle = world.scheduler().Start(Blink(node), node);  // stops with the node
+//
+// GCC 12 can destroy a temporary of a co_await expression twice. Keep owning values (a lambda
+// that captures a shared_ptr, a std::string, ...) out of the expression: name the awaiter first,
+//   auto ready = engine::Until([weak] { return weak.expired(); });
+//   co_await ready;
+// Lambdas that capture by reference or plain pointers are safe either way.
 
 #include <coroutine>
 #include <functional>
