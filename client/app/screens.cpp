@@ -3,6 +3,7 @@
 #include "client/core/splash_screen.h"
 #include "client/lobby/lobby_screens.h"
 #include "client/lobby/login_screens.h"
+#include "client/net/table_events_setup.h"
 #include "client/shop/shop_screens.h"
 #include "client/table/table_screen.h"
 
@@ -14,6 +15,7 @@ void RegisterScreens(engine::World& world) {
     RegisterSignInScreens(world);
     RegisterTableScreens(world);
     RegisterShopScreens(world);
+    RegisterTableEvents(world);
 }
 
 }  // namespace client

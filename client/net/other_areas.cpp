@@ -6,6 +6,10 @@
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/net/dedor_socket_connection.h"
+#include "client/net/rejoin_events.h"
+#include "client/net/socket_event_receiver.h"
+#include "client/net/table_join_events.h"
+#include "client/net/turn_events.h"
 #include "client/shop/purchase_controller.h"
 #include "client/shop/shop_controller.h"
 #include "client/table/game_manager.h"
@@ -110,36 +114,37 @@ void resetDiceProperty() {
     Route(LudoDice::Inst, "LudoDice.resetDiceProperty", [](auto& c) { c.resetDiceProperty(); });
 }
 
-// Table join, turn and rejoin handlers: still to come.
-void setJTData(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.setJTData");
+// Table join, turn and rejoin handlers (client/net/table_join_events.h, turn_events.h,
+// rejoin_events.h); the rejoin routines run on the receiver.
+void setJTData(SocketEventReceiver& r, const Json& data) {
+    table_events::setJTData(r, data);
 }
-void Set_GTI_Data(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.Set_GTI_Data");
+void Set_GTI_Data(SocketEventReceiver& r, const Json& data) {
+    table_events::Set_GTI_Data(r, data);
 }
-void TAD_DATA_SET(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.TAD_DATA_SET");
+void TAD_DATA_SET(SocketEventReceiver& r, const Json& data) {
+    table_events::TAD_DATA_SET(r, data);
 }
-void setAllPlayerIndex(SocketEventReceiver&) {
-    Skipped("SocketEventReceiver.setAllPlayerIndex");
+void setAllPlayerIndex(SocketEventReceiver& r) {
+    table_events::setAllPlayerIndex(r);
 }
-void UTS_Set_Data(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.UTS_Set_Data");
+void UTS_Set_Data(SocketEventReceiver& r, const Json& data) {
+    table_events::UTS_Set_Data(r, data);
 }
-void RC_Set_Data(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.RC_Set_Data");
+void RC_Set_Data(SocketEventReceiver& r, const Json& data) {
+    table_events::RC_Set_Data(r, data);
 }
-void MUK_SET_DATA(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.MUK_SET_DATA");
+void MUK_SET_DATA(SocketEventReceiver& r, const Json& data) {
+    table_events::MUK_SET_DATA(r, data);
 }
-void KUK_SET(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.KUK_SET");
+void KUK_SET(SocketEventReceiver& r, const Json& data) {
+    table_events::KUK_SET(r, data);
 }
-void RJT_GTI_SET(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.RJT_GTI_SET");
+void RJT_GTI_SET(SocketEventReceiver& r, const Json& data) {
+    r.StartRoutine(table_events::RJT_GTI_SET(r, data));
 }
-void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver&, const Json&) {
-    Skipped("SocketEventReceiver.setReconnect_RJTGTI_WhenReconnectFromPlaying");
+void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& r, const Json& data) {
+    r.StartRoutine(table_events::setReconnect_RJTGTI_WhenReconnectFromPlaying(r, data));
 }
 
 void OnReceiveGetBoot(const Json& data) {

@@ -1,0 +1,247 @@
+#include "client/net/rejoin_events.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "client/core/gs.h"
+#include "client/net/other_areas.h"
+#include "client/net/socket_event_receiver.h"
+#include "client/net/table_event_values.h"
+#include "client/net/table_join_events.h"
+#include "client/net/table_panels.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_dice.h"
+#include "client/table/ludo_gs.h"
+#include "client/table/ludo_home_controller.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/ludo_player.h"
+#include "client/table/players.h"
+#include "engine/log.h"
+#include "engine/node.h"
+
+namespace client::table_events {
+
+namespace {
+
+enum class Road { Full, FromPlay };
+
+void StopRunningMove(GS& gs) {
+    if (gs.moveMentAnim.IsRunning()) gs.moveMentAnim.Stop();
+    gs.moveMentAnim = {};
+}
+
+// Every token of the table goes: out of its cells, its home's list and the table's list.
+void DestroyAllTokens(GameManager& gm) {
+    std::vector<LudoPlayer*> tokens = gm.ALLKUKARIS;
+    for (LudoPlayer* t : tokens) {
+        LudoMatchController::OnRemove_Player(t);
+        if (t->playerHome) std::erase(t->playerHome->All_player, t);
+        t->node()->Destroy();
+    }
+    gm.ALLKUKARIS = {};
+}
+
+void ReadTurnAndDice(LudoMatchController& mc, const Json& data) {
+    if (data.contains("turn")) {
+        const int32_t turn = ServerInt(data, "turn");
+        if (turn < -1 || turn >= kSeats)
+            throw ServerValueError(fmt::format("\"turn\" {} is outside -1..{}", turn, kSeats - 1));
+        mc.ActivePlayer = turn;
+    }
+    if (data.contains("uldv")) mc.dicenumber = DiceValue(data, "uldv", true);
+}
+
+// The turn's length and what of it is gone; the seats that have left.
+void ReadTimerAndLeavers(GS& gs, LudoMatchController& mc, const Json& data, int32_t& timer) {
+    const int32_t tt = ServerInt(data, "tt");
+    timer = ServerInt(data, "Timer");
+    if (LudoGS::Inst) LudoGS::Inst->totalSecond = static_cast<float>(tt);
+    gs.TturnSeconds = tt;
+    mc.timerstart = static_cast<float>(static_cast<int32_t>(tt - timer));
+    for (const Json& leaver : ArrayField(data, "leave_players"))
+        mc.RemovePlayerWhenDisconnect(SeatValue(leaver, "si"));
+}
+
+// Restarts the running turn's timer and die (only while a turn runs with time left).
+void RestartTurn(GS& gs, GameManager& gm, LudoMatchController& mc, Road road,
+                 const std::string& tableStatus, int32_t timer) {
+    const int32_t ap = mc.ActivePlayer;
+    if (tableStatus.empty() || ap == -1 || timer <= 1) return;
+    const bool diceLess = gs.gameType == GS::GameType::DICELESS;
+    mc.PlayerTurnStart(ap);
+    mc.WhenTimerStarted(mc.timerstart, ap);
+    Players* panel = gm.GetPlayerSetIndex(ap);
+    if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(ap));
+    if (!diceLess) panel->updateReloadDice();
+    panel->updateDiceMainBG();
+    LudoDice* die = panel->dice();
+    // The on-screen rejoin leaves the dice-less table's die alone in both cases.
+    const bool touchDie = !(road == Road::FromPlay && diceLess);
+    if (ap == gs.userinfo.Player_Seat) {
+        gs.UserTurn = true;
+        mc.gamePlaystep = GamePlay::RollDice;
+        if (!diceLess) {
+            if (die) die->myTurn = true;
+            if (panel->Dice) panel->Dice->interactable = true;
+            if (auto* img = panel->diceImage()) img->SetEnabled(true);
+            if (auto* anim = panel->diceAnimation()) anim->SetEnabled(true);
+        }
+    } else {
+        gs.UserTurn = false;
+        gs.Partner_Left = false;
+        if (touchDie) {
+            if (die) die->myTurn = true;
+            if (panel->Dice) panel->Dice->interactable = false;
+        }
+    }
+}
+
+// A seat that has rolled and not moved yet gets its move back without a new roll.
+void RestoreRolledDie(GameManager& gm, Players& panel) {
+    LudoDice* die = panel.dice();
+    if (!die) return;
+    die->SEtFinalDicecount();
+    die->setMovementPRopertyWhenREconnection();
+    if (auto* anim = panel.diceAnimation()) anim->SetEnabled(false);
+    HideNode(gm.diceCases);
+}
+
+// The power counts (and the rolled state) of the entries go onto the active seat's panel when
+// that seat is the own one; the on-screen rejoin also refreshes every seat's score and count.
+void ApplySeatEntries(GS& gs, GameManager& gm, LudoMatchController& mc, Road road,
+                      const Json& players) {
+    const bool ownTurn = mc.ActivePlayer == gs.userinfo.Player_Seat;
+    Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer);
+    for (const Json& entry : players) {
+        if (!IsSeatEntry(entry)) continue;
+        const int32_t si = SeatValue(entry, "si");
+        if (ownTurn && active) {
+            StorePowerCounts(*active, entry);
+            const bool rolled = ServerText(entry, "playerStatus") == "RD";
+            const bool applyRolled = road == Road::Full || gs.gameType != GS::GameType::DICELESS;
+            if (rolled && applyRolled) RestoreRolledDie(gm, *active);
+        }
+        if (road == Road::FromPlay) {
+            mc.updateScore(si, ServerText(entry, "score"));
+            Players* p = gm.GetPlayerSetIndex(si);
+            if (p && ServerText(entry, "timeOutCount") != "-1")
+                p->turnCount = ServerInt(entry, "timeOutCount");
+        }
+    }
+}
+
+void FinishRestore(GS& gs, GameManager& gm, LudoMatchController& mc) {
+    if (Players* own = gm.GetPlayerSetIndex(gs.userinfo.Player_Seat)) ShowPowerCounts(gm, *own);
+    mc.setPositionOfPlayer();
+    gs.isCanRejoin = false;
+}
+
+void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
+    GS& gs = *GS::Inst;
+    const std::string tableStatus = ServerText(data, "tableStatus");
+    if (!tableStatus.empty())
+        if (GameManager* gm = GameManager::Inst) DestroyAllTokens(*gm);
+    gs.MaxPlayer = ServerInt(data, "maxSeat");
+    gs.userinfo.Player_Seat = SeatValue(data, "si");
+    gs.userinfo.ID = ServerText(data, "uid");
+    gs.bootData.bootValue = ServerInt(data, "entryFee");
+    gs.gameinfo.tabelId = ServerText(data, "_id");
+    if (data.contains("link")) gs.playWithFriendShareInviteLink = ServerText(data, "link");
+    if (data.contains("code")) gs.inviteRoomCode = ServerText(data, "code");
+    gs.userinfo.Current_Table_ID = gs.gameinfo.tabelId;
+    TAD_DATA_SET(receiver, data);
+    if (!tableStatus.empty()) {
+        receiver.playerTADData = data;
+        if (gs.gameType == GS::GameType::PLAYWITHFRIENDS) setAllPlayerIndex(receiver);
+    }
+    TableParts table = RequireTable();
+    GameManager& gm = *table.gm;
+    LudoMatchController& mc = *table.mc;
+    const Json& players = ArrayField(data, "players");
+    if (!mc.checkPlayerInListOrNot(players)) {
+        mc.RESET_turn();
+    } else {
+        ReadTurnAndDice(mc, data);
+        if (!tableStatus.empty()) mc.SetBoardDataWhenTimeStart(players);
+        int32_t timer = 0;
+        ReadTimerAndLeavers(gs, mc, data, timer);
+        RestartTurn(gs, gm, mc, Road::Full, tableStatus, timer);
+        ShowNode(gm.diceCases);
+        ApplySeatEntries(gs, gm, mc, Road::Full, players);
+        FinishRestore(gs, gm, mc);
+    }
+    engine::log::Info("Reconnect all data set when kill game and rejoin --:: {}", data.dump());
+    link::CloseLoadingScreen();
+}
+
+void RejoinOnScreen(const Json& data) {
+    GS& gs = *GS::Inst;
+    StopRunningMove(gs);
+    TableParts table = RequireTable();
+    GameManager& gm = *table.gm;
+    LudoMatchController& mc = *table.mc;
+    const std::string tableStatus = ServerText(data, "tableStatus");
+    const Json& players = ArrayField(data, "players");
+    if (!mc.checkPlayerInListOrNot(players)) {
+        mc.RESET_turn();
+        link::CloseLoadingScreen();
+        return;
+    }
+    ReadTurnAndDice(mc, data);
+    if (!tableStatus.empty()) mc.SetBoardDataWhenTimeStart(players);
+    gs.userinfo.totalPrizeAmount = PrizeTotal(data);
+    if (gm.entryFeeText) gm.entryFeeText->text = PrizeText(gs.userinfo.totalPrizeAmount);
+    const std::string type = ServerText(data, "gameType");
+    gs.gameType = type == "private"    ? GS::GameType::PLAYWITHFRIENDS
+                  : type == "diceLess" ? GS::GameType::DICELESS
+                                       : GS::GameType::ONLINE;
+    int32_t timer = 0;
+    ReadTimerAndLeavers(gs, mc, data, timer);
+    mc.movement_property = MovementProperty::Simple;
+    mc.gamePlaystep = GamePlay::None;
+    RestartTurn(gs, gm, mc, Road::FromPlay, tableStatus, timer);
+    ShowNode(gm.diceCases);
+    ApplySeatEntries(gs, gm, mc, Road::FromPlay, players);
+    FinishRestore(gs, gm, mc);
+    engine::log::Info("Reconnect data when game come from pause --:: {}", data.dump());
+    link::CloseLoadingScreen();
+}
+
+}  // namespace
+
+double PrizeTotal(const Json& data) {
+    double sum = 0;
+    for (const char* key : {"firstWinner", "secondWinner", "thirdWinner", "fourthWinner"}) {
+        const Json& w = ServerField(data, key);
+        sum += ServerDouble(w, "bonus") + ServerDouble(w, "winning");
+    }
+    return std::round(sum * 100.0) / 100.0;
+}
+
+std::string PrizeText(double total) {
+    return fmt::format("{}", total);
+}
+
+engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, Json data) {
+    co_await engine::Seconds(1);
+    try {
+        FullRejoin(receiver, data);
+    } catch (const std::exception& e) {
+        engine::log::Error("RJT_GTI_SET : {}", e.what());
+    }
+    if (GS::Inst) GS::Inst->isAppPause = false;
+}
+
+engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver&, Json data) {
+    try {
+        RejoinOnScreen(data);
+    } catch (const std::exception& e) {
+        engine::log::Error("setReconnect_RJTGTI_WhenReconnectFromPlaying : {}", e.what());
+    }
+    co_await engine::NextFrame();
+    if (GS::Inst) GS::Inst->isAppPause = false;
+}
+
+}  // namespace client::table_events

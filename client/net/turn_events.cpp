@@ -1,0 +1,186 @@
+#include "client/net/turn_events.h"
+
+#include <stdexcept>
+
+#include "client/core/gs.h"
+#include "client/net/other_areas.h"
+#include "client/net/socket_event_receiver.h"
+#include "client/net/table_event_values.h"
+#include "client/net/table_panels.h"
+#include "client/services/sound_manager.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_dice.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/players.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+
+namespace client::table_events {
+
+namespace {
+
+bool StoredOn(const char* key) {
+    auto* prefs = engine::Settings::Current();
+    return prefs && prefs->GetInt(key, 0) == 1;
+}
+
+// Every seated panel waits: no ring, no die to tap.
+void QuietPanels(GameManager& gm) {
+    for (Players* p : gm.ActivePlayerList) {
+        if (p->timerFill) {
+            p->timerFill->SetEnabled(false);
+            p->timerFill->fillAmount = 0;
+        }
+        if (auto* img = p->diceImage()) img->SetEnabled(false);
+        if (auto* anim = p->diceAnimation()) anim->SetEnabled(false);
+        if (p->Dice) p->Dice->interactable = false;
+        if (LudoDice* d = p->dice()) d->myTurn = false;
+    }
+}
+
+void GiveOwnTurn(GS& gs, LudoMatchController& mc, Players& panel) {
+    gs.UserTurn = true;
+    gs.LastTurn += 1;
+    mc.gamePlaystep = GamePlay::RollDice;
+    if (LudoDice* d = panel.dice()) d->myTurn = true;
+    if (panel.Dice) {
+        panel.Dice->interactable = true;
+        panel.Dice->node()->position.x = 6;
+    }
+    if (auto* anim = panel.diceAnimation()) anim->SetEnabled(true);
+    if (auto* img = panel.diceImage()) img->SetEnabled(true);
+    if (panel.innerBg && !panel.innerBg->node()->children().empty())
+        if (auto* marker = panel.innerBg->node()->children().front()->GetComponent<engine::Image>())
+            marker->SetEnabled(true);
+    if (StoredOn("SOUND")) SoundManager::Play(&SoundManager::UserTurn);
+    if (StoredOn("VIBRATE")) engine::platform::Vibrate();
+}
+
+}  // namespace
+
+void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
+    // A bad field ends the turn start where it is (the dispatcher logs it).
+    link::CloseLoadingScreen();
+    TableParts table = CurrentTable();
+    if (!table.gm || !table.mc) {
+        link::Skipped("SocketEventReceiver.UTS_Set_Data");
+        return;
+    }
+    GS& gs = *GS::Inst;
+    GameManager& gm = *table.gm;
+    LudoMatchController& mc = *table.mc;
+    mc.RESET_turn();
+    const int32_t si = SeatValue(data, "si");
+    mc.ActivePlayer = si;
+    if (data.contains("IsTtsix")) gs.IsThirdSix = ServerFlag(data, "IsTtsix");
+    QuietPanels(gm);
+    gs.TturnSeconds = ServerInt(data, "tt");
+    mc.timerstart = 0;
+    mc.PlayerTurnStart(si);
+    mc.WhenTimerStarted(0, si);
+    Players* panel = gm.GetPlayerSetIndex(si);
+    if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(si));
+    if (gs.gameType != GS::GameType::DICELESS) panel->updateReloadDice();
+    panel->updateDiceMainBG();
+    ShowNode(gm.diceCases);
+    if (si == gs.userinfo.Player_Seat) {
+        GiveOwnTurn(gs, mc, *panel);
+    } else {
+        gs.UserTurn = false;
+        gs.Partner_Left = false;
+        if (panel->Dice) panel->Dice->interactable = false;
+        gs.LastTurn = 0;
+    }
+    const int32_t dice = DiceValue(data, "diceValue", true);
+    mc.dicenumber = dice;
+    if (gs.gameType != GS::GameType::DICELESS) ShowNode(panel->diceObject);
+    for (const Json& entry : ArrayField(data, "tb_data")) {
+        if (!IsSeatEntry(entry)) continue;
+        const int32_t seat = SeatValue(entry, "si");
+        mc.updateScore(seat, ServerText(entry, "score"));
+        Players* p = gm.GetPlayerSetIndex(seat);
+        if (!p) continue;
+        StorePowerCounts(*p, entry);
+        if (ServerText(entry, "timeOutCount") != "-1")
+            p->turnCount = ServerInt(entry, "timeOutCount");
+    }
+    if (Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer))
+        if (active->SeatIndex == gs.userinfo.Player_Seat) ShowPowerCounts(gm, *active);
+    receiver.StartRoutine(setBoardDataOnUTS(data));
+    link::CloseLoadingScreen();
+    engine::log::Info("Set UTS Data --:: Dice Number --:: {}", dice);
+}
+
+engine::Routine setBoardDataOnUTS(Json data) {
+    // A move still running (a late "MUK") ends first; then the board follows the server.
+    auto moveEnded = engine::Until([] { return !GS::Inst || !GS::Inst->isMUKAnimation; });
+    co_await moveEnded;
+    LudoMatchController* mc = LudoMatchController::Inst;
+    if (!mc) co_return;
+    try {
+        mc->resetBoardTokenCurrentPosition(ArrayField(data, "tb_data"));
+    } catch (const std::exception& e) {
+        engine::log::Error("setBoardDataOnUTS : {}", e.what());
+    }
+}
+
+void RC_Set_Data(SocketEventReceiver&, const Json& data) {
+    TableParts table = CurrentTable();
+    if (!table.gm || !table.mc) {
+        link::Skipped("SocketEventReceiver.RC_Set_Data");
+        return;
+    }
+    try {
+        table.mc->dicenumber = DiceValue(data, "diceValue");
+        table.mc->ActivePlayer = SeatValue(data, "ak_si");
+        const int32_t si = SeatValue(data, "si");
+        Players* panel = table.gm->GetPlayerSetIndex(si);
+        LudoDice* die = panel ? panel->dice() : nullptr;
+        if (!die) return;
+        die->ReceiveRollDice(false);
+        engine::log::Info("Receive Roll Dice Event --:: seat Index --:: {}", si);
+    } catch (const std::exception&) {
+        // A roll result that does not read stops without a log entry.
+    }
+}
+
+void MUK_SET_DATA(SocketEventReceiver&, const Json& data) {
+    try {
+        LudoMatchController& mc = *RequireTable().mc;
+        mc.LastDiceNumber = DiceValue(data, "diceValue");
+        const int32_t si = SeatValue(data, "si");
+        const int32_t kukari = TokenIndexValue(data, "kukari");
+        mc.REceiveMovePlayer(si, kukari + 1, data);
+        mc.updateScore(si, ServerText(data, "score"));
+        mc.showTokenAimation(false);
+    } catch (const std::exception& e) {
+        engine::log::Error("MUK_SET_DATA : {}", e.what());
+    }
+}
+
+void KUK_SET(SocketEventReceiver&, const Json& data) {
+    TableParts table = CurrentTable();
+    if (!table.gm || !table.mc) {
+        link::Skipped("SocketEventReceiver.KUK_SET");
+        return;
+    }
+    try {
+        LudoMatchController& mc = *table.mc;
+        mc.killplayerid = {};
+        mc.killtokenindex = {};
+        table.gm->KillDataAll = Json::array();
+        mc.movement_property = MovementProperty::Kill;
+        mc.KillingToken = true;
+        const int32_t kukari = TokenIndexValue(data, "kukari");
+        const int32_t si = SeatValue(data, "si");
+        mc.killtokenindex.push_back(kukari + 1);
+        mc.killplayerid.push_back(si);
+        mc.updateScore(si, ServerText(data, "score"));
+    } catch (const std::exception&) {
+        // A capture that does not read stops without a log entry.
+    }
+}
+
+}  // namespace client::table_events
