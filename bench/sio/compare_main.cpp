@@ -74,10 +74,7 @@ double sioThroughput(const std::string& url, int count, const Json& payload) {
     sio::Client client(url);
     int received = 0;
     bool ended = false;
-    if (!getenv("SIO_BENCH_NO_HANDLER"))
-        client.on("flood", [&](const Json&) { ++received; });
-    else
-        received = count;
+    client.on("flood", [&](const Json&) { ++received; });
     client.on("flood-end", [&](const Json&) { ended = true; });
     connectOrDie(client);
     auto start = Clock::now();
@@ -117,37 +114,52 @@ int main(int argc, char** argv) {
         std::string url = server.url();
         // The JavaScript client reads a URL path as the namespace; its endpoint path is an option.
         std::string nodeUrl = "http://127.0.0.1:" + std::to_string(server.port());
-        Json payload = floodPayload();
-        std::string payloadText = payload.dump();
-        std::printf("server: node socket.io 4.8 on %s; event payload %zu bytes\n", url.c_str(),
-                    payloadText.size());
+        // Two kinds of server message: a table update, and the small heartbeat.
+        struct Flood {
+            const char* label;
+            Json payload;
+            std::string text;
+            double sioRate = 0, nodeRate = 0;
+        };
+        std::vector<Flood> floods = {
+            {"table update", floodPayload(), {}},
+            {"heartbeat", Json{{"en", "HB"}, {"data", Json::object()}}, {}}};
+        for (auto& f : floods) f.text = f.payload.dump();
+        std::printf("server: node socket.io 4.8 on %s\n", url.c_str());
 
         // Best of several runs for each, alternating so that both see the same machine.
         Rtt sioRtt{1e9, 1e9}, nodeRtt{1e9, 1e9};
-        double sioRate = 0, nodeRate = 0;
         for (int run = 0; run < runs; ++run) {
             auto s = sioRoundTrip(url, rttCount);
             auto n = runNode(nodeUrl, "rtt", rttCount, kRequestText);
             if (s.medianUs < sioRtt.medianUs) sioRtt = s;
             if (n["median_us"].get<double>() < nodeRtt.medianUs)
                 nodeRtt = {n["median_us"].get<double>(), n["p99_us"].get<double>()};
-            sioRate = std::max(sioRate, sioThroughput(url, floodCount, payload));
-            auto f = runNode(nodeUrl, "flood", floodCount, payloadText);
-            nodeRate = std::max(nodeRate, f["messages_per_s"].get<double>());
+            for (auto& f : floods) {
+                f.sioRate = std::max(f.sioRate, sioThroughput(url, floodCount, f.payload));
+                auto r = runNode(nodeUrl, "flood", floodCount, f.text);
+                f.nodeRate = std::max(f.nodeRate, r["messages_per_s"].get<double>());
+            }
         }
-        std::printf("\nround trip (%d samples, best median of %d runs)\n", rttCount, runs);
-        std::printf("  sio::Client          median %7.1f us   p99 %7.1f us\n", sioRtt.medianUs,
+        std::printf("\nround trip of \"req\" (%d samples, best median of %d runs)\n", rttCount,
+                    runs);
+        std::printf("  sio::Client           median %7.1f us   p99 %7.1f us\n", sioRtt.medianUs,
                     sioRtt.p99Us);
         std::printf("  node socket.io-client median %7.1f us   p99 %7.1f us\n", nodeRtt.medianUs,
                     nodeRtt.p99Us);
         std::printf("  node / sio median: %.2fx (target >= 1.00)\n",
                     nodeRtt.medianUs / sioRtt.medianUs);
-        std::printf("\nreceive throughput (%d events, best of %d runs)\n", floodCount, runs);
-        std::printf("  sio::Client           %10.0f events/s  %7.1f MB/s\n", sioRate,
-                    sioRate * (payloadText.size() + 13) / 1e6);
-        std::printf("  node socket.io-client %10.0f events/s  %7.1f MB/s\n", nodeRate,
-                    nodeRate * (payloadText.size() + 13) / 1e6);
-        std::printf("  sio / node: %.2fx (target >= 3.00)\n", sioRate / nodeRate);
+        for (const auto& f : floods) {
+            // On the wire: "42[\"flood\"," + payload + "]" plus a 2- to 4-byte frame header.
+            double bytes = static_cast<double>(f.text.size() + 12);
+            std::printf("\nreceive throughput, %s of %zu bytes (%d events, best of %d runs)\n",
+                        f.label, f.text.size(), floodCount, runs);
+            std::printf("  sio::Client           %10.0f events/s  %7.1f MB/s\n", f.sioRate,
+                        f.sioRate * bytes / 1e6);
+            std::printf("  node socket.io-client %10.0f events/s  %7.1f MB/s\n", f.nodeRate,
+                        f.nodeRate * bytes / 1e6);
+            std::printf("  sio / node: %.2fx (target >= 3.00)\n", f.sioRate / f.nodeRate);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sio_compare: %s\n", e.what());
         return 1;
