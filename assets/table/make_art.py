@@ -283,9 +283,14 @@ def ui():
 <circle cx="78" cy="78" r="74" fill="{light}" stroke="#ffffff" stroke-width="6"/>
 <circle cx="78" cy="62" r="28" fill="{dark}"/>
 <path d="M28 128 C 36 96, 120 96, 128 128 A 74 74 0 0 1 28 128 Z" fill="{dark}"/>''')
-    save("table_dice_slot", 170, 170, '''
+    # The slot shows a faint die while the seat's own die is hidden.
+    faint = "".join(f'<circle cx="{85 + px * 22}" cy="{84 + py * 22}" r="8" fill="#eadcc0"/>'
+                    for px, py in PIPS[5])
+    save("table_dice_slot", 170, 170, f'''
 <rect x="6" y="10" width="158" height="156" rx="36" fill="#00000040"/>
-<rect x="6" y="6" width="158" height="156" rx="36" fill="#fff8e7" stroke="#ffffff" stroke-width="5"/>''')
+<rect x="6" y="6" width="158" height="156" rx="36" fill="#fff8e7" stroke="#ffffff" stroke-width="5"/>
+<rect x="40" y="38" width="90" height="90" rx="20" fill="none" stroke="#eadcc0" stroke-width="5"/>
+{faint}''')
     save("table_turn_glow", 230, 230, '''
 <defs><radialGradient id="g"><stop offset="0.55" stop-color="#fff176" stop-opacity="0.9"/>
 <stop offset="1" stop-color="#fff176" stop-opacity="0"/></radialGradient></defs>

@@ -8,10 +8,12 @@
 #include "client/core/gs.h"
 #include "client/core/load_asset_bundle.h"
 #include "client/table/game_manager.h"
+#include "client/table/ludo_dice.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/ludo_player.h"
 #include "client/table/ludo_winning_controller.h"
 #include "client/table/number_cell_controller.h"
+#include "client/table/players.h"
 #include "engine/display.h"
 #include "table_scene.h"
 
@@ -90,6 +92,17 @@ int main(int argc, char** argv) {
             client::GameManager::Inst->onClickButtons("exit");
             scene.Step();
             ok &= Shoot(scene, out / "table_leave.png");
+        }
+        {
+            TableScene scene;
+            scene.SeatFour();
+            scene.Place({{7, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}});
+            scene.StepSeconds(0.6);
+            scene.StartTurn(0);
+            client::GameManager::Inst->GetPlayerSetIndex(0)->dice()->RollDice("normal");
+            scene.Roll(0, 6);
+            scene.StepSeconds(0.75);
+            ok &= Shoot(scene, out / "table_choice.png");
         }
         {
             TableScene scene;
