@@ -179,26 +179,31 @@ TEST_F(Dispatcher, RejoinSnapshotLoadsTheTableOnlyWhenNotAskedFromPlay) {
     };
     const Case cases[] = {
         {R"({"fromPlay":true,"gameType":"normal"})", GS::GameType::ONLINE, "Dashboard",
-         "setReconnect_RJTGTI_WhenReconnectFromPlaying"},
+         "setReconnect_RJTGTI_WhenReconnectFromPlaying : "},
         {R"({"fromPlay":"false","gameType":"normal"})", GS::GameType::ONLINE, "LudoPlay",
-         "SocketEventReceiver.RJT_GTI_SET"},
+         "RJT_GTI_SET : "},
         {R"({"fromPlay":false,"gameType":"private"})", GS::GameType::PLAYWITHFRIENDS, "LudoPlay",
-         "SocketEventReceiver.RJT_GTI_SET"},
+         "RJT_GTI_SET : "},
         {R"({"fromPlay":false,"gameType":"diceLess"})", GS::GameType::DICELESS, "Dashboard",
-         "SocketEventReceiver.RJT_GTI_SET"},
+         "RJT_GTI_SET : "},
         {R"({"fromPlay":false,"gameType":"other"})", GS::GameType::ONLINE, "LudoPlay",
-         "SocketEventReceiver.RJT_GTI_SET"},
+         "RJT_GTI_SET : "},
     };
     for (const Case& c : cases) {
         Show("Dashboard");
         gs->gameType = GS::GameType::DICELESS;
         gs->isMUKAnimation = true;
+        gs->isAppPause = true;
         receiver->ReceiveData(Json{{"en", "RJT_GTI"}, {"data", Json::parse(c.data)}});
         EXPECT_EQ(gs->gameType, c.type) << c.data;
         EXPECT_FALSE(gs->isMUKAnimation);
-        EXPECT_TRUE(Logged(c.routine)) << c.data;
         Settle();
         EXPECT_EQ(world().screenName(), c.screenAfter) << c.data;
+        // The routine ran (the full rejoin after its 1 s wait): these bare payloads fail there,
+        // logged under the routine's name, and the pause ends in every case.
+        StepSeconds(1);
+        EXPECT_TRUE(Logged(c.routine)) << c.data;
+        EXPECT_FALSE(gs->isAppPause) << c.data;
     }
 }
 
