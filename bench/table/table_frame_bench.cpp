@@ -72,8 +72,8 @@ void BM_TableFrameWithOffscreenRender(benchmark::State& state) {
     Busy busy;
     engine::DisplayOptions opts;
     opts.dataDir = client::LoadAssetBundle::ReadOnlyDataFolder();
-    opts.width = 540;
-    opts.height = 960;
+    opts.width = static_cast<int>(state.range(0));
+    opts.height = static_cast<int>(state.range(1));
     auto display = engine::CreateOffscreenDisplay(busy.scene.world(), opts);
     if (!display) {
         state.SkipWithError("no offscreen display");
@@ -88,7 +88,11 @@ void BM_TableFrameWithOffscreenRender(benchmark::State& state) {
         display->Render();
     }
 }
-BENCHMARK(BM_TableFrameWithOffscreenRender)->Unit(benchmark::kMicrosecond);
+// The desktop window's default size, and the full portrait canvas.
+BENCHMARK(BM_TableFrameWithOffscreenRender)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
