@@ -1,6 +1,6 @@
 """The lobby against the reference server: name, coins and picture; play online with its fee and
-prizes and a seat at a public table; a private room created by one client and joined by a second
-through the room code."""
+prizes; a private room created by one client and joined by a second through the room code; a game
+against a bot from "1vs1" to its result and back to the lobby."""
 
 import os
 import sys
@@ -83,13 +83,49 @@ def main():
             uids = {s["uid"] for s in table["seats"]}
             assert len(uids) == 2, table
 
-        # Play online to a seat: "1vs1" asks for a public table and the table screen loads.
+        # Play online against a bot to the result and back: "1vs1" seats the player at a public
+        # table; the server places three tokens home and one a step before, so the first roll of
+        # 1 ends the game.
+        server.control("timing", {"startDelayMs": 2500, "botWaitMs": 300, "botDelayMs": 200,
+                                  "moveStepMs": 30})
         with Client(server) as c:
-            c.wait_screen("Dashboard", 60)
+            me = lobby_shows_the_user(c, server)
             c.tap("OnlineMulitPlayer")
             c.wait(lambda x: shown(x, "Canvas/PlayOnlineCotroller/popup"), 10, "play online")
             c.tap("1vs1")
             c.wait_screen("LudoPlay", 30)
+
+            def my_table():
+                for t in server.control("tables")["tables"]:
+                    mine = [s for s in t["seats"] if s["uid"] == me["_id"]]
+                    if t["kind"] == "normal" and mine and len(t["seats"]) == 2:
+                        return t, mine[0]["si"]
+                return None
+
+            table, si = c.wait(lambda x: my_table(), 20, "a public table with a bot")
+            server.control("tokens", {"tbid": table["_id"], "si": si, "positions": [57, 57, 57, 56],
+                                      "winScore": 1000})
+
+            def my_roll():
+                for t in server.control("tables")["tables"]:
+                    turn = t["_id"] == table["_id"] and t["turn"]
+                    if turn and turn["si"] == si and turn["stage"] == "roll":
+                        return True
+                return False
+
+            c.wait(lambda x: my_roll(), 30, "the player's turn")
+            server.control("dice", {"values": [1], "tbid": table["_id"]})
+            dice = c.find(name="Player1")["path"] + "/diceObject/Dice"
+            c.wait(lambda x: x.try_tap(path=dice), 10, "the die to be pressable")
+            result = c.wait(lambda x: shown(x, c.find(name="ResultScreen")["path"]) and
+                            x.find(name="ResultScreen"), 30, "the result")
+            reward = text(c, result["path"] + "/ResultReward")
+            assert reward == "20", reward  # two seats: twice the fee of 10
+            c.screenshot(os.path.join(shots, "result.png"))
+            c.tap(path=result["path"] + "/exittimrOutUser")
+            c.wait_screen("Dashboard", 30)
+            c.wait(lambda x: text(x, "Canvas/userChips") == str(me["coins"] - 10 + 20), 10,
+                   "the prize in the lobby's coins")
     print("lobby e2e: 1 passed, 0 failed")
 
 
