@@ -1,0 +1,185 @@
+// Turn start, roll result, move, capture and time-out events on a seated online table.
+
+#include <gtest/gtest.h>
+
+#include "client/services/sound_manager.h"
+#include "tests/client/net/table_events_fixture.h"
+
+namespace client::test {
+namespace {
+
+class TurnEvents : public TableEventsTest {
+  protected:
+    void SetUp() override {
+        TableEventsTest::SetUp();
+        SeatOnline({0, 2});
+    }
+    static Json Board(std::vector<int> own = {1, 1, 1, 1}, std::vector<int> other = {1, 1, 1, 1},
+                      int otherTimeOuts = 0) {
+        return Json::array({Seat(0, own, 0, {3, 0, -1, 12}), Json::object(),
+                            Seat(2, other, otherTimeOuts, {5, 5, 5, 5}), Json::object()});
+    }
+    LudoDice* OwnDie() const { return Panel(0)->dice(); }
+    std::string LastClip() const {
+        auto* src = SoundManager::Inst->node()->GetComponent<engine::AudioSource>();
+        return src ? src->clip : "";
+    }
+};
+
+TEST_F(TurnEvents, OwnTurnEnablesTheDieAndCountsTurnsInARow) {
+    prefs().SetInt("SOUND", 1);
+    prefs().SetInt("VIBRATE", 1);
+    gs->IsThirdSix = true;
+    loading->OpenLoadingScreen("Please wait..");
+    Event("UTS", Turn(0, Board(), 0));
+    EXPECT_FALSE(loading->IsOpen());
+    EXPECT_EQ(mc()->ActivePlayer, 0);
+    EXPECT_TRUE(gs->IsThirdSix);  // no "IsTtsix": kept
+    EXPECT_TRUE(gs->UserTurn);
+    EXPECT_EQ(gs->LastTurn, 1);
+    EXPECT_EQ(gs->TturnSeconds, 29);  // the timer's start takes one second off
+    EXPECT_EQ(mc()->gamePlaystep, GamePlay::RollDice);
+    EXPECT_TRUE(OwnDie()->myTurn);
+    EXPECT_TRUE(Panel(0)->Dice->interactable);
+    EXPECT_TRUE(Panel(0)->diceAnimation()->enabled());
+    EXPECT_EQ(Panel(0)->Dice->node()->position.x, 6);
+    EXPECT_TRUE(Shown(gm()->diceCases));
+    EXPECT_EQ(LastClip(), "UserTurn");
+    EXPECT_TRUE(Logged("vibrate"));
+    EXPECT_TRUE(Logged("Set UTS Data --:: Dice Number --:: 0"));
+    // The own seat's power counts show on the counters.
+    EXPECT_EQ(gm()->evenTxt->text, "3x");
+    EXPECT_EQ(gm()->oddTxt->text, "0x");
+    EXPECT_EQ(gm()->highTxt->text, "0x");
+    EXPECT_EQ(gm()->lowTxt->text, "12x");
+    Step(30);
+    EXPECT_GT(gs->runningSecond, 0.9f);
+    EXPECT_TRUE(Panel(0)->timerFill->enabled());
+
+    Json again = Turn(0, Board(), 6);
+    again["IsTtsix"] = "false";
+    Event("UTS", again);
+    EXPECT_EQ(gs->LastTurn, 2);
+    EXPECT_FALSE(gs->IsThirdSix);
+    EXPECT_EQ(mc()->dicenumber, 6);
+}
+
+TEST_F(TurnEvents, AnotherSeatsTurnLeavesTheOwnDieOff) {
+    prefs().SetInt("SOUND", 0);
+    prefs().SetInt("VIBRATE", 0);
+    Event("UTS", Turn(0, Board()));
+    gs->Partner_Left = true;
+    Panel(0)->turnCount = 2;
+    Panel(2)->turnCount = 1;
+    gm()->updateDicePowerCounter(7, 7, 7, 7);
+    ClearSent();
+    Event("UTS", Turn(2, Json::array({Seat(0, {1, 1, 1, 1}, -1, {9, 9, 9, 9}), Json::object(),
+                                      Seat(2, {1, 1, 1, 1}, 2), Json::object()})));
+    EXPECT_FALSE(gs->UserTurn);
+    EXPECT_FALSE(gs->Partner_Left);
+    EXPECT_EQ(gs->LastTurn, 0);
+    EXPECT_FALSE(OwnDie()->myTurn);
+    EXPECT_FALSE(Panel(0)->Dice->interactable);
+    EXPECT_FALSE(Panel(2)->Dice->interactable);
+    EXPECT_EQ(mc()->gamePlaystep, GamePlay::None);
+    EXPECT_FALSE(Logged("vibrate"));
+    EXPECT_EQ(Panel(0)->turnCount, 2);  // "-1" keeps it
+    EXPECT_EQ(Panel(2)->turnCount, 2);
+    EXPECT_EQ(Panel(0)->eventCount, 9);    // stored on the panel ...
+    EXPECT_EQ(gm()->evenTxt->text, "7x");  // ... shown only on the own turn
+    EXPECT_EQ(mc()->HomeOfSeat(2)->score->text, "20");
+}
+
+TEST_F(TurnEvents, TurnStartOutOfRangeFailsWithoutTouchingTheTable) {
+    Event("UTS", Turn(0, Board()));
+    Event("UTS", Turn(4, Board()));
+    EXPECT_TRUE(Logged("UTS : \"si\" 4 is outside 0..3"));
+    EXPECT_EQ(mc()->ActivePlayer, 0);
+    Event("UTS", Turn(2, Board(), 9));
+    EXPECT_TRUE(Logged("UTS : \"diceValue\" 9 is outside 0..6"));
+}
+
+TEST_F(TurnEvents, OwnRollThenMoveOfTokenOne) {
+    Event("UTS", Turn(0, Board()));
+    ClearSent();
+    Event("RC", Json{{"si", 0}, {"ak_si", 0}, {"diceValue", 3}});
+    EXPECT_EQ(mc()->dicenumber, 3);
+    EXPECT_TRUE(Logged("Receive Roll Dice Event --:: seat Index --:: 0"));
+    StepSeconds(0.5);  // the roll animation; all four tokens on 1 move without a tap
+    EXPECT_TRUE(table_services::Traced("MUK 1 false"));
+    Event("MUK", Json{{"si", 0}, {"kukari", 0}, {"diceValue", 3}, {"score", "3"}});
+    EXPECT_EQ(mc()->LastDiceNumber, 3);
+    EXPECT_TRUE(gs->isMUKAnimation);
+    StepUntilStill();
+    EXPECT_EQ(Steps(0), (std::vector<int>{4, 1, 1, 1}));
+    EXPECT_EQ(mc()->HomeOfSeat(0)->score->text, "3");
+}
+
+TEST_F(TurnEvents, BadRollMoveAndCaptureChangeNothing) {
+    Event("UTS", Turn(2, Board(), 2));
+    Event("RC", Json{{"si", 2}, {"ak_si", 2}, {"diceValue", 7}});
+    Event("RC", Json{{"si", 2}, {"ak_si", 2}});
+    EXPECT_EQ(mc()->dicenumber, 2);
+    EXPECT_FALSE(Logged("Receive Roll Dice Event"));
+    EXPECT_FALSE(Logged("RC : "));  // silently
+    Event("MUK", Json{{"si", 2}, {"kukari", 4}, {"diceValue", 2}, {"score", "2"}});
+    EXPECT_TRUE(Logged("MUK_SET_DATA : \"kukari\" 4 is outside 0..3"));
+    EXPECT_FALSE(gs->isMUKAnimation);
+    Event("KUK", Json{{"si", 9}, {"kukari", 0}, {"score", "0"}});
+    EXPECT_TRUE(mc()->killplayerid.empty());
+    Step(5);
+    EXPECT_EQ(Steps(2), (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST_F(TurnEvents, CaptureSendsTheVictimBackWhenTheMoveEnds) {
+    // The other seat's token 1 stands on own position 6 (its own position 32); ours moves 3 to it.
+    Event("UTS", Turn(0, Board({3, 1, 1, 1}, {32, 1, 1, 1})));
+    StepUntilStill();
+    EXPECT_EQ(Steps(0)[0], 3);
+    EXPECT_EQ(Steps(2)[0], 32);
+    Event("MUK", Json{{"si", 0}, {"kukari", 0}, {"diceValue", 3}, {"score", "25"}});
+    Event("KUK", Json{{"si", 2}, {"kukari", 0}, {"score", "0"}});
+    EXPECT_TRUE(mc()->KillingToken);
+    EXPECT_EQ(mc()->movement_property, MovementProperty::Kill);
+    EXPECT_EQ(mc()->killtokenindex, std::vector<int32_t>{1});
+    EXPECT_EQ(mc()->killplayerid, std::vector<int32_t>{2});
+    EXPECT_EQ(mc()->HomeOfSeat(2)->score->text, "0");
+    StepUntilStill();
+    StepSeconds(2);  // the walk back of 31 cells
+    EXPECT_EQ(Steps(0)[0], 6);
+    EXPECT_EQ(Steps(2)[0], 1);
+    EXPECT_FALSE(mc()->KillingToken);
+}
+
+TEST_F(TurnEvents, TurnStartDuringAMoveCorrectsTheBoardOnlyAfterIt) {
+    Event("UTS", Turn(2, Board()));
+    Event("MUK", Json{{"si", 2}, {"kukari", 0}, {"diceValue", 4}, {"score", "4"}});
+    ASSERT_TRUE(gs->isMUKAnimation);
+    // The next turn already says where everything stands, and token 2 of seat 0 stands on 10.
+    Event("UTS", Turn(0, Board({1, 10, 1, 1}, {5, 1, 1, 1})));
+    Step(3);
+    EXPECT_TRUE(gs->isMUKAnimation);
+    EXPECT_EQ(Steps(0)[1], 1);  // not yet: the move runs first
+    StepUntilStill();
+    EXPECT_EQ(Steps(2)[0], 5);
+    EXPECT_EQ(Steps(0)[1], 10);
+}
+
+TEST_F(TurnEvents, ThirdTimeOutWarnsOnlyTheOwnSeat) {
+    struct Case {
+        int si, count;
+        bool warned;
+    };
+    for (const Case c : {Case{0, 2, false}, Case{2, 3, false}, Case{0, 3, true}}) {
+        table_services::ClearTrace();
+        Event("TUT", Json{{"si", c.si}, {"timeOutCount", c.count}});
+        EXPECT_EQ(Panel(c.si)->turnCount, c.count);
+        EXPECT_EQ(table_services::Traced("ALERT You\u2019ll get kicked out after next turn skip"),
+                  c.warned)
+            << c.si << " " << c.count;
+    }
+    Event("TUT", Json{{"si", 6}, {"timeOutCount", 3}});  // no such seat: nothing breaks
+}
+
+}  // namespace
+}  // namespace client::test
