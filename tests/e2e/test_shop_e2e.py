@@ -1,6 +1,7 @@
 """A player without coins tops up and spends: the server's "ERROR" opens the buy-coins popup, four
 rewarded sandbox adverts watched to their end earn the advert credit, the sandbox store sells the
-coin pack (the server checks its receipt), and the power shop sells a pack of dice powers."""
+coin pack (the server checks its receipt), the power shop sells a pack of dice powers, and the
+player rolls with one of those powers at a table."""
 
 import json
 import os
@@ -60,6 +61,7 @@ def main():
                                   "passDelayMs": 100, "icDelayMs": 100, "captureDelayMs": 100})
         with Client(server, manual_clock=True) as c:
             c.wait_screen("Dashboard", 60)
+            c.step(60)  # the sign-in's own switch to the lobby may still be on its way
             uid = c.state()["GS"]["userinfo"]["ID"]
             server.control("user", {"uid": uid, "coins": 0})
 
@@ -99,6 +101,28 @@ def main():
             if bought <= before:
                 raise E2EError(f"evenPower {before} -> {bought}: the pack was not bought")
 
+
+            # A table: roll with the even power on the own turn; the game ends with that move.
+            c.tap("OnlineMulitPlayer")
+            c.wait(lambda c: shown(c, "1vs1"), what="the play-online screen")
+            c.tap("1vs1")
+            c.wait_screen("LudoPlay", 60)
+            c.wait(lambda c: shown(c, "diceCases"), timeout=90, what="the own turn")
+            table = next(t for t in server.control("tables")["tables"]
+                         if any(s.get("uid") == uid for s in t.get("seats", [])))
+            seat = next(s for s in table["seats"] if s.get("uid") == uid)
+            server.control("tokens", {"tbid": table["_id"], "si": seat["si"],
+                                      "positions": [1, 1, 1, 1], "winScore": 1})
+            since = c.log_lines(1 << 62)["next"]
+            c.tap("evenRoll")
+            rolls = c.wait(lambda c: received(c, "RC", since), what="the roll")
+            if rolls[0]["diceValue"] % 2:
+                raise E2EError(f"an even roll gave {rolls[0]['diceValue']}")
+            wait_until(lambda: user(server, uid)["evenPower"] == bought - 1, 10,
+                       "the power to be used")
+            # A free choice of tokens waits for a tap; a forced one moves by itself.
+            c.try_tap("B1")
+            c.wait(lambda c: received(c, "WD", since), timeout=60, what="the result")
 
 if __name__ == "__main__":
     main()
