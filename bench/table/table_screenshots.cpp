@@ -73,10 +73,10 @@ int main(int argc, char** argv) {
         scene.StepSeconds(0.6);
         auto* gm = client::GameManager::Inst;
         gm->OnReceiveWinnerevent(client::GameManager::Json::parse(R"({"players": [
-            {"ui": {"_id": "me"}, "score": 64, "prize": 1400},
-            {"ui": {"_id": "r"}, "score": 41, "prize": 400},
-            {"ui": {"_id": "g"}, "score": 30, "prize": 200},
-            {"ui": {"_id": "y"}, "score": 12, "prize": 0}]})"));
+            {"ui": {"_id": "me", "un": "You"}, "score": 64, "prize": 1400},
+            {"ui": {"_id": "r", "un": "Riya"}, "score": 41, "prize": 400},
+            {"ui": {"_id": "g", "un": "Gopal"}, "score": 30, "prize": 200},
+            {"ui": {"_id": "y", "un": "Yash"}, "score": 12, "prize": 0}]})"));
         auto* w = client::LudoWinningController::Inst;
         w->setFirstTextData(client::GameManager::Json::parse(R"({"winning": 1200, "bonus": 200})"));
         w->OnClickButton("1");

@@ -11,6 +11,31 @@
 
 namespace client {
 
+namespace {
+
+// The finishing order on the result card's rank rows: name and prize of each listed player.
+void ShowRanks(const Json& data) {
+    auto* w = engine::World::Current();
+    if (!w || !data.is_object() || !data.contains("players") || !data["players"].is_array()) return;
+    const Json& players = data["players"];
+    for (size_t i = 0; i < 4; ++i) {
+        engine::Node* name = w->FindNode("RankPlayer" + std::to_string(i + 1));
+        engine::Node* prize = w->FindNode("RankPrize" + std::to_string(i + 1));
+        auto* nameText = name ? name->GetComponent<engine::Text>() : nullptr;
+        auto* prizeText = prize ? prize->GetComponent<engine::Text>() : nullptr;
+        if (!nameText || !prizeText) continue;
+        nameText->text.clear();
+        prizeText->text.clear();
+        if (i >= players.size() || !players[i].is_object()) continue;
+        const Json& entry = players[i];
+        if (entry.contains("ui") && entry["ui"].is_object() && entry["ui"].contains("un"))
+            nameText->text = ServerText(entry["ui"]["un"]);
+        if (entry.contains("prize")) prizeText->text = ServerText(entry["prize"]);
+    }
+}
+
+}  // namespace
+
 engine::Routine GameManager::CoinStream(engine::Node* start, double duration,
                                         std::vector<engine::Vec3> path) {
     if (!ui_ || !start) co_return;
@@ -75,6 +100,7 @@ engine::Routine GameManager::WinnerRoutine(Json data) {
     } catch (const std::exception& e) {
         engine::log::Error("OnReceiveWinnerevent : {}", e.what());
     }
+    ShowRanks(data);
     if (ResultTitle)
         ResultTitle->sprite =
             table_services::ResourceSprite(rank == 1 ? "Play/Winner" : "Play/Loser");

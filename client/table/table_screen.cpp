@@ -226,6 +226,10 @@ void BuildResultScreen(Node* ui) {
                  {0, y, 0});
         AddText(result, "RankName" + std::to_string(i + 1), ranks[i], 44, {200, 60}, {-250, y, 0},
                 kBrown, true);
+        AddText(result, "RankPlayer" + std::to_string(i + 1), "", 40, {300, 60}, {-40, y, 0},
+                kBrown, true);
+        AddText(result, "RankPrize" + std::to_string(i + 1), "", 40, {160, 60}, {180, y, 0},
+                Color::Hex("#2e7d32"), true);
         AddButton(result, std::to_string(i + 1), "table_icon_info", {80, 80}, {300, y, 0},
                   [](const std::string& n) {
                       if (LudoWinningController::Inst)

@@ -75,6 +75,10 @@ TEST_F(TableScreen, TheResultShowsRankScoreAndPrizeAfterTheWait) {
     EXPECT_EQ(gm()->ResultScore->text, "45");
     EXPECT_EQ(gm()->ResultReward->text, "20");
     EXPECT_TRUE(table_services::Traced("AD gameComplete"));
+    // The rank rows list the finishing order.
+    EXPECT_EQ(world_->FindNode("RankPrize1")->GetComponent<engine::Text>()->text, "100");
+    EXPECT_EQ(world_->FindNode("RankPrize2")->GetComponent<engine::Text>()->text, "20");
+    EXPECT_EQ(world_->FindNode("RankPrize3")->GetComponent<engine::Text>()->text, "");
 
     data["players"][0]["ui"]["_id"] = "me";
     data["players"][1]["ui"]["_id"] = "u2";
