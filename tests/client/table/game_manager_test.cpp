@@ -155,21 +155,26 @@ TEST_F(TableScreen, TheEntryFeeCoinsFlyAndThePrizePopupComesAndGoes) {
         gs().gameinfo.maxPlayer = c.seats;
         gs().gameType = GS::GameType::ONLINE;
         gm()->setBootAnimation();
-        std::set<engine::Node*> coins;
-        size_t most = 0;
+        size_t made = 0, most = 0;
         engine::Node* ui = world_->FindNode("UI");
         for (int f = 0; f < 60 * 6; ++f) {
             size_t now = 0;
-            for (const auto& ch : ui->children())
-                if (ch->name() == "ChipsPrefab" && !ch->IsDestroyed()) {
-                    coins.insert(ch.get());
-                    ++now;
+            for (const auto& ch : ui->children()) {
+                if (ch->name() != "ChipsPrefab" || ch->IsDestroyed()) continue;
+                ++now;
+                // A coin seen for the first time is marked (node addresses are reused).
+                if (ch->alpha == 1) {
+                    ++made;
+                    ch->alpha = 0.999f;
                 }
+            }
             most = std::max(most, now);
-            if (f == 60 * 3 + 6) EXPECT_EQ(gm()->winTargetPopup->scale.x, 1);
+            if (f == 60 * 3 + 6) {
+                EXPECT_EQ(gm()->winTargetPopup->scale.x, 1);
+            }
             Step();
         }
-        EXPECT_EQ(coins.size(), c.coins);
+        EXPECT_EQ(made, c.coins);
         EXPECT_LE(most, 4u * 6u);  // each coin lives 0.72 s: six of a stream at once at most
         EXPECT_EQ(gm()->winTargetPopup->scale.x, 0);
         size_t left = 0;
