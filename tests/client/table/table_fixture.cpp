@@ -1,5 +1,6 @@
 #include "table_fixture.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
