@@ -1,0 +1,258 @@
+// The rejoin: the full rejoin after a new sign-in, the rejoin of a table on screen, the prize
+// total, and the background handling that asks for it.
+
+#include <gtest/gtest.h>
+
+#include "client/net/rejoin_events.h"
+#include "client/table/ludo_gs.h"
+#include "tests/client/net/table_events_fixture.h"
+
+namespace client::test {
+namespace {
+
+class Rejoin : public TableEventsTest {
+  protected:
+    // A running two-seat table as the server describes it to the own seat 0.
+    static Json RejoinData(bool fromPlay, Json players = nullptr) {
+        if (players.is_null())
+            players = Json::array({Seat(0, {5, 1, 1, 14}, 1, {2, 0, 1, 3}), Json::object(),
+                                   Seat(2, {20, 1, 1, 1}, 0, {2, 0, 1, 3}), Json::object()});
+        Json d = Snapshot("normal", players);
+        d["fromPlay"] = fromPlay;
+        d["si"] = 0;
+        d["uid"] = "me";
+        d["maxSeat"] = 2;
+        d["turn"] = 0;
+        d["uldv"] = 4;
+        d["Timer"] = 20;
+        d["tt"] = 30;
+        d["leave_players"] = Json::array();
+        for (const char* w : {"firstWinner", "secondWinner", "thirdWinner", "fourthWinner"})
+            d[w] = Json{{"bonus", 0}, {"winning", 0}};
+        d["firstWinner"]["winning"] = 200;
+        return d;
+    }
+    // The full rejoin as it comes after a new sign-in: the table screen loads, 1 s later the data.
+    void FullRejoin(const Json& data) {
+        Show("Dashboard");
+        gs->isCanRejoin = true;
+        gs->isAppPause = true;
+        Event("RJT_GTI", data);
+        StepSeconds(1.2);
+    }
+    // A table on screen (seats 0 and 2), paused and back, then the on-screen rejoin.
+    void OnScreenRejoin(const Json& data) {
+        if (!GameManager::Inst || gm()->ActivePlayerList.empty()) SeatOnline({0, 2});
+        Event("UTS", Turn(2, Json::array({Seat(0, {1, 1, 1, 1}, -1), Json::object(),
+                                          Seat(2, {1, 1, 1, 1}, -1), Json::object()})));
+        world().SetPaused(true);
+        world().SetPaused(false);
+        ASSERT_TRUE(gs->isAppPause);
+        Event("RJT_GTI", data);
+    }
+};
+
+TEST_F(Rejoin, FullRejoinRebuildsTheTableAndRestoresTheOwnTurn) {
+    Json data = RejoinData(false);
+    data["players"][0]["playerStatus"] = "RD";
+    FullRejoin(data);
+    EXPECT_EQ(world().screenName(), "LudoPlay");
+    EXPECT_FALSE(gs->isAppPause);
+    EXPECT_FALSE(gs->isCanRejoin);
+    EXPECT_FALSE(loading->IsOpen());
+    EXPECT_EQ(gs->userinfo.Player_Seat, 0);
+    EXPECT_EQ(gs->MaxPlayer, 2);
+    EXPECT_EQ(gs->userinfo.Current_Table_ID, "tb-1");
+    EXPECT_EQ(Steps(0), (std::vector<int>{5, 1, 1, 14}));
+    EXPECT_EQ(Steps(2), (std::vector<int>{20, 1, 1, 1}));
+    EXPECT_EQ(mc()->ActivePlayer, 0);
+    EXPECT_EQ(mc()->dicenumber, 4);
+    EXPECT_EQ(mc()->timerstart, 10);
+    EXPECT_EQ(LudoGS::Inst->totalSecond, 30);
+    EXPECT_TRUE(gs->UserTurn);
+    EXPECT_TRUE(Panel(0)->dice()->myTurn);
+    EXPECT_TRUE(mc()->cancelTimer.IsRunning());
+    // "RD": rolled, not moved yet: the move is offered again, without the power choices.
+    EXPECT_EQ(mc()->gamePlaystep, GamePlay::PlayerMovement);
+    EXPECT_FALSE(Shown(gm()->diceCases));
+    EXPECT_EQ(Panel(0)->eventCount, 2);
+    EXPECT_EQ(gm()->evenTxt->text, "2x");
+    EXPECT_EQ(gm()->oddTxt->text, "0x");
+    EXPECT_TRUE(Logged("Reconnect all data set when kill game and rejoin --:: "));
+}
+
+TEST_F(Rejoin, FullRejoinWithoutARunningTurn) {
+    struct Case {
+        const char* what;
+        Json change;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"Timer 1", Json{{"Timer", 1}}, true},
+        {"turn -1", Json{{"turn", -1}}, true},
+        {"empty tableStatus", Json{{"tableStatus", ""}}, false},
+    };
+    for (const Case& c : cases) {
+        Json data = RejoinData(false);
+        data.update(c.change);
+        FullRejoin(data);
+        EXPECT_FALSE(mc()->cancelTimer.IsRunning()) << c.what;
+        EXPECT_FALSE(Panel(0)->dice()->myTurn) << c.what;
+        EXPECT_FALSE(Panel(0)->Dice->interactable) << c.what;
+        EXPECT_FALSE(gs->isAppPause) << c.what;
+        EXPECT_EQ(Panel(0)->eventCount, c.change.contains("turn") ? 0 : 2) << c.what;
+        EXPECT_EQ(Steps(0),
+                  c.placed ? std::vector<int>({5, 1, 1, 14}) : std::vector<int>({1, 1, 1, 1}))
+            << c.what;
+    }
+}
+
+TEST_F(Rejoin, LeaversAreClearedAndAMissingOwnSeatOnlyResetsTheTurn) {
+    Json data = RejoinData(false);
+    data["leave_players"] = Json::array({Json{{"si", 2}}});
+    FullRejoin(data);
+    EXPECT_TRUE(Steps(2).empty());
+    EXPECT_EQ(mc()->HomeOfSeat(2)->score->text, "00");
+    EXPECT_EQ(gm()->ALLKUKARIS.size(), 4u);
+
+    Json notSeated = RejoinData(false, Json::array({Json::object(), Json::object(),
+                                                    Seat(2, {20, 1, 1, 1}), Json::object()}));
+    FullRejoin(notSeated);
+    EXPECT_TRUE(gs->isCanRejoin);  // stays: the own seat was not found
+    EXPECT_FALSE(gs->isAppPause);
+    EXPECT_FALSE(loading->IsOpen());
+    EXPECT_EQ(mc()->gamePlaystep, GamePlay::None);
+
+    Json bad = RejoinData(false);
+    bad["leave_players"] = Json::array({Json{{"si", 11}}});
+    FullRejoin(bad);
+    EXPECT_TRUE(Logged("RJT_GTI_SET : \"si\" 11 is outside 0..3"));
+    EXPECT_FALSE(gs->isAppPause);
+}
+
+TEST_F(Rejoin, OnScreenRejoinBringsTheBoardTurnAndCountsUpToDate) {
+    Json data = RejoinData(true);
+    data["players"][0]["timeOutCount"] = 2;
+    data["players"][2]["timeOutCount"] = -1;
+    SeatOnline({0, 2});
+    Panel(2)->turnCount = 1;
+    if (!gm()->entryFeeText)  // the screen's text for the prize total
+        gm()->entryFeeText =
+            world().screenRoot().AddChild("entryFeeText")->AddComponent<engine::Text>();
+    OnScreenRejoin(data);
+    EXPECT_FALSE(loading->IsOpen());
+    EXPECT_TRUE(gs->isAppPause);  // until the next frame
+    Step();
+    EXPECT_FALSE(gs->isAppPause);
+    EXPECT_FALSE(gs->isCanRejoin);
+    EXPECT_EQ(Steps(0), (std::vector<int>{5, 1, 1, 14}));
+    EXPECT_EQ(Steps(2), (std::vector<int>{20, 1, 1, 1}));
+    EXPECT_EQ(mc()->ActivePlayer, 0);
+    EXPECT_EQ(mc()->gamePlaystep, GamePlay::RollDice);
+    EXPECT_TRUE(Panel(0)->Dice->interactable);
+    EXPECT_EQ(Panel(0)->turnCount, 2);
+    EXPECT_EQ(Panel(2)->turnCount, 1);  // "-1" keeps it
+    EXPECT_EQ(mc()->HomeOfSeat(2)->score->text, "20");
+    EXPECT_EQ(gm()->entryFeeText->text, "200");
+    EXPECT_DOUBLE_EQ(gs->userinfo.totalPrizeAmount, 200);
+    EXPECT_TRUE(Logged("Reconnect data when game come from pause --:: "));
+}
+
+TEST_F(Rejoin, OnScreenRejoinForAnotherSeatsTurnAndItsFailure) {
+    Json data = RejoinData(true);
+    data["turn"] = 2;
+    OnScreenRejoin(data);
+    Step();
+    EXPECT_FALSE(gs->UserTurn);
+    EXPECT_FALSE(Panel(0)->Dice->interactable);
+    EXPECT_TRUE(Panel(2)->dice()->myTurn);
+    EXPECT_FALSE(Panel(2)->Dice->interactable);
+    EXPECT_TRUE(mc()->cancelTimer.IsRunning());
+
+    Json bad = RejoinData(true);
+    bad.erase("tt");
+    OnScreenRejoin(bad);
+    EXPECT_TRUE(Logged("setReconnect_RJTGTI_WhenReconnectFromPlaying : "));
+    EXPECT_TRUE(loading->IsOpen());  // a failure before the end keeps the overlay
+    Step();
+    EXPECT_FALSE(gs->isAppPause);
+}
+
+TEST_F(Rejoin, PrizeTotalIsRoundedToTwoDecimals) {
+    Json data = RejoinData(true);
+    data["firstWinner"] = Json{{"bonus", 10.5}, {"winning", "20.25"}};
+    EXPECT_DOUBLE_EQ(table_events::PrizeTotal(data), 30.75);
+    EXPECT_EQ(table_events::PrizeText(table_events::PrizeTotal(data)), "30.75");
+    data["firstWinner"] = Json{{"bonus", 0.333}, {"winning", 0.333}};
+    EXPECT_DOUBLE_EQ(table_events::PrizeTotal(data), 0.67);
+    EXPECT_EQ(table_events::PrizeText(0.67), "0.67");
+    data.erase("fourthWinner");
+    EXPECT_THROW(table_events::PrizeTotal(data), ServerValueError);
+}
+
+TEST_F(Rejoin, BackgroundAndBackOnEachScreen) {
+    struct Case {
+        const char* screen;
+        bool payment;
+        const char* killAfterPause;
+        bool asksTheServer;
+    };
+    const Case cases[] = {
+        {"Dashboard", false, "true", false},
+        {"Dashboard", true, "false", false},
+        {"LudoPlay", false, "false", true},
+        {"LudoPlayDiceLess", false, "false", false},
+    };
+    for (const Case& c : cases) {
+        Show(c.screen);
+        loading->CloseLoadingScreen();  // the board's own "Please wait.." of its start
+        prefs().SetString("KILL", "false");
+        gs->isPaymentRun = c.payment;
+        gs->isAppPause = false;
+        gs->isMUKReceive = false;
+        ClearSent();
+        world().SetPaused(true);
+        EXPECT_EQ(prefs().GetString("KILL"), c.killAfterPause) << c.screen;
+        world().SetPaused(false);
+        EXPECT_EQ(prefs().GetString("KILL"), "false") << c.screen;
+        EXPECT_EQ(loading->IsOpen(), c.asksTheServer) << c.screen;
+        EXPECT_EQ(gs->isAppPause, c.asksTheServer) << c.screen;
+        EXPECT_EQ(gs->isMUKReceive, c.asksTheServer) << c.screen;
+        const std::vector<Json> sent = Sent();
+        ASSERT_EQ(sent.size(), c.asksTheServer ? 1u : 0u) << c.screen;
+        if (c.asksTheServer) {
+            EXPECT_EQ(sent[0]["en"], "RJT");
+            EXPECT_EQ(sent[0]["data"]["_id"], "me");
+            EXPECT_EQ(sent[0]["data"]["fromPlay"], true);
+            EXPECT_EQ(loading->text->text, "Reconnecting..");
+        }
+    }
+    // Back on the start-up screen the stored flag stays as it was.
+    Show("SplashScreen");
+    prefs().SetString("KILL", "true");
+    world().SetPaused(false);
+    EXPECT_EQ(prefs().GetString("KILL"), "true");
+}
+
+TEST_F(Rejoin, BackOnTheTableStopsTheRunningMoveAndDropsTurnEvents) {
+    SeatOnline({0, 2});
+    Event("UTS", Turn(2, Json::array({Seat(0, {1, 1, 1, 1}), Json::object(), Seat(2, {1, 1, 1, 1}),
+                                      Json::object()})));
+    Event("MUK", Json{{"si", 2}, {"kukari", 0}, {"diceValue", 5}, {"score", "5"}});
+    Step(3);
+    ASSERT_TRUE(gs->moveMentAnim.IsRunning());
+    world().SetPaused(true);
+    world().SetPaused(false);
+    EXPECT_FALSE(gs->moveMentAnim.IsRunning());
+    const int stepped = Steps(2)[0];
+    EXPECT_LT(stepped, 6);
+    Event("UTS", Turn(0, Json::array()));
+    Event("MUK", Json{{"si", 2}, {"kukari", 1}, {"diceValue", 5}, {"score", "5"}});
+    Step(60);
+    EXPECT_EQ(mc()->ActivePlayer, 2);  // dropped while the rejoin is pending
+    EXPECT_EQ(Steps(2)[1], 1);
+    EXPECT_EQ(Steps(2)[0], stepped);
+}
+
+}  // namespace
+}  // namespace client::test
