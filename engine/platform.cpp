@@ -146,4 +146,17 @@ int TargetFrameRate() {
     return S().targetFps;
 }
 
+namespace {
+bool gQuitRequested = false;
+}
+
+void RequestQuit() {
+    log::Info("platform: quit requested");
+    gQuitRequested = true;
+}
+
+bool QuitRequested() {
+    return gQuitRequested;
+}
+
 }  // namespace engine::platform

@@ -47,4 +47,8 @@ Orientation GetOrientation();
 void SetTargetFrameRate(int fps);
 int TargetFrameRate();
 
+// The game asks to end (the phone's "quit"); the program's loop ends after the current frame.
+void RequestQuit();
+bool QuitRequested();
+
 }  // namespace engine::platform

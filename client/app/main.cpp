@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     if (opts->manualClock) {
         // Time moves only when the driver steps it.
         if (!automation) engine::log::Error("--manual-clock without --automation: nothing moves");
-        while (!gQuit) {
+        while (!gQuit && !engine::platform::QuitRequested()) {
             if (automation)
                 automation->Poll(100);
             else
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
                 fps = want;
                 loop.SetTargetFps(fps > 0 ? fps : 60);
             }
-            return gQuit != 0 || closed;
+            return gQuit != 0 || closed || engine::platform::QuitRequested();
         });
     }
     engine::log::Info("ludo stopped");

@@ -8,8 +8,12 @@
 #include "client/core/ludo_loading.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/socket_event_manager.h"
+#include "client/services/clipboard_extension.h"
+#include "client/services/share_controller.h"
+#include "client/shop/ads.h"
 #include "engine/asset_archive.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 
 namespace client::table_services {
 
@@ -111,22 +115,22 @@ std::string ResourceSprite(const std::string& path) {
 
 void ShowInterstitialGameComplete() {
     Record("AD gameComplete");
-    NotBuiltYet("Ads.ShowInt");
+    Ads::ShowInt(AdPlacement::gameComplete);
 }
 
 void Share(const std::string& text, const std::string& link) {
     Record("SHARE " + text + link);
-    NotBuiltYet("ShareController.Share");
+    ShareController::Share(text, link);
 }
 
 void WhatsAppShare(const std::string& text, const std::string& link) {
     Record("WHATSAPP " + text + link);
-    NotBuiltYet("ShareController.WhatsAppShare");
+    ShareController::WhatsAppShare(text, link);
 }
 
 void CopyToClipboard(const std::string& text) {
     Record("CLIPBOARD " + text);
-    NotBuiltYet("ClipboardExtension.CopyToClipboard");
+    ClipboardExtension::CopyToClipboard(text);
 }
 
 void ShowToast() {
@@ -136,7 +140,7 @@ void ShowToast() {
 
 void QuitApplication() {
     Record("QUIT");
-    NotBuiltYet("quitting the application");
+    engine::platform::RequestQuit();
 }
 
 ScreenPixels ScreenSize() {
