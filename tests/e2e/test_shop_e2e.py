@@ -1,7 +1,7 @@
 """A player without coins tops up and spends: the server's "ERROR" opens the buy-coins popup, four
 rewarded sandbox adverts watched to their end earn the advert credit, the sandbox store sells the
 coin pack (the server checks its receipt), the power shop sells a pack of dice powers, and the
-player rolls with one of those powers at a table."""
+player rolls with one of those powers at a table; after the game an interstitial shows."""
 
 import json
 import os
@@ -123,6 +123,15 @@ def main():
             # A free choice of tokens waits for a tap; a forced one moves by itself.
             c.try_tap("B1")
             c.wait(lambda c: received(c, "WD", since), timeout=60, what="the result")
+
+            # Well past the first-advert time and no interstitial closed yet: one shows after the
+            # game, and its close button comes after a few seconds.
+            c.wait(lambda c: shown(c, "SandboxAd"), timeout=30, what="the interstitial")
+            if c.try_tap("AdClose"):
+                raise E2EError("the interstitial could be closed at once")
+            c.step(4 * 60)
+            c.tap("AdClose")
+            c.wait(lambda c: not c.find("SandboxAd"), what="the interstitial to close")
 
 if __name__ == "__main__":
     main()
