@@ -1,0 +1,216 @@
+"""Playing a public two-seat table against a bot through the client's screens, for the table
+scenarios: the client's taps go through the lobby and the table as a player's would, the board is
+compared with the server's after every turn start, and the result screen with the server's result.
+
+    with Server() as server, Client(server) as client:
+        game = TableGame(server, client)
+        game.sit_down()                       # lobby -> "OnlineMulitPlayer" -> "1vs1" -> table
+        game.place({"me": [52, 54, 57, 57]})  # before the first turn
+        game.play_until(lambda: game.finished())
+"""
+
+import json
+import time
+
+from harness import E2EError
+
+# Fast server timings; a bot waits long enough after each turn start for the board to be compared.
+TIMING = {"botWaitMs": 200, "botDelayMs": 1500, "loadDelayMs": 300, "startDelayMs": 1500,
+          "moveStepMs": 30, "passDelayMs": 300, "icDelayMs": 200, "turnTimeMs": 30000}
+
+
+def shown(client, path):
+    node = client.find(path=path)
+    return bool(node) and node.get("scale", [0])[0] == 1
+
+
+class TableGame:
+    def __init__(self, server, client):
+        self.server, self.client = server, client
+        self.uid = None
+        self.table_id = None
+        self.seat = None
+        self.log_cursor = 0
+        self.turn_starts = 0  # "UTS" received by the client so far
+        self.compared = 0     # of those, compared with the server's board
+
+    # --- server side
+
+    def table(self):
+        for t in self.server.control("tables")["tables"]:
+            if t["_id"] == self.table_id:
+                return t
+        return None
+
+    def server_board(self, table=None):
+        table = table or self.table()
+        return {s["si"]: list(s["tokens"]) for s in table["seats"] if not s["left"]}
+
+    # --- client side
+
+    def state(self):
+        return self.client.state()
+
+    def client_board(self, state=None):
+        t = (state or self.state()).get("table")
+        if not t:
+            return None
+        colour_of_seat = {p["SeatIndex"]: p["tokenColor"] for p in t["panels"]
+                          if p["status"] == "play"}
+        board = {}
+        for seat, colour in colour_of_seat.items():
+            tokens = sorted((x for x in t["tokens"] if x["color"] == colour),
+                            key=lambda x: x["playerno"])
+            if tokens:
+                board[seat] = [x["MovementStep"] for x in tokens]
+        return board
+
+    def new_log(self):
+        answer = self.client.log_lines(self.log_cursor)
+        self.log_cursor = answer["next"]
+        return [l["text"] for l in answer["lines"]]
+
+    # --- the way to the table
+
+    def sit_down(self, timing=None):
+        self.server.control("timing", dict(TIMING, **(timing or {})))
+        c = self.client
+        c.wait_screen("Dashboard", 40)
+        self.uid = c.wait(lambda x: x.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
+        c.wait(lambda x: shown(x, "Canvas/OnlineMulitPlayer") or x.find(name="OnlineMulitPlayer"),
+               20, "the lobby's buttons")
+        c.tap("OnlineMulitPlayer")
+        c.wait(lambda x: shown(x, "Canvas/PlayOnlineCotroller/popup"), 15, "play online")
+        c.tap("1vs1")
+        c.wait_screen("LudoPlay", 30)
+
+        def mine():
+            for t in self.server.control("tables")["tables"]:
+                seats = [s for s in t["seats"] if s["uid"] == self.uid]
+                if t["kind"] == "normal" and seats and len(t["seats"]) == 2:
+                    return t, seats[0]["si"]
+            return None
+
+        table, self.seat = c.wait(lambda x: mine(), 20, "a public table with a bot")
+        self.table_id = table["_id"]
+        # The snapshot has seated both players on the client.
+        c.wait(lambda x: (self.client_board() or {}).keys() == {0, 2}, 20, "both seats on the table")
+
+    def place(self, positions_by_seat, win_score=1000):
+        for si, positions in positions_by_seat.items():
+            self.server.control("tokens", {"tbid": self.table_id, "si": si,
+                                           "positions": positions, "winScore": win_score})
+
+    def queue_dice(self, values):
+        self.server.control("dice", {"values": values, "tbid": self.table_id})
+
+    # --- play
+
+    def compare_board(self, turn_start):
+        """A turn start: the server's board is the one it announced, and once the client has
+        finished the move it was showing, the client's board is that one too."""
+        expected = {e["si"]: list(e["currentTokenPosition"])
+                    for e in turn_start["data"]["tb_data"] if "si" in e}
+        server = self.server_board()
+        if server != expected:
+            raise E2EError(f"turn start {self.turn_starts} announced {expected}, "
+                           f"the server holds {server}")
+
+        def settled(x):
+            st = x.state()
+            if st["GS"]["isMUKAnimation"] or not st.get("table"):
+                return None
+            return self.client_board(st) == expected
+
+        try:
+            self.client.wait(settled, 8, "the client's board to equal the server's")
+        except E2EError:
+            st = self.state()
+            raise E2EError(f"boards differ after turn start {self.turn_starts}: server "
+                           f"{expected} client {self.client_board(st)} table {st.get('table')} "
+                           f"isMUKAnimation {st['GS']['isMUKAnimation']}")
+        self.compared += 1
+
+    def step_once(self, choose_token=None):
+        """One look at the game: compares the boards at each new turn start, else rolls and moves
+        when it is the player's turn. Returns the client's state."""
+        st = self.state()  # first the state, then the log: a turn start it shows is in the log
+        head = "<color=blue>RECEIVE :: </color>"
+        turn_starts = []
+        for line in self.new_log():
+            if head in line and '"en":"UTS"' in line:
+                turn_starts.append(json.loads(line[line.index(head) + len(head):]))
+        for uts in turn_starts:
+            self.turn_starts += 1
+            self.compare_board(uts)
+        if turn_starts:
+            return self.state()
+        t = st.get("table")
+        if not t or st["screen"] != "LudoPlay":
+            return st
+        gs = st["GS"]
+        if t["ActivePlayer"] == self.seat and gs["userinfo"]["Player_Seat"] == self.seat:
+            if t["gamePlaystep"] == "RollDice" and gs["runningSecond"] > 0.05:
+                die = self.client.find(name="Player1")["path"] + "/diceObject/Dice"
+                self.client.try_tap(path=die)
+            elif t["gamePlaystep"] == "PlayerMovement":
+                own = next(p for p in t["panels"] if p["SeatIndex"] == self.seat)
+                own_colour = own["tokenColor"]
+                # The roll has ended (its face shows) and the tokens it can move are marked.
+                if not own["diceSprite"].startswith(own_colour + "_dice_"):
+                    return st
+                movable = sorted((x for x in t["tokens"]
+                                  if x["color"] == own_colour and x["movement_able"]),
+                                 key=lambda x: x["playerno"])
+                if movable:
+                    pick = choose_token(movable) if choose_token else movable[0]
+                    self.client.try_tap(name=pick["name"])
+        return st
+
+    def result_shown(self):
+        node = self.client.find(name="ResultScreen")
+        return bool(node) and node.get("scale", [0])[0] == 1
+
+    def play_until(self, done, timeout=120, choose_token=None):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.step_once(choose_token)
+            if done():
+                return
+            time.sleep(0.05)
+        raise E2EError(f"the game did not reach its goal in {timeout}s; board "
+                       f"server {self.server_board()} client {self.client_board()}")
+
+    # --- the result
+
+    def winner_message(self):
+        """The "WD" the client received, from its traffic log."""
+        head = "<color=blue>RECEIVE :: </color>"
+        for l in self.client.log_lines(0)["lines"]:
+            text = l["text"]
+            if head in text and '"WD"' in text:
+                return json.loads(text[text.index(head) + len(head):])
+        return None
+
+    def captures_seen(self):
+        head = "<color=blue>RECEIVE :: </color>"
+        return sum(1 for l in self.client.log_lines(0)["lines"]
+                   if head in l["text"] and '"en":"KUK"' in l["text"])
+
+    def check_result(self):
+        """The result screen shows the server's rank (winner or loser title), score and prize."""
+        c = self.client
+        wd = c.wait(lambda x: self.winner_message(), 20, "the winner message")
+        data = wd["data"]
+        rank, entry = next((i + 1, p) for i, p in enumerate(data["players"])
+                           if p["ui"]["_id"] == self.uid)
+        c.wait(lambda x: self.result_shown(), 20, "the result screen")
+        result = c.find(name="ResultScreen")["path"]
+        score = c.find(path=result + "/ResultScore")
+        reward = c.find(path=result + "/ResultReward")
+        title = c.find(path=result + "/ResultTitle")
+        assert score["text"] == str(entry["score"]), (score, entry)
+        assert reward["text"] == str(entry["prize"]), (reward, entry)
+        want = "Winner" if rank == 1 else "Loser"
+        assert want in (title.get("sprite") or ""), (title, rank)
+        return rank, entry

@@ -1,0 +1,57 @@
+"""A public two-seat game against a bot, played to its end through the client's screens: after
+every turn start the client's tokens stand where the server's do, a tap picks one of two movable
+tokens, and the result screen shows the server's rank, score and prize."""
+
+import os
+import sys
+
+from harness import Client, E2EError, Server, ROOT
+from table_play import TableGame
+
+
+def main():
+    shots = os.path.join(ROOT, "docs", "screenshots")
+    os.makedirs(shots, exist_ok=True)
+    with Server() as server, Client(server) as client:
+        game = TableGame(server, client)
+        game.sit_down()
+        bot = 2 - game.seat
+        assert game.seat == 0, game.seat  # the first person at a table opens it at seat 0
+        # Near the end. The player: token 1 one cell behind the bot's start (track cell 26), token
+        # 2 in its home column; the bot's token 1 on track cell 28, two ahead of the player's.
+        # Player 1 (a choice: token 2), bot 2 (its most advanced token), player 2 (a choice:
+        # token 1 captures the bot's token 1, an extra turn), player 4 (a choice: token 2 home,
+        # an extra turn), player 1 (token 1 alone: moved without a tap; the score reaches 247).
+        game.place({game.seat: [27, 52, 57, 57], bot: [3, 14, 1, 1]}, win_score=247)
+        game.queue_dice([1, 2, 2, 4, 1])
+        choices = {1: 2, 3: 1, 4: 2}  # turn start -> the token the player taps
+        tapped = {}
+
+        def choose(movable):
+            if game.turn_starts not in choices:
+                raise E2EError(f"a choice at turn start {game.turn_starts}: {movable}; "
+                               f"{game.state().get('table')}")
+            want = choices[game.turn_starts]
+            tapped[game.turn_starts] = want
+            return next(m for m in movable if m["playerno"] == want)
+
+        game.play_until(lambda: game.compared >= 3, 60, choose)
+        client.screenshot(os.path.join(shots, "table_game.png"))
+        game.play_until(game.result_shown, 90, choose)
+        rank, entry = game.check_result()
+        assert rank == 1 and entry["score"] == "247", entry
+        assert tapped == choices, tapped
+        assert game.captures_seen() == 1, "the capture was not announced"
+        assert game.compared == game.turn_starts >= 5, (game.compared, game.turn_starts)
+        client.screenshot(os.path.join(shots, "table_result.png"))
+        print(f"table public game: {game.turn_starts} turn starts, {game.compared} boards "
+              f"compared, rank {rank}, score {entry['score']}, prize {entry['prize']}")
+    print("table public game e2e: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except E2EError as e:
+        print(f"table public game e2e failed: {e}", file=sys.stderr)
+        sys.exit(1)
