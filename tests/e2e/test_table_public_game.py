@@ -36,14 +36,14 @@ def main():
             return next(m for m in movable if m["playerno"] == want)
 
         game.play_until(lambda: game.compared >= 3, 60, choose)
-        client.screenshot(os.path.join(shots, "table_game.png"))
+        client.screenshot(os.path.join(shots, "table_events_game.png"))
         game.play_until(game.result_shown, 90, choose)
         rank, entry = game.check_result()
         assert rank == 1 and entry["score"] == "247", entry
         assert tapped == choices, tapped
         assert game.captures_seen() == 1, "the capture was not announced"
         assert game.compared == game.turn_starts >= 5, (game.compared, game.turn_starts)
-        client.screenshot(os.path.join(shots, "table_result.png"))
+        client.screenshot(os.path.join(shots, "table_events_result.png"))
         print(f"table public game: {game.turn_starts} turn starts, {game.compared} boards "
               f"compared, rank {rank}, score {entry['score']}, prize {entry['prize']}")
     print("table public game e2e: 1 passed, 0 failed")
