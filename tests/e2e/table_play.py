@@ -31,8 +31,10 @@ class TableGame:
         self.table_id = None
         self.seat = None
         self.log_cursor = 0
-        self.turn_starts = 0  # "UTS" received by the client so far
-        self.compared = 0     # of those, compared with the server's board
+        self.turn_starts = 0  # "UTS" applied by the client so far (each compared)
+        self.compared = 0
+        self.rejoins = []     # "fromPlay" of each rejoin applied (each compared)
+        self.last_received = {}
 
     # --- server side
 
@@ -106,15 +108,12 @@ class TableGame:
 
     # --- play
 
-    def compare_board(self, turn_start):
-        """A turn start: the server's board is the one it announced, and once the client has
-        finished the move it was showing, the client's board is that one too."""
-        expected = {e["si"]: list(e["currentTokenPosition"])
-                    for e in turn_start["data"]["tb_data"] if "si" in e}
+    def compare_board(self, expected, what):
+        """The server's board is the one it announced, and once the client has finished the move
+        it was showing, the client's board is that one too."""
         server = self.server_board()
         if server != expected:
-            raise E2EError(f"turn start {self.turn_starts} announced {expected}, "
-                           f"the server holds {server}")
+            raise E2EError(f"{what} announced {expected}, the server holds {server}")
 
         def settled(x):
             st = x.state()
@@ -126,24 +125,39 @@ class TableGame:
             self.client.wait(settled, 8, "the client's board to equal the server's")
         except E2EError:
             st = self.state()
-            raise E2EError(f"boards differ after turn start {self.turn_starts}: server "
-                           f"{expected} client {self.client_board(st)} table {st.get('table')} "
+            raise E2EError(f"boards differ after {what}: server {expected} client "
+                           f"{self.client_board(st)} table {st.get('table')} "
                            f"isMUKAnimation {st['GS']['isMUKAnimation']}")
-        self.compared += 1
+
+    @staticmethod
+    def positions(entries):
+        return {e["si"]: list(e["currentTokenPosition"]) for e in entries if "si" in e}
 
     def step_once(self, choose_token=None):
-        """One look at the game: compares the boards at each new turn start, else rolls and moves
-        when it is the player's turn. Returns the client's state."""
-        st = self.state()  # first the state, then the log: a turn start it shows is in the log
+        """One look at the game: compares the boards after each turn start and rejoin the client
+        applied, else rolls and moves when it is the player's turn. Returns the client's state."""
+        st = self.state()  # first the state, then the log: what the state shows is in the log
         head = "<color=blue>RECEIVE :: </color>"
-        turn_starts = []
+        checked = False
         for line in self.new_log():
-            if head in line and '"en":"UTS"' in line:
-                turn_starts.append(json.loads(line[line.index(head) + len(head):]))
-        for uts in turn_starts:
-            self.turn_starts += 1
-            self.compare_board(uts)
-        if turn_starts:
+            if head in line:
+                msg = json.loads(line[line.index(head) + len(head):])
+                self.last_received[msg.get("en")] = msg
+            elif "Set UTS Data --:: " in line:
+                self.turn_starts += 1
+                uts = self.last_received["UTS"]["data"]
+                self.compare_board(self.positions(uts["tb_data"]),
+                                   f"turn start {self.turn_starts}")
+                self.compared += 1
+                checked = True
+            elif ("Reconnect all data set when kill game and rejoin --:: " in line or
+                  "Reconnect data when game come from pause --:: " in line):
+                snapshot = self.last_received["RJT_GTI"]["data"]
+                self.rejoins.append(snapshot["fromPlay"])
+                self.compare_board(self.positions(snapshot["players"]),
+                                   f"rejoin {len(self.rejoins)}")
+                checked = True
+        if checked:
             return self.state()
         t = st.get("table")
         if not t or st["screen"] != "LudoPlay":
