@@ -97,7 +97,7 @@ void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
         if (gs.gameType == GS::GameType::PLAYWITHFRIENDS) {
             // The user has just created or joined a private table: its screen comes first.
             link::OpenLoadingScreen("Please wait..");
-            receiver.world().LoadScreen("LudoPlay");
+            receiver.StartRoutine(receiver.loadScene("LudoPlay"));
         }
         gs.gameType = GameTypeOf(ServerText(data, "gameType"));
         engine::platform::SetNeverSleep(true);

@@ -102,9 +102,10 @@ TEST_F(TableJoin, PrivateTableFromCreationToStart) {
     EXPECT_EQ(gs->userinfo.Player_Seat, 0);
     EXPECT_EQ(gs->MaxPlayer, 2);
     EXPECT_EQ(gs->inviteRoomCode, "AB12C");
-    Step(2);
+    StepSeconds(0.2);  // the screen switch
     EXPECT_EQ(world().screenName(), "LudoPlay");
-    StepSeconds(0.6);  // the delayed snapshot
+    EXPECT_TRUE(gm()->ActivePlayerList.empty());
+    StepSeconds(0.4);  // the delayed snapshot, 0.5 s after the "GTI"
     EXPECT_FALSE(loading->IsOpen());
     EXPECT_TRUE(Shown(gm()->inviteScreen));  // the creator waits with the invite view
     EXPECT_TRUE(Shown(gm()->waitForOtherPlayer));
