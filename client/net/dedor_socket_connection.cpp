@@ -30,11 +30,18 @@ void SocketOpenNotification::Raise() {
         if (fn) fn();
 }
 
+namespace {
+// Values the traffic log never shows: a password, and a store receipt (proof of a purchase).
+bool IsSecretKey(const std::string& key) {
+    return key == "password" || key == "receipt";
+}
+}  // namespace
+
 Json MaskForLog(const Json& message) {
     if (message.is_object()) {
         Json out = Json::object();
         for (auto it = message.begin(); it != message.end(); ++it)
-            out[it.key()] = it.key() == "password" ? Json("***") : MaskForLog(it.value());
+            out[it.key()] = IsSecretKey(it.key()) ? Json("***") : MaskForLog(it.value());
         return out;
     }
     if (message.is_array()) {
@@ -45,7 +52,7 @@ Json MaskForLog(const Json& message) {
     // Requests arrive as JSON text inside a string now and then; look inside those too.
     if (message.is_string()) {
         const std::string& s = message.get_ref<const std::string&>();
-        if (s.find("password") != std::string::npos) {
+        if (s.find("password") != std::string::npos || s.find("receipt") != std::string::npos) {
             Json inner = Json::parse(s, nullptr, false);
             if (!inner.is_discarded() && (inner.is_object() || inner.is_array()))
                 return Json(MaskForLog(inner).dump());

@@ -99,6 +99,11 @@ TEST(MaskForLog, HidesEveryPasswordValue) {
     EXPECT_NE(text.find("\"en\":\"SP\""), std::string::npos);
     Json inString = Json(m.dump());
     EXPECT_EQ(client::MaskForLog(inString).dump().find("p1"), std::string::npos);
+
+    Json iap = Json::parse(
+        R"({"en":"COINSUPDATE","data":{"type":"iap","receipt":"ludo_coinpack_1.7.ab12"}})");
+    EXPECT_EQ(client::MaskForLog(iap).dump().find("ab12"), std::string::npos);
+    EXPECT_EQ(client::MaskForLog(Json(iap.dump())).dump().find("ab12"), std::string::npos);
 }
 
 }  // namespace
