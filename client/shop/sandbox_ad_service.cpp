@@ -192,8 +192,9 @@ void SandboxAdService::LoadBanner(const std::string& unitId) {
     engine::Node& layer = Layer();
     if (layer.Find("SandboxBanner")) return;
     engine::Node* b = layer.AddChild("SandboxBanner");
-    b->position = {0, -engine::Canvas::kHeight / 2 + 75, 0};
-    AddImage(b, "#2a9d8f", {engine::Canvas::kWidth, 150}, "sandbox_ad_banner");
+    // The standard banner (320 x 50 dp) across a 1080-pixel-wide phone: 130 units high.
+    b->position = {0, -engine::Canvas::kHeight / 2 + 65, 0};
+    AddImage(b, "#2a9d8f", {engine::Canvas::kWidth, 130}, "sandbox_ad_banner");
     AddText(b->AddChild("BannerText"), "Test Ad  -  " + unitId, 40, {1000, 100});
     if (failLoads) {
         b->scale = {0, 0, 0};

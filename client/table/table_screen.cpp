@@ -98,22 +98,26 @@ void BuildTopBar(Node* ui, bool diceLess) {
     AddImage(prize, "PrizePill", "table_pill", {270, 96});
     AddImage(prize, "PrizeCoin", "table_coin", {64, 64}, {-92, 0, 0});
     AddText(prize, "WinPrizeText", "0", 40, {170, 60}, {22, 0, 0}, Color::Hex("#ffe082"), true);
+    // The prize total a rejoin brings back (empty until then).
+    AddText(prize, "entryFeeText", "", 26, {240, 36}, {22, -62, 0}, Color::Hex("#fff3c4"));
     prize->scale = {0, 0, 0};
     AddButton(ui, "OpenPowerUp", "table_icon_info", {96, 96}, {330, 878, 0}, Click);
     AddButton(ui, "refresh", "table_icon_refresh", {104, 104}, {462, 878, 0}, Click);
-    if (diceLess) AddButton(ui, "Information", "table_icon_list", {104, 104}, {0, -860, 0}, Click);
+    if (diceLess) AddButton(ui, "Information", "table_icon_list", {104, 104}, {0, -765, 0}, Click);
 }
 
 void BuildPowerButtons(Node* ui, bool diceLess) {
-    Node* cases = Place(ui, "diceCases", {0, -842, 0});
+    // Between the bottom seat panels and the advert banner, which holds the screen's last 130
+    // units.
+    Node* cases = Place(ui, "diceCases", {0, -765, 0});
     static const char* kinds[4] = {"evenRoll", "oddRoll", "highRoll", "lowRoll"};
     static const char* labels[4] = {"EVEN", "ODD", "HIGH", "LOW"};
     static const char* counters[4] = {"evenTxt", "oddTxt", "highTxt", "lowTxt"};
     for (int i = 0; i < 4; ++i) {
         engine::Button* b = AddButton(cases, kinds[i], std::string("table_power_") + kinds[i],
-                                      {236, 132}, {-378.0f + 252.0f * i, 0, 0}, PowerClick);
-        AddText(b->node(), "Label", labels[i], 38, {200, 50}, {-20, 18, 0}, Color::White(), true);
-        AddText(b->node(), counters[i], "0x", 34, {100, 46}, {-20, -30, 0}, Color::Hex("#ffe082"),
+                                      {236, 120}, {-378.0f + 252.0f * i, 0, 0}, PowerClick);
+        AddText(b->node(), "Label", labels[i], 36, {200, 48}, {-20, 17, 0}, Color::White(), true);
+        AddText(b->node(), counters[i], "0x", 32, {100, 44}, {-20, -27, 0}, Color::Hex("#ffe082"),
                 true);
     }
     cases->scale = {0, 0, 0};

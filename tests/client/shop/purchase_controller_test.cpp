@@ -134,9 +134,12 @@ TEST_F(PurchaseTest, TheStorePurchaseCreditsWithItsReceiptAndOtherProductsSendNo
     std::string sent;
     for (const auto& l : engine::log::Since(since))
         if (l.text.find("COINSUPDATE") != std::string::npos) sent = l.text;
-    EXPECT_NE(sent.find(R"({"en":"COINSUPDATE","data":{"type":"iap","receipt":"ludo_coinpack_1.)"),
+    // The receipt travels with the request (its signature is checked in SandboxReceipt); the
+    // traffic log shows it masked.
+    EXPECT_NE(sent.find(R"({"en":"COINSUPDATE","data":{"type":"iap","receipt":"***"}})"),
               std::string::npos)
         << sent;
+    EXPECT_EQ(sent.find("ludo_coinpack_1."), std::string::npos) << sent;
     StepFor(world, 0.5);
     EXPECT_EQ(popup->buyCoinsPopup->scale.x, 0);
 
