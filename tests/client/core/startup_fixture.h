@@ -18,10 +18,10 @@
 #include "client/core/platform_state.h"
 #include "client/core/splash_screen.h"
 #include "client/core/startup_services.h"
+#include "common/local_http_server.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/world.h"
-#include "local_http_server.h"
 
 class StartupTest : public ::testing::Test {
   protected:
@@ -76,7 +76,7 @@ class StartupTest : public ::testing::Test {
 
     std::filesystem::path dir_;
     std::unique_ptr<engine::Settings> settings_;
-    LocalHttpServer http_;
+    testing_http::Server http_;
     int socketPort_ = 1;  // nothing listens: a connection attempt only counts as built
     std::unique_ptr<engine::World> world_;
 };

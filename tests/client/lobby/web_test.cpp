@@ -10,10 +10,11 @@
 #include "client/services/load_images.h"
 #include "client/services/runtime_sprites.h"
 #include "client/services/web.h"
+#include "common/local_http_server.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
-#include "test_http_server.h"
+#include "png_samples.h"
 
 namespace {
 
@@ -93,14 +94,13 @@ TEST_F(WebTest, GetToAnAddressThatDoesNotAnswerTimesOut) {
 }
 
 TEST_F(WebTest, PicturesAreDecodedOrRefused) {
-    const std::string png = testing_http::Png(64, 32);
+    const std::string png = test_png::Png(64, 32);
     testing_http::Server server([&](const testing_http::Request& r) {
-        if (r.path == "/big.png") return Response{200, testing_http::PngHeader(5000, 10)};
+        if (r.path == "/big.png") return Response{200, test_png::PngHeader(5000, 10)};
         if (r.path == "/huge.png")
             return Response{200, png + std::string(kMaxPictureBytes, 'x'), "image/png"};
         if (r.path == "/text") return Response{200, "<html>not a picture</html>"};
-        if (r.path == "/cut.png")
-            return Response{200, testing_http::PngHeader(64, 32), "image/png"};
+        if (r.path == "/cut.png") return Response{200, test_png::PngHeader(64, 32), "image/png"};
         return Response{200, png, "image/png"};
     });
     struct Pic {
@@ -137,7 +137,7 @@ TEST_F(WebTest, PicturesAreDecodedOrRefused) {
 TEST_F(WebTest, ServerImageCallsBackOnlyOnSuccessAndIgnoresAnEmptyAddress) {
     testing_http::Server server([](const testing_http::Request& r) {
         if (r.path == "/broken") return Response{500, "oops"};
-        return Response{200, testing_http::Png(8, 8), "image/png"};
+        return Response{200, test_png::Png(8, 8), "image/png"};
     });
     int calls = 0;
     SpritePtr got;
@@ -155,10 +155,9 @@ TEST_F(WebTest, ServerImageCallsBackOnlyOnSuccessAndIgnoresAnEmptyAddress) {
 TEST_F(WebTest, TwoDownloadsIntoOneImageTheLastToFinishStays) {
     testing_http::Server server([](const testing_http::Request& r) {
         // The first asked answers last.
-        if (r.path == "/slow.png")
-            return Response{200, testing_http::Png(10, 10), "image/png", 400};
+        if (r.path == "/slow.png") return Response{200, test_png::Png(10, 10), "image/png", 400};
         if (r.path == "/gone.png") return Response{404, ""};
-        return Response{200, testing_http::Png(20, 20), "image/png"};
+        return Response{200, test_png::Png(20, 20), "image/png"};
     });
     engine::Node* avatar = world.screenRoot().AddChild("profilePicture");
     auto* image = avatar->AddComponent<engine::Image>();

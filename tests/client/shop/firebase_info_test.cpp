@@ -8,8 +8,8 @@
 #include "client/core/k.h"
 #include "client/services/cloud_platform_desktop.h"
 #include "client/services/firebase_info.h"
+#include "common/local_http_server.h"
 #include "engine/node.h"
-#include "http_stub.h"
 #include "shop_fixture.h"
 
 using namespace client;
@@ -28,7 +28,7 @@ class CloudTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::log::SetConsole(false);
-        server.Reply(200, RemoteReply(kFetchedAds));
+        server.ReplyToAll(200, RemoteReply(kFetchedAds));
     }
 
     // One run of the app: a world with a FirebaseInfo talking to `url`.
@@ -46,7 +46,7 @@ class CloudTest : public ::testing::Test {
                        ->AddComponent<FirebaseInfo>(std::make_unique<DesktopCloudPlatform>(c));
         }
     };
-    std::string Url() { return server.url("/ludo/remoteConfig"); }
+    std::string Url() { return server.Url("/ludo/remoteConfig"); }
     // A port nobody listens on: the fetch fails at once.
     std::string DeadUrl() { return "http://127.0.0.1:1/ludo/remoteConfig"; }
     bool FetchEnded(Run& run) {
@@ -57,7 +57,7 @@ class CloudTest : public ::testing::Test {
     }
 
     SettingsFile settings;
-    HttpStub server;
+    testing_http::Server server;
 };
 
 TEST_F(CloudTest, EventsLoggedBeforeTheFetchGoOutAfterItByNameOnly) {
@@ -82,7 +82,7 @@ TEST_F(CloudTest, EventsLoggedBeforeTheFetchGoOutAfterItByNameOnly) {
         if (l.text.rfind("Analytics event", 0) == 0) analytics.push_back(l.text);
     EXPECT_EQ(analytics, (std::vector<std::string>{"Analytics event \"shop_open\"",
                                                    "Analytics event \"ad_watched\""}));
-    EXPECT_EQ(server.lastPath(), "/ludo/remoteConfig");
+    EXPECT_EQ(server.LastPath(), "/ludo/remoteConfig");
 
     // Once ready, events go out at once with their parameters.
     FirebaseInfo::LogEvent("level_end", "rank", "1");
@@ -119,7 +119,7 @@ TEST_F(CloudTest, FreshInstallAnswersTheDefaultAndAFetchTakesEffectAtTheNextRun)
     }
     {
         // Values activated in an earlier run are what the listeners see at once.
-        server.Reply(200, RemoteReply("{}"));
+        server.ReplyToAll(200, RemoteReply("{}"));
         Run fourth(Url());
         std::string seenByListener;
         FirebaseInfo::AddOnDataFetch(
@@ -131,7 +131,7 @@ TEST_F(CloudTest, FreshInstallAnswersTheDefaultAndAFetchTakesEffectAtTheNextRun)
 
 TEST_F(CloudTest, AFailedFetchCallsNoListenerAndKeepsEventsQueued) {
     for (int status : {500, 200}) {
-        server.Reply(status, status == 500 ? "oops" : "not json");
+        server.ReplyToAll(status, status == 500 ? "oops" : "not json");
         Run run(Url());
         bool called = false;
         FirebaseInfo::AddOnDataFetch([&] { called = true; });
@@ -153,7 +153,7 @@ TEST_F(CloudTest, ASecondCopyDestroysItselfAndTheFirstKeepsItsState) {
     EXPECT_EQ(run.world.persistentRoot().ChildCount(), 1u);  // the copy's node is gone
     EXPECT_TRUE(FirebaseInfo::DataFetched());
     EXPECT_TRUE(run.info->initialised);
-    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(server.Count(), 1);
 }
 
 TEST_F(CloudTest, GoogleSignInCallsBackOnlyWithAnAccount) {
@@ -178,8 +178,8 @@ TEST_F(CloudTest, GoogleSignInCallsBackOnlyWithAnAccount) {
 }
 
 TEST_F(CloudTest, NumbersAndFlagsAreStoredAndReadBack) {
-    server.Reply(200,
-                 R"({"ad_config":"{}","shop_coin_config":"[]","max":"4294967301","on":"true"})");
+    server.ReplyToAll(
+        200, R"({"ad_config":"{}","shop_coin_config":"[]","max":"4294967301","on":"true"})");
     {
         Run run(Url());
         ASSERT_TRUE(FetchEnded(run));  // fetched and activated
