@@ -65,7 +65,8 @@ Node* BuildSeatPanel(Node* all, int k) {
     ring->fillAmount = 0;
     ring->SetEnabled(false);
     AddImage(panel, "PlayerProfile", "table_avatar_" + colour, {156, 156}, {profileX, 0, 0});
-    AddText(panel, "playerName", left ? "Player" : "Player", 34, {170, 60}, {0, 38, 0},
+    // Sized for the server's ten-character guest names between the picture and the die.
+    AddText(panel, "playerName", left ? "Player" : "Player", 24, {180, 60}, {0, 38, 0},
             Color::White(), true);
     // The turn-start sound of the seat.
     panel->AddComponent<engine::AudioSource>()->clip = "UserTurn";
