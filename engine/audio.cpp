@@ -20,7 +20,7 @@ std::unique_ptr<MixerAudio> MixerAudio::Open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(16);
+    Mix_AllocateChannels(kChannels);
     log::Info("audio opened");
     return std::unique_ptr<MixerAudio>(new MixerAudio());
 }
@@ -49,25 +49,33 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
     return chunk;
 }
 
-int MixerAudio::Play(const std::string& clip, float volume, int cutChannel) {
-    if (cutChannel >= 0) Mix_HaltChannel(cutChannel);
+int MixerAudio::ChannelOf(int voice) const {
+    if (voice < 0) return -1;
+    int ch = voice % kChannels;
+    return uses_[ch] == voice / kChannels ? ch : -1;
+}
+
+int MixerAudio::Play(const std::string& clip, float volume, int cutVoice) {
+    if (int cut = ChannelOf(cutVoice); cut >= 0) Mix_HaltChannel(cut);
     Mix_Chunk* chunk = Chunk(clip);
     if (!chunk) return -1;
     int ch = Mix_PlayChannel(-1, chunk, 0);
-    if (ch < 0) {
+    if (ch < 0 || ch >= kChannels) {
         log::Error("sound \"{}\" not played: {}", clip, Mix_GetError());
         return -1;
     }
     Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    return ch;
+    uses_[ch] = (uses_[ch] + 1) % (1 << 24);
+    return uses_[ch] * kChannels + ch;
 }
 
-void MixerAudio::Stop(int channel) {
-    if (channel >= 0) Mix_HaltChannel(channel);
+void MixerAudio::Stop(int voice) {
+    if (int ch = ChannelOf(voice); ch >= 0) Mix_HaltChannel(ch);
 }
 
-bool MixerAudio::IsPlaying(int channel) const {
-    return channel >= 0 && Mix_Playing(channel) != 0;
+bool MixerAudio::IsPlaying(int voice) const {
+    int ch = ChannelOf(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
 }
 
 }  // namespace engine

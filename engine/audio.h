@@ -4,6 +4,7 @@
 // Installed as the AudioBackend that AudioSource plays through. A run without an audio device
 // (or a headless run, which opens none) has no backend: AudioSource then only logs.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,14 +21,20 @@ class MixerAudio : public AudioBackend {
     static std::unique_ptr<MixerAudio> Open();
     ~MixerAudio() override;
 
-    int Play(const std::string& clip, float volume, int cutChannel) override;
-    void Stop(int channel) override;
-    bool IsPlaying(int channel) const override;
+    // The number handed out is a voice: a mixer channel and which use of that channel it was.
+    // A source whose clip has ended can no longer stop or see the next clip on that channel.
+    int Play(const std::string& clip, float volume, int cutVoice) override;
+    void Stop(int voice) override;
+    bool IsPlaying(int voice) const override;
 
   private:
+    static constexpr int kChannels = 16;
     MixerAudio() = default;
     Mix_Chunk* Chunk(const std::string& clip);
+    // The mixer channel of a voice that is still the channel's latest use, else -1.
+    int ChannelOf(int voice) const;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::array<int, kChannels> uses_{};
 };
 
 }  // namespace engine

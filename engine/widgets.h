@@ -173,7 +173,7 @@ class AudioSource : public Component {
     void PlayClip(const std::string& name);
     void Stop();
     bool isPlaying() const;
-    int channel = -1;  // the mixer's channel while playing (set by the audio back end)
+    int channel = -1;  // the back end's voice of the clip playing (set by the audio back end)
 };
 
 // The audio back end the presentation layer installs; absent (headless), clips only log.

@@ -84,6 +84,23 @@ TEST(Audio, PlayingAClipOnASourceCutsTheOneThatWasPlaying) {
     a->Stop();
     EXPECT_FALSE(a->isPlaying());
 
+    // A clip that ends by itself frees its channel for the next clip; the source that played
+    // the first one must not see or cut the second.
+    b->Stop();
+    a->PlayClip("dice");
+    int aVoice = a->channel;
+    Mix_HaltChannel(-1);  // the dice clip ends
+    b->PlayClip("move");  // most likely on the channel the dice clip had
+    EXPECT_FALSE(a->isPlaying());
+    a->Stop();
+    EXPECT_TRUE(b->isPlaying());
+    a->channel = aVoice;
+    a->PlayClip("dice");  // cutting its own old voice leaves b's clip alone
+    EXPECT_TRUE(b->isPlaying());
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    a->Stop();
+    b->Stop();
+
     uint64_t since = log::NextSeq();
     a->PlayClip("missing");
     EXPECT_TRUE(log::Contains(log::Level::Error, "no sound named \"missing\"", since));
