@@ -25,9 +25,10 @@ void PlayOnlineCotroller::OnDestroy() {
     engine::ReleaseInstance(Inst, this);
 }
 
-bool PlayOnlineCotroller::setTextValue() {
+bool ShowFirstFeeLevel(const char* who, engine::Text* entryAmountText, engine::Text* twoWinText,
+                       engine::Text* fourPlayerText) {
     if (!GS::Inst || GS::Inst->gameinfo.bootInfo.empty()) {
-        engine::log::Error("PlayOnlineCotroller.setTextValue: no entry-fee level to show");
+        engine::log::Error("{}.setTextValue: no entry-fee level to show", who);
         return false;
     }
     const GS::BootData& level = GS::Inst->gameinfo.bootInfo[0];
@@ -35,6 +36,10 @@ bool PlayOnlineCotroller::setTextValue() {
     if (twoWinText) twoWinText->text = WinText(level.twoPlayers);
     if (fourPlayerText) fourPlayerText->text = WinText(level.fourPayers);
     return true;
+}
+
+bool PlayOnlineCotroller::setTextValue() {
+    return ShowFirstFeeLevel("PlayOnlineCotroller", entryAmountText, twoWinText, fourPlayerText);
 }
 
 void PlayOnlineCotroller::OpenScreen() {

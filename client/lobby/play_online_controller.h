@@ -44,5 +44,9 @@ class PlayOnlineCotroller : public engine::Component {
 
 // "win " and a line break before the amount, as both mode screens show it.
 std::string WinText(int32_t amount);
+// Shows entry-fee level 0 in the three texts of a mode screen; false (and a log line naming
+// `who`) when there is no level yet.
+bool ShowFirstFeeLevel(const char* who, engine::Text* entryAmountText, engine::Text* twoWinText,
+                       engine::Text* fourPlayerText);
 
 }  // namespace client

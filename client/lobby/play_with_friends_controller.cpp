@@ -30,15 +30,8 @@ void PlayWithFriendsController::OnDestroy() {
 }
 
 bool PlayWithFriendsController::setTextValue() {
-    if (!GS::Inst || GS::Inst->gameinfo.bootInfo.empty()) {
-        engine::log::Error("PlayWithFriendsController.setTextValue: no entry-fee level to show");
-        return false;
-    }
-    const GS::BootData& level = GS::Inst->gameinfo.bootInfo[0];
-    if (entryAmountText) entryAmountText->text = std::to_string(level.bootValue);
-    if (twoWinText) twoWinText->text = WinText(level.twoPlayers);
-    if (fourPlayerText) fourPlayerText->text = WinText(level.fourPayers);
-    return true;
+    return ShowFirstFeeLevel("PlayWithFriendsController", entryAmountText, twoWinText,
+                             fourPlayerText);
 }
 
 void PlayWithFriendsController::OpenScreen() {
