@@ -47,6 +47,17 @@ def wait_until(predicate, timeout, what, interval=0.05):
     raise E2EError(f"timed out after {timeout}s waiting for {what} (last: {last!r})")
 
 
+def _end_process(proc):
+    """Asks a child process to end, and makes it end if it does not within 10 s."""
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 class _Output(threading.Thread):
     """Keeps the lines a child process prints, so a failing test can show them."""
 
@@ -101,13 +112,7 @@ class Server:
         self.config_port, self.socket_port = wait_until(listening, 20, "the server to listen")
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        _end_process(self.proc)
 
     def restart(self):
         """Stops the server and starts it again on the same ports and database."""
@@ -181,13 +186,7 @@ class Client:
         if self.sock:
             self.sock.close()
             self.sock = None
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        _end_process(self.proc)
 
     def restart(self):
         """Stops the client and starts it again on the same data folder (stored settings)."""

@@ -19,6 +19,7 @@
 #include "client/core/splash_screen.h"
 #include "client/core/startup_services.h"
 #include "common/local_http_server.h"
+#include "common/step_until.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/world.h"
@@ -65,13 +66,7 @@ class StartupTest : public ::testing::Test {
     }
     // Steps frames until `done` holds (the network answers in real time), at most `seconds`.
     bool StepUntil(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing_frames::StepUntil(*world_, done, seconds);
     }
 
     std::filesystem::path dir_;

@@ -11,6 +11,7 @@
 #include "client/services/runtime_sprites.h"
 #include "client/services/web.h"
 #include "common/local_http_server.h"
+#include "common/step_until.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -30,13 +31,7 @@ class WebTest : public ::testing::Test {
     }
     // Steps frames until `done` holds or `seconds` of real time have gone.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world.Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_frames::StepUntil(world, done, seconds);
     }
     engine::World world;
 };

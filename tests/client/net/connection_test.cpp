@@ -11,6 +11,7 @@
 #include "client/core/platform_state.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/message_receiver.h"
+#include "common/step_until.h"
 #include "connection_server.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -69,13 +70,7 @@ class Connection : public ::testing::Test {
     }
     // Steps frames (in real time: the network answers in its own time) until `done` holds.
     bool StepUntil(const std::function<bool()>& done, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_frames::StepUntil(*world_, done, seconds);
     }
     DEDORSocketState State() const { return conn_->socketState; }
     bool OverlayShown() const { return client::LudoLoading::Inst->IsOpen(); }
