@@ -196,12 +196,14 @@ export class Game {
     return [...this.tables.values()].map((t) => ({
       _id: t.id,
       kind: t.kind,
+      gameType: t.view.gameType(),
       code: t.code,
       status: t.status,
       maxSeat: t.maxSeat,
       entryFee: t.fee,
       winScore: t.winScore,
       turn: t.turn ? { si: t.turn.seat, stage: t.turn.stage, dice: t.turn.dice, sixes: t.turn.sixes } : null,
+      ...(t.diceLess ? { sequence: [...t.sequence], sequenceIndex: t.sequenceIndex } : {}),
       seats: t.seatOrder.filter((si) => t.seats.has(si)).map((si) => {
         const s = t.seats.get(si);
         return {

@@ -13,11 +13,11 @@ export function lobbyHandlers(hub) {
     return true;
   }
 
-  function seatPublic(user, maxSeat, fee) {
+  function seatPublic(user, maxSeat, fee, diceLess) {
     let table = [...hub.tables.values()].find((t) => t.kind === 'normal' && t.status === 'waiting'
-      && t.maxSeat === maxSeat && t.fee === fee && !t.isFull());
+      && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && !t.isFull());
     if (!table) {
-      table = hub.createTable({ kind: 'normal', maxSeat, fee });
+      table = hub.createTable({ kind: 'normal', maxSeat, fee, diceLess });
       table.armBotFill();
     }
     hub.seatUser(table, user);
@@ -30,6 +30,7 @@ export function lobbyHandlers(hub) {
       const maxSeat = oneOf(int(data, 'maxSeat'), [2, 4], 'maxSeat');
       const fee = int(data, 'boot');
       if (!hub.settings.game.bootLevels.some((b) => b.boot === fee)) throw new BadRequest('"boot" is not a fee level');
+      const diceLess = oneOf(str(data, 'gameType', { optional: true }) || 'normal', ['normal', 'diceLess'], 'gameType') === 'diceLess';
       if (refuseForMaintenance(socket)) return null;
       const current = hub.userTable.get(user.id);
       if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
@@ -38,7 +39,7 @@ export function lobbyHandlers(hub) {
         hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
         return null;
       }
-      seatPublic(user, maxSeat, fee);
+      seatPublic(user, maxSeat, fee, diceLess);
       return null;
     },
 

@@ -29,6 +29,11 @@ export function playHandlers(hub) {
       const token = int(data, 'kukari', { min: 0, max: 3 });
       if (data.kill !== undefined && !Array.isArray(data.kill)) throw new BadRequest('"kill" must be an array');
       const { table, seat } = seatOf(user);
+      // A dice-less move names the value it was chosen for; a client out of step with the
+      // sequence does not move a token by a value its player did not see.
+      if (table.diceLess && table.turn && table.turn.seat === seat.si && diceValue !== table.turn.dice) {
+        return `diceValue ${diceValue} is not the current value ${table.turn.dice}`;
+      }
       // The server's own roll decides the move; the client's "diceValue" and "kill" are echoes.
       if (table.turn && table.turn.seat === seat.si && table.turn.dice && diceValue !== table.turn.dice) {
         hub.log.warn(`MUK from ${user.id}: diceValue ${diceValue} differs from the roll ${table.turn.dice}`);

@@ -17,7 +17,13 @@ export class TableView {
   }
 
   gameType() {
-    return this.t.kind === 'private' ? 'private' : 'normal';
+    if (this.t.kind === 'private') return 'private';
+    return this.t.diceLess ? 'diceLess' : 'normal';
+  }
+
+  // Added keys of a dice-less table's snapshots: the whole sequence and the current value's index.
+  sequenceKeys() {
+    return this.t.diceLess ? { numberSequence: [...this.t.sequence], sequenceIndex: this.t.sequenceIndex } : {};
   }
 
   // The four power counts, in the order the client lists them.
@@ -73,6 +79,10 @@ export class TableView {
   }
 
   tad(viewerUid) {
+    return { ...this.tadBase(viewerUid), ...this.sequenceKeys() };
+  }
+
+  tadBase(viewerUid) {
     return {
       gameType: this.gameType(),
       entryFee: this.t.fee,
@@ -90,7 +100,7 @@ export class TableView {
   gti(viewerUid) {
     const seat = this.t.seatOf(viewerUid);
     const base = this.t.kind === 'private' ? this.tad(viewerUid) : {
-      gameType: 'normal',
+      gameType: this.gameType(),
       _id: this.t.id,
       maxSeat: this.t.maxSeat,
       entryFee: this.t.fee,
@@ -118,6 +128,7 @@ export class TableView {
       tt: this.t.turnSeconds(),
       diceValue: this.t.lastDice,
       tb_data: this.bySeat((s) => this.seatEntry(s)),
+      ...(this.t.diceLess ? { sequenceIndex: this.t.sequenceIndex } : {}),
     };
   }
 
@@ -134,7 +145,7 @@ export class TableView {
     const winners = ['firstWinner', 'secondWinner', 'thirdWinner', 'fourthWinner'];
     return {
       fromPlay,
-      ...this.tad(viewerUid),
+      ...this.tadBase(viewerUid),
       si: seat.si,
       uid: viewerUid,
       turn: turn ? turn.seat : -1,
@@ -148,6 +159,7 @@ export class TableView {
         playerStatus: turn && turn.seat === s.si && turn.stage === 'move' ? 'RD' : '',
       })),
       ...Object.fromEntries(winners.map((w, i) => [w, { bonus: 0, winning: this.prizeFor(i) }])),
+      ...this.sequenceKeys(),
     };
   }
 

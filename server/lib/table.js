@@ -4,14 +4,20 @@ import { HOME_POS, findCapture, isMovable, movableTokens } from './board.js';
 import { ROLL_FACES, ROLL_POWER } from './dice.js';
 import { TableView } from './table-view.js';
 import { chooseBotToken } from './bot.js';
+import { drawSequence } from './diceless.js';
 
 const SEAT_ORDER = { 2: [0, 2], 4: [0, 1, 2, 3] };
 
 export class Table {
-  constructor(hub, { id, kind, maxSeat, fee, code = '', adminId = '' }) {
+  constructor(hub, { id, kind, maxSeat, fee, code = '', adminId = '', diceLess = false }) {
     this.hub = hub;
     this.id = id;
     this.kind = kind; // 'normal' (public) or 'private'
+    // A dice-less table plays the values of `sequence` in order, one per turn; `sequenceIndex`
+    // is the current turn's value (-1 before the first turn).
+    this.diceLess = diceLess;
+    this.sequence = diceLess ? drawSequence(hub.dice, id, hub.settings.game.diceLessLength) : null;
+    this.sequenceIndex = -1;
     this.maxSeat = maxSeat;
     this.fee = fee;
     this.code = code;
@@ -180,10 +186,32 @@ export class Table {
   // ---- turns --------------------------------------------------------------------------------
 
   startTurn(si, sixes = 0) {
+    if (this.diceLess) return this.startDiceLessTurn(si);
     this.turn = { seat: si, stage: 'roll', dice: 0, sixes, deadline: Date.now() + this.game.turnTimeMs };
     this.broadcast('UTS', this.view.uts(false));
     this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
     if (this.seats.get(si).bot) this.scheduleForTurn(this.game.botDelayMs, () => this.roll(si, 'normal'));
+  }
+
+  // A dice-less turn starts with its value known: the seat only chooses the token. A value that
+  // no token can use passes the turn; a used-up sequence ends the game on the scores.
+  startDiceLessTurn(si) {
+    this.sequenceIndex += 1;
+    if (this.sequenceIndex >= this.sequence.length) return this.finish(null);
+    const dice = this.sequence[this.sequenceIndex];
+    this.lastDice = dice;
+    this.turn = { seat: si, stage: 'move', dice, sixes: 0, deadline: Date.now() + this.game.turnTimeMs };
+    this.broadcast('UTS', this.view.uts(false));
+    const seat = this.seats.get(si);
+    if (movableTokens(seat.tokens, dice).length === 0) {
+      this.turn.stage = 'passing';
+      this.scheduleForTurn(this.game.passDelayMs, () => this.nextTurn(si));
+      return;
+    }
+    this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
+    if (seat.bot) {
+      this.scheduleForTurn(this.game.botDelayMs, () => this.move(si, chooseBotToken(this.pieces(), si, dice)));
+    }
   }
 
   nextSeatAfter(si) {
@@ -205,6 +233,7 @@ export class Table {
   // Returns null when the roll was made, otherwise why it was refused.
   roll(si, rollType) {
     const turn = this.turn;
+    if (this.diceLess) return 'a dice-less table has no roll';
     if (this.status !== 'running' || !turn || turn.seat !== si) return 'not this seat\'s turn';
     if (turn.stage !== 'roll') return 'the die was already rolled';
     if (!ROLL_FACES[rollType]) return 'unknown roll type';
@@ -238,7 +267,7 @@ export class Table {
   }
 
   // Returns null when the move was made, otherwise why it was refused.
-  move(si, token) {
+  move(si, token, { forced = false } = {}) {
     const turn = this.turn;
     if (this.status !== 'running' || !turn || turn.seat !== si) return 'not this seat\'s turn';
     if (turn.stage !== 'move') return 'no roll to move with';
@@ -247,6 +276,8 @@ export class Table {
     const dice = turn.dice;
     if (!isMovable(seat.tokens[token], dice)) return 'token cannot move with this roll';
     this.cancel(turn.timer);
+    // At a dice-less table the player's own move is what shows the player is still there.
+    if (this.diceLess && !forced) seat.timeOutCount = 0;
     const capture = findCapture(this.pieces(), si, token, dice);
     seat.tokens[token] += dice;
     const victim = capture ? this.seats.get(capture.seat) : null;
@@ -273,8 +304,13 @@ export class Table {
     turn.stage = 'passing';
     seat.timeOutCount += 1;
     this.broadcast('TUT', { si: seat.si, timeOutCount: seat.timeOutCount });
-    if (seat.timeOutCount >= this.game.maxMissedTurns) this.removeSeat(seat.si, 'timeout');
-    else this.nextTurn(seat.si);
+    if (seat.timeOutCount >= this.game.maxMissedTurns) return this.removeSeat(seat.si, 'timeout');
+    if (this.diceLess) {
+      // The value of a missed dice-less turn is not lost: it moves the token a bot would move.
+      turn.stage = 'move';
+      return this.move(seat.si, chooseBotToken(this.pieces(), seat.si, turn.dice), { forced: true });
+    }
+    this.nextTurn(seat.si);
   }
 
   // ---- leaving and the end ------------------------------------------------------------------
