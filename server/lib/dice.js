@@ -1,6 +1,7 @@
-// Dice of every table: fair random values, or values queued by the test-control API.
 import { randomInt } from 'node:crypto';
 
+// Roll faces, and values queued by the test-control API, used before a table's own dice
+// (lib/fair-dice.js) and before random values (the dice-less sequence).
 export const ROLL_FACES = {
   normal: [1, 2, 3, 4, 5, 6],
   evenRoll: [2, 4, 6],
@@ -33,11 +34,20 @@ export class Dice {
     this.perTable.delete(tableId);
   }
 
-  roll(rollType, tableId) {
+  // The next queued value for the table, or undefined when none is queued.
+  take(tableId) {
     const own = this.perTable.get(tableId);
     if (own?.length) return own.shift();
     if (this.global.length) return this.global.shift();
+    return undefined;
+  }
+
+  // A value of the roll type: a queued one, else a random one.
+  roll(rollType, tableId) {
+    const queued = this.take(tableId);
+    if (queued !== undefined) return queued;
     const faces = ROLL_FACES[rollType];
     return faces[randomInt(faces.length)];
   }
+
 }

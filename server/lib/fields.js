@@ -43,3 +43,11 @@ export function oneOf(value, allowed, key) {
   if (!allowed.includes(value)) throw new BadRequest(`"${key}" has an unknown value`);
   return value;
 }
+
+// A player's dice seed: 32 hex digits (16 bytes), optional (older clients send none).
+export function diceSeed(data, key = 'diceSeed') {
+  if (data[key] === undefined) return null;
+  const v = data[key];
+  if (typeof v !== 'string' || !/^[0-9a-fA-F]{32}$/.test(v)) throw new BadRequest(`"${key}" must be 32 hex digits`);
+  return Buffer.from(v, 'hex');
+}

@@ -154,8 +154,8 @@ export class Game {
     return table;
   }
 
-  seatUser(table, user) {
-    const seat = table.addHuman(user);
+  seatUser(table, user, diceSeed = null) {
+    const seat = table.addHuman(user, diceSeed);
     this.userTable.set(user.id, table);
     return seat;
   }

@@ -78,8 +78,21 @@ export class TableView {
     return this.t.kind === 'private' ? { link: this.hub.inviteLink(this.t.code), code: this.t.code } : {};
   }
 
+  // The dice commitment, and once the game has started every seat's dice seed (index = seat,
+  // "" for a free seat); added after a payload's own keys. A dice-less table has none.
+  diceKeys() {
+    const fair = this.t.fair;
+    if (!fair) return {};
+    return { diceCommit: fair.commitment, ...(fair.started() ? { diceSeeds: fair.announcedSeeds() } : {}) };
+  }
+
+  // The number of the last roll ("diceValue" of "UTS", "uldv" of "RJT_GTI"), -1 before the first.
+  lastRollKeys() {
+    return this.t.fair ? { rn: this.t.fair.lastRollNumber() } : {};
+  }
+
   tad(viewerUid) {
-    return { ...this.tadBase(viewerUid), ...this.sequenceKeys() };
+    return { ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys() };
   }
 
   tadBase(viewerUid) {
@@ -99,14 +112,14 @@ export class TableView {
   // A private table's "GTI" is also applied as its first snapshot, so it carries the "TAD" keys.
   gti(viewerUid) {
     const seat = this.t.seatOf(viewerUid);
-    const base = this.t.kind === 'private' ? this.tad(viewerUid) : {
+    const base = this.t.kind === 'private' ? { ...this.tadBase(viewerUid), ...this.sequenceKeys() } : {
       gameType: this.gameType(),
       _id: this.t.id,
       maxSeat: this.t.maxSeat,
       entryFee: this.t.fee,
       players: this.bySeat((s) => ({ uid: idFor(s, viewerUid), si: s.si, token: SEAT_COLOURS[s.si] })),
     };
-    return { ...base, si: seat.si, uid: viewerUid };
+    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys() };
   }
 
   jt(seat) {
@@ -129,6 +142,7 @@ export class TableView {
       diceValue: this.t.lastDice,
       tb_data: this.bySeat((s) => this.seatEntry(s)),
       ...(this.t.diceLess ? { sequenceIndex: this.t.sequenceIndex } : {}),
+      ...this.lastRollKeys(),
     };
   }
 
@@ -160,6 +174,8 @@ export class TableView {
       })),
       ...Object.fromEntries(winners.map((w, i) => [w, { bonus: 0, winning: this.prizeFor(i) }])),
       ...this.sequenceKeys(),
+      ...this.diceKeys(),
+      ...this.lastRollKeys(),
     };
   }
 
@@ -173,6 +189,7 @@ export class TableView {
         prize: String(r.prize),
         ui: this.ui(r.seat, viewerUid),
       })),
+      ...(this.t.fair ? { diceReveal: this.t.fair.reveal() } : {}),
     };
   }
 }

@@ -5,6 +5,7 @@ import { ROLL_FACES, ROLL_POWER } from './dice.js';
 import { TableView } from './table-view.js';
 import { chooseBotToken } from './bot.js';
 import { drawSequence } from './diceless.js';
+import { FairDice } from './fair-dice.js';
 
 const SEAT_ORDER = { 2: [0, 2], 4: [0, 1, 2, 3] };
 
@@ -31,6 +32,7 @@ export class Table {
     this.winScore = hub.settings.game.winScore;
     this.timers = new Set();
     this.view = new TableView(this, hub);
+    this.fair = diceLess ? null : new FairDice(id); // a dice-less table rolls nothing
   }
 
   get game() {
@@ -97,8 +99,9 @@ export class Table {
     return seat;
   }
 
-  addHuman(user) {
-    return this.addSeat(this.freeSeat(), { uid: user.id, name: user.name, avatar: user.avatar });
+  // diceSeed: the player's own 16-byte seed, or null (an older client: the server draws one).
+  addHuman(user, diceSeed = null) {
+    return this.addSeat(this.freeSeat(), { uid: user.id, name: user.name, avatar: user.avatar, diceSeed });
   }
 
   fillWithBots() {
@@ -173,6 +176,7 @@ export class Table {
   begin() {
     if (this.humans().length === 0) return this.abandon();
     this.status = 'running';
+    this.fair?.start(this.seats);
     this.broadcast('TAD', (uid) => this.view.tad(uid));
     this.broadcast('CB', { tbid: this.id, entryFee: this.fee });
     for (const s of this.humans()) this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
@@ -246,12 +250,12 @@ export class Table {
       }
       this.hub.send(seat.uid, 'POWERSTABLE', this.view.powers(seat));
     }
-    const dice = this.hub.dice.roll(rollType, this.id);
+    const { n, diceValue: dice } = this.fair.roll(si, rollType, this.hub.dice.take(this.id));
     seat.timeOutCount = 0;
     turn.dice = dice;
     turn.sixes = dice === 6 ? turn.sixes + 1 : 0;
     this.lastDice = dice;
-    this.broadcast('RC', { si, ak_si: si, diceValue: dice });
+    this.broadcast('RC', { si, ak_si: si, diceValue: dice, rn: n });
     if (turn.sixes >= 3 || movableTokens(seat.tokens, dice).length === 0) {
       // A third six in a row, or no token that can move: the turn passes once the die has shown.
       turn.stage = 'passing';

@@ -22,7 +22,7 @@ test('a capture sends "KUK" right after "MUK", sends the victim home and gives a
   await s.control('tokens', { tbid, si: 2, positions: [39, 1, 1, 1] });
   await s.control('dice', { values: [3], tbid });
   roll(a);
-  assert.deepEqual((await b.next('RC')).data, { si: 0, ak_si: 0, diceValue: 3 });
+  assert.deepEqual((await b.next('RC')).data, { si: 0, ak_si: 0, diceValue: 3, rn: 0 });
   move(a, 0, 3);
   const muk = await b.next('MUK');
   assert.deepEqual(muk.data, { si: 0, kukari: 0, diceValue: 3, score: String(12 + 20) });
