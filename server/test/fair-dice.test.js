@@ -122,3 +122,20 @@ test('queued test dice are logged as not derived; a malformed seed is refused; n
   assert.deepEqual(wd.diceReveal.log, [{ n: 0, si: 0, rollType: 'normal', diceValue: 5, derived: false }]);
   assert.deepEqual(wd.diceReveal.bots, []);
 });
+
+test('a dice-less table rolls nothing and carries no dice keys', async (t) => {
+  const s = await startServer();
+  t.after(() => s.stop());
+  const c = await Client.open(s.socketUrl);
+  t.after(() => c.close());
+  await c.signUp();
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10, gameType: 'diceLess', diceSeed: 'ab'.repeat(16) });
+  const gti = (await c.next('GTI')).data;
+  const tad = (await c.next('TAD')).data;
+  const uts = (await c.next('UTS')).data;
+  for (const [en, data] of [['GTI', gti], ['TAD', tad], ['UTS', uts]]) {
+    assert.equal(data.diceCommit, undefined, en);
+    assert.equal(data.diceSeeds, undefined, en);
+    assert.equal(data.rn, undefined, en);
+  }
+});
