@@ -35,7 +35,7 @@ function playCase(c) {
   const hub = {
     settings: { game: { ...GAME, ...(c.winScore ? { winScore: c.winScore } : {}) } },
     store: { getUser: () => ({ coins: 0, powers: { evenPower: 0, oddPower: 0, highPower: 0, lowPower: 0 } }), addCoins() {} },
-    dice: { roll: () => queued.shift() },
+    dice: { take: () => queued.shift() }, // the case's rolls, as the test dice queue gives them
     log: { info() {}, warn() {}, error(line) { throw new Error(line); } },
     ppUrl: () => '',
     avatars: { pick: () => 0 },
