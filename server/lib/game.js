@@ -23,6 +23,7 @@ export class Game {
     this.tables = new Map(); // id -> table
     this.codes = new Map(); // room code -> private table
     this.timers = new Set();
+    this.corked = new Set(); // raw connections holding this loop turn's messages
     this.handlers = {
       ...accountHandlers(this),
       ...lobbyHandlers(this),
@@ -68,10 +69,39 @@ export class Game {
   }
 
   send(uid, en, data) {
-    this.sockets.get(uid)?.emit('res', { en, data });
+    const socket = this.sockets.get(uid);
+    if (socket) this.emit(socket, en, data);
+  }
+
+  // One message to several users, encoded once for all of them.
+  sendAll(uids, en, data) {
+    const ids = [];
+    for (const uid of uids) {
+      const socket = this.sockets.get(uid);
+      if (!socket) continue;
+      this.batch(socket);
+      ids.push(socket.id);
+    }
+    if (ids.length > 0) this.io.to(ids).emit('res', { en, data });
+  }
+
+  // What a loop turn sends to one connection leaves in one write: the connection is corked at its
+  // first message and uncorked once the turn's callbacks have run.
+  batch(socket) {
+    const raw = socket.conn?.transport?.socket?._socket;
+    if (!raw || this.corked.has(raw)) return;
+    raw.cork();
+    this.corked.add(raw);
+    if (this.corked.size === 1) setImmediate(() => this.uncorkAll());
+  }
+
+  uncorkAll() {
+    for (const raw of this.corked) raw.uncork();
+    this.corked.clear();
   }
 
   emit(socket, en, data) {
+    this.batch(socket);
     socket.emit('res', { en, data });
   }
 

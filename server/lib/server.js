@@ -67,6 +67,7 @@ export class LudoServer {
     });
     this.socketHttp = createServer((req, res) => sendJson(res, 404, { error: 'not found' }));
     this.io = new SocketServer(this.socketHttp, { path: '/socket.io/', serveClient: false, cors: { origin: false } });
+    this.game.io = this.io;
     this.io.on('connection', (socket) => this.game.attach(socket));
     this.configPort = await listen(this.configHttp, this.options.configPort, this.options.host);
     this.socketPort = await listen(this.socketHttp, this.options.socketPort, this.options.host);

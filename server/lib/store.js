@@ -51,9 +51,15 @@ function rowToUser(row) {
   };
 }
 
+// Records kept in memory: every request reads its user, and every turn update reads the powers of
+// each seat. The records are read-only to callers; every write below drops the written record, so
+// the next read sees the database.
+const CACHED_USERS = 20000;
+
 export class Store {
   // newUser() gives the coins and powers of a new account, read when the account is made.
   constructor(file, newUser) {
+    this.cache = new Map(); // id -> frozen user record, oldest first
     if (file !== ':memory:') mkdirSync(dirname(file), { recursive: true });
     this.db = new Database(file);
     this.db.pragma('journal_mode = WAL');
@@ -88,7 +94,19 @@ export class Store {
 
   getUser(id) {
     if (typeof id !== 'string' || id === '') return null;
-    return rowToUser(this.q.byId.get(id));
+    const cached = this.cache.get(id);
+    if (cached) return cached;
+    const user = rowToUser(this.q.byId.get(id));
+    if (!user) return null;
+    Object.freeze(user.powers);
+    this.cache.set(id, Object.freeze(user));
+    if (this.cache.size > CACHED_USERS) this.cache.delete(this.cache.keys().next().value);
+    return user;
+  }
+
+  // Every statement that changes a user ends here.
+  changed(id) {
+    this.cache.delete(id);
   }
 
   findByGid(gid) {
@@ -107,37 +125,45 @@ export class Store {
 
   linkGoogle(id, gid, name) {
     this.q.link.run('google', gid, name, id);
+    this.changed(id);
     return this.getUser(id);
   }
 
   addCoins(id, amount) {
     this.q.addCoins.run(Math.trunc(amount), id);
+    this.changed(id);
     return this.getUser(id)?.coins ?? 0;
   }
 
   // Takes the amount only when the balance covers it; returns the new balance or null.
   trySpend(id, amount) {
     const res = this.q.spend.run(amount, id, amount);
+    if (res.changes === 1) this.changed(id);
     return res.changes === 1 ? this.getUser(id).coins : null;
   }
 
   setCoins(id, coins) {
     this.q.setCoins.run(Math.trunc(coins), id);
+    this.changed(id);
   }
 
   setPowers(id, powers) {
     this.q.setPowers.run({ id, ...powers });
+    this.changed(id);
   }
 
   // One use of a dice power; false when the count is already 0.
   usePower(id, key) {
-    return this.usePowerStmts[key].run(id).changes === 1;
+    const used = this.usePowerStmts[key].run(id).changes === 1;
+    if (used) this.changed(id);
+    return used;
   }
 
   // Pays a power pack in one transaction: coins down, counts up, or nothing at all.
   buyPack(id, pack) {
     return this.db.transaction(() => {
       if (this.q.spend.run(pack.coins, id, pack.coins).changes !== 1) return null;
+      this.changed(id);
       const user = this.getUser(id);
       const powers = {};
       for (const k of POWER_KEYS) powers[k] = user.powers[k] + (pack[k] | 0);
@@ -152,6 +178,7 @@ export class Store {
       if (ref !== null && this.q.refUsed.get(kind, ref)) return null;
       this.q.addCredit.run(id, kind, ref, amount, Date.now());
       this.q.addCoins.run(amount, id);
+      this.changed(id);
       return this.getUser(id).coins;
     })();
   }

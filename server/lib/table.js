@@ -138,7 +138,8 @@ export class Table {
 
   broadcast(en, dataFor, extraUids = []) {
     const uids = this.humans().map((s) => s.uid).concat(extraUids);
-    for (const uid of uids) this.hub.send(uid, en, typeof dataFor === 'function' ? dataFor(uid) : dataFor);
+    if (typeof dataFor === 'function') for (const uid of uids) this.hub.send(uid, en, dataFor(uid));
+    else this.hub.sendAll(uids, en, dataFor);
   }
 
   // ---- start --------------------------------------------------------------------------------
