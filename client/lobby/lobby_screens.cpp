@@ -87,11 +87,24 @@ void BuildPlayOnline(Node& canvas) {
     AddFeeRow(*popup, -10, c->entryAmountText, c->twoWinText, c->fourPlayerText);
     AddText(*popup, "Prizes", "Prize for 1 vs 1  ·  Prize for 4 players", 30, {0, -115, 0},
             {800, 50}, kInk);
-    AddButton(*popup, "1vs1", "lobby_btn_green", {400, 140}, {-210, -260, 0}, click, "1 vs 1", 52);
-    AddButton(*popup, "4Player", "lobby_btn_blue", {400, 140}, {210, -260, 0}, click, "4 Players",
+    AddButton(*popup, "1vs1", "lobby_btn_green", {400, 130}, {-210, -230, 0}, click, "1 vs 1", 52);
+    AddButton(*popup, "4Player", "lobby_btn_blue", {400, 130}, {210, -230, 0}, click, "4 Players",
               52);
-    AddButton(*popup, "OpenRulesPopup", "lobby_btn_orange", {360, 110}, {0, -440, 0}, click,
-              "How to play", 40);
+    // The dice-less choice: a frame behind the button shows it selected, a line names its rule.
+    engine::Image* selected =
+        AddImage(*popup, "diceLessSelected", "lobby_btn_orange", {384, 110}, {0, -355, 0});
+    selected->node()->scale = {0, 0, 0};
+    c->diceLessSelected = selected->node();
+    AddButton(*popup, "DiceLess", "lobby_btn_purple", {360, 88}, {0, -355, 0}, click, "DiceLess",
+              40);
+    engine::Text* rule = AddText(*popup, "diceLessRule",
+                                 "No dice: each turn moves by the next number of a sequence "
+                                 "all can see.",
+                                 28, {0, -437, 0}, {860, 44}, kInk);
+    rule->node()->scale = {0, 0, 0};
+    c->diceLessRule = rule->node();
+    AddButton(*popup, "OpenRulesPopup", "lobby_btn_orange", {320, 90}, {0, -525, 0}, click,
+              "How to play", 38);
     AddRules(*screen, c->PlayingRulesPopupBG, c->PlayingRulesPopup, click, "CloseRulesPopup");
 }
 

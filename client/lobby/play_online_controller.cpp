@@ -21,6 +21,12 @@ void PlayOnlineCotroller::Awake() {
     Inst = this;
 }
 
+void PlayOnlineCotroller::ShowDiceLessChoice() {
+    const engine::Vec3 scale = diceLess ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 0};
+    if (diceLessSelected) diceLessSelected->scale = scale;
+    if (diceLessRule) diceLessRule->scale = scale;
+}
+
 void PlayOnlineCotroller::OnDestroy() {
     engine::ReleaseInstance(Inst, this);
 }
@@ -55,9 +61,16 @@ void PlayOnlineCotroller::OnClickButton(const std::string& btnName) {
     if (btnName == "1vs1" || btnName == "4Player") {
         int maxSeat = btnName == "1vs1" ? 2 : 4;
         if (DashBoardController::Inst) DashBoardController::Inst->ShowConnectingScreen();
-        if (GS::Inst) GS::Inst->gameType = GS::GameType::ONLINE;
+        // The table's "GTI" names the game it seats the player at; a server that does not know
+        // the dice-less game seats the player at one with dice.
+        if (GS::Inst) GS::Inst->gameType = diceLess ? GS::GameType::DICELESS : GS::GameType::ONLINE;
         int32_t fee = bootValue;
-        SendLobbyRequest([&](const SocketEventManager& m) { return m.PLAY_GAME(maxSeat, fee); });
+        const std::string type = diceLess ? "diceLess" : "";
+        SendLobbyRequest(
+            [&](const SocketEventManager& m) { return m.PLAY_GAME(maxSeat, fee, type); });
+    } else if (btnName == "DiceLess") {
+        diceLess = !diceLess;
+        ShowDiceLessChoice();
     } else if (btnName == "OpenRulesPopup") {
         OpenLobbyPopup(PlayingRulesPopupBG, PlayingRulesPopup);
     } else if (btnName == "CloseRulesPopup") {

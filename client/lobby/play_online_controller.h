@@ -28,17 +28,22 @@ class PlayOnlineCotroller : public engine::Component {
     engine::Text* twoWinText = nullptr;
     engine::Text* fourPlayerText = nullptr;
     int32_t bootValue = 0;  // the fee sent with "PLAY_GAME"; set by the fee list
+    // The "DiceLess" choice: while it is on, "1vs1" and "4Player" ask for a dice-less table.
+    bool diceLess = false;
+    engine::Node* diceLessSelected = nullptr;  // the choice's selected look
+    engine::Node* diceLessRule = nullptr;      // the one-line rule shown while it is on
 
     // Fills the texts and opens the screen; does not open without a fee level to show.
     void OpenScreen();
     void CloseScreen();
-    // "1vs1", "4Player", "OpenRulesPopup", "CloseRulesPopup".
+    // "1vs1", "4Player", "DiceLess", "OpenRulesPopup", "CloseRulesPopup".
     void OnClickButton(const std::string& btnName);
     // Returns false when there is no level 0 to show.
     bool setTextValue();
 
   protected:
     void Awake() override;
+    void ShowDiceLessChoice();
     void OnDestroy() override;
 };
 

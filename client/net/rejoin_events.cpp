@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "client/core/gs.h"
+#include "client/net/diceless_events.h"
 #include "client/net/other_areas.h"
+#include "client/net/prize_tooltips.h"
 #include "client/net/socket_event_receiver.h"
 #include "client/net/table_event_values.h"
 #include "client/net/table_join_events.h"
@@ -120,7 +122,8 @@ void ApplySeatEntries(GS& gs, GameManager& gm, LudoMatchController& mc, Road roa
         if (ownTurn && active) {
             StorePowerCounts(*active, entry);
             const bool rolled = ServerText(entry, "playerStatus") == "RD";
-            const bool applyRolled = road == Road::Full || gs.gameType != GS::GameType::DICELESS;
+            // A dice-less table has no die to restore: its move is offered with the value.
+            const bool applyRolled = gs.gameType != GS::GameType::DICELESS;
             if (rolled && applyRolled) RestoreRolledDie(gm, *active);
         }
         if (road == Road::FromPlay) {
@@ -136,6 +139,18 @@ void FinishRestore(GS& gs, GameManager& gm, LudoMatchController& mc) {
     if (Players* own = gm.GetPlayerSetIndex(gs.userinfo.Player_Seat)) ShowPowerCounts(gm, *own);
     mc.setPositionOfPlayer();
     gs.isCanRejoin = false;
+}
+
+// A dice-less table gets its strip back, marked at the running turn's value with the time gone,
+// and the own running turn its move.
+void RestoreDiceLess(GS& gs, LudoMatchController& mc, const Json& data,
+                     const std::string& tableStatus, int32_t timer) {
+    if (gs.gameType != GS::GameType::DICELESS) return;
+    ApplyNumberSequence(data, mc.timerstart);
+    const bool turnRuns = !tableStatus.empty() && mc.ActivePlayer != -1 && timer > 1;
+    if (!turnRuns || mc.ActivePlayer != gs.userinfo.Player_Seat) return;
+    mc.dicenumber = CurrentSequenceValue(data, mc.dicenumber);
+    OfferDiceLessMove(mc);
 }
 
 void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
@@ -171,7 +186,9 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
         ShowNode(gm.diceCases);
         ApplySeatEntries(gs, gm, mc, Road::Full, players);
         FinishRestore(gs, gm, mc);
+        RestoreDiceLess(gs, mc, data, tableStatus, timer);
     }
+    ShowPrizeTooltips(data);
     engine::log::Info("Reconnect all data set when kill game and rejoin --:: {}", data.dump());
     link::CloseLoadingScreen();
 }
@@ -205,6 +222,8 @@ void RejoinOnScreen(const Json& data) {
     ShowNode(gm.diceCases);
     ApplySeatEntries(gs, gm, mc, Road::FromPlay, players);
     FinishRestore(gs, gm, mc);
+    RestoreDiceLess(gs, mc, data, tableStatus, timer);
+    ShowPrizeTooltips(data);
     engine::log::Info("Reconnect data when game come from pause --:: {}", data.dump());
     link::CloseLoadingScreen();
 }

@@ -147,10 +147,11 @@ Json SocketEventManager::SEND_RJT_DATA(const std::string& ID, const std::string&
     return Envelope("RJT", std::move(d));
 }
 
-Json SocketEventManager::PLAY_GAME(int maxSeat, int bootValue) const {
+Json SocketEventManager::PLAY_GAME(int maxSeat, int bootValue, const std::string& gameType) const {
     Json d = Json::object();
     d["maxSeat"] = maxSeat;
     d["boot"] = bootValue;
+    if (!gameType.empty()) d["gameType"] = gameType;
     return Envelope("PLAY_GAME", std::move(d));
 }
 

@@ -42,7 +42,9 @@ class SocketEventManager : public engine::Component {
                       const std::string& UserName, const std::string& pp) const;
     // "RJT"; the game type sent always follows GS::Inst->gameType, `GameType` has no effect.
     Json SEND_RJT_DATA(const std::string& ID, const std::string& GameType, bool fromPlay) const;
-    Json PLAY_GAME(int maxSeat, int bootValue) const;
+    // `gameType` "diceLess" asks for a dice-less table (an added key, after the others); empty
+    // sends the request without it.
+    Json PLAY_GAME(int maxSeat, int bootValue, const std::string& gameType = "") const;
     Json Send_RC(const std::string& rollDiceType) const;
     // "MUK"; `tokenIndex` is the 1-based token number (sent 0-based as "kukari").
     Json SEND_MUK(int tokenIndex, bool CanKIll) const;

@@ -5,8 +5,10 @@
 
 #include "client/core/gs.h"
 #include "client/lobby/login_proccess.h"
+#include "client/net/diceless_events.h"
 #include "client/net/message_receiver.h"
 #include "client/net/other_areas.h"
+#include "client/net/prize_tooltips.h"
 #include "client/net/socket_event_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -62,11 +64,16 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {"POWEREMPTY", kNotPaused, [](const R& r) { return r.Screen() == "LudoPlay"; },
          &R::OnPOWEREMPTY},
         {"IC", kNotPaused, always, &R::OnIC},
-        {"PSCO", kNotPaused, [](const R&) { return State().gameType == GS::GameType::ONLINE; },
+        {"PSCO", kNotPaused,
+         [](const R&) {
+             return State().gameType == GS::GameType::ONLINE ||
+                    State().gameType == GS::GameType::DICELESS;
+         },
          &R::OnPSCO},
+        // Moves are shown on both table screens: a dice-less move is the whole of its turn.
         {"MUK", kNotPaused,
          [](const R& r) {
-             return r.Screen() == "LudoPlay" && !State().isCanRejoin && !State().isMUKReceive;
+             return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
          },
          &R::OnMUK},
         {"CB", kNotPaused, always, &R::OnCB},
@@ -181,7 +188,7 @@ void SocketEventReceiver::OnRJT_GTI(const Json& data) {
         link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, data);
         return;
     }
-    if (gs.gameType != GS::GameType::DICELESS) world().LoadScreen("LudoPlay");
+    world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
     link::RJT_GTI_SET(*this, data);
 }
 
@@ -195,6 +202,8 @@ void SocketEventReceiver::OnLT(const Json& data) {
 
 void SocketEventReceiver::OnWD(const Json& data) {
     isWD = true;
+    table_events::StopSequenceTimer();
+    table_events::ShowPrizeTooltips(data);
     link::OnReceiveWinnerevent(*this, data);
 }
 
@@ -213,6 +222,8 @@ void SocketEventReceiver::OnTAD(const Json& data) {
     if (State().gameType == GS::GameType::ONLINE) {
         link::OpenLoadingScreen("Please wait..");
         link::TAD_DATA_SET(*this, data);
+    } else if (State().gameType == GS::GameType::DICELESS) {
+        table_events::DiceLessTAD(*this, data);
     } else {
         link::setAllPlayerIndex(*this);
     }
@@ -220,6 +231,7 @@ void SocketEventReceiver::OnTAD(const Json& data) {
 
 void SocketEventReceiver::OnTUT(const Json& data) {
     link::RESET_turn();
+    table_events::StopSequenceTimer();
     const int si = ServerInt(data, "si");
     const int count = ServerInt(data, "timeOutCount");
     link::SetTurnCount(si, count);
@@ -246,11 +258,13 @@ void SocketEventReceiver::OnIC(const Json&) {
 }
 
 void SocketEventReceiver::OnPSCO(const Json&) {
-    StartRoutine(loadScene("LudoPlay"));
+    const bool diceLess = State().gameType == GS::GameType::DICELESS;
+    StartRoutine(loadScene(diceLess ? "LudoPlayDiceLess" : "LudoPlay"));
 }
 
 void SocketEventReceiver::OnMUK(const Json& data) {
     link::RESET_turn();
+    table_events::StopSequenceTimer();
     link::MUK_SET_DATA(*this, data);
 }
 

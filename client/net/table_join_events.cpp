@@ -37,7 +37,8 @@ void SeatPlayer(GameManager& gm, LudoMatchController& mc, const Json& entry) {
     panel->status = "play";
     if (ServerText(entry, "timeOutCount") != "-1")
         panel->turnCount = ServerInt(entry, "timeOutCount");
-    ShowNode(panel->diceObject);
+    // A dice-less table shows no die.
+    if (GS::Inst->gameType != GS::GameType::DICELESS) ShowNode(panel->diceObject);
     gm.ActivePlayerList.push_back(panel);
     panel->GeneRatePlayer();
 }

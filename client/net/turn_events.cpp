@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "client/core/gs.h"
+#include "client/net/diceless_events.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_receiver.h"
 #include "client/net/table_event_values.h"
@@ -44,13 +45,15 @@ void GiveOwnTurn(GS& gs, LudoMatchController& mc, Players& panel) {
     gs.UserTurn = true;
     gs.LastTurn += 1;
     mc.gamePlaystep = GamePlay::RollDice;
-    if (LudoDice* d = panel.dice()) d->myTurn = true;
-    if (panel.Dice) {
+    // A dice-less turn has no die to tap: its move is offered with the sequence's value.
+    const bool diceLess = gs.gameType == GS::GameType::DICELESS;
+    if (LudoDice* d = panel.dice(); d && !diceLess) d->myTurn = true;
+    if (panel.Dice && !diceLess) {
         panel.Dice->interactable = true;
         panel.Dice->node()->position.x = 6;
     }
-    if (auto* anim = panel.diceAnimation()) anim->SetEnabled(true);
-    if (auto* img = panel.diceImage()) img->SetEnabled(true);
+    if (auto* anim = panel.diceAnimation(); anim && !diceLess) anim->SetEnabled(true);
+    if (auto* img = panel.diceImage(); img && !diceLess) img->SetEnabled(true);
     if (panel.innerBg && !panel.innerBg->node()->children().empty())
         if (auto* marker = panel.innerBg->node()->children().front()->GetComponent<engine::Image>())
             marker->SetEnabled(true);
@@ -72,6 +75,7 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
     GameManager& gm = *table.gm;
     LudoMatchController& mc = *table.mc;
     mc.RESET_turn();
+    NoteTurnStart();
     const int32_t si = SeatValue(data, "si");
     mc.ActivePlayer = si;
     if (data.contains("IsTtsix")) gs.IsThirdSix = ServerFlag(data, "IsTtsix");
@@ -93,7 +97,12 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
         if (panel->Dice) panel->Dice->interactable = false;
         gs.LastTurn = 0;
     }
-    const int32_t dice = DiceValue(data, "diceValue", true);
+    int32_t dice = DiceValue(data, "diceValue", true);
+    if (gs.gameType == GS::GameType::DICELESS) {
+        // The turn's value is the sequence's current one; the strip shows which.
+        dice = CurrentSequenceValue(data, dice);
+        MarkTurnStart(data);
+    }
     mc.dicenumber = dice;
     if (gs.gameType != GS::GameType::DICELESS) ShowNode(panel->diceObject);
     for (const Json& entry : ArrayField(data, "tb_data")) {
@@ -115,6 +124,7 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
 
 engine::Routine setBoardDataOnUTS(Json data) {
     // A move still running (a late "MUK") ends first; then the board follows the server.
+    const uint64_t turn = TurnStartCount();
     auto moveEnded = engine::Until([] { return !GS::Inst || !GS::Inst->isMUKAnimation; });
     co_await moveEnded;
     LudoMatchController* mc = LudoMatchController::Inst;
@@ -124,6 +134,11 @@ engine::Routine setBoardDataOnUTS(Json data) {
     } catch (const std::exception& e) {
         engine::log::Error("setBoardDataOnUTS : {}", e.what());
     }
+    // The own dice-less turn is offered on the board it is played on, once the last move has
+    // ended and the board follows the server.
+    GS* gs = GS::Inst;
+    if (gs && gs->gameType == GS::GameType::DICELESS && turn == TurnStartCount())
+        OfferDiceLessMove(*mc);
 }
 
 void RC_Set_Data(SocketEventReceiver&, const Json& data) {

@@ -58,6 +58,10 @@ engine::Routine NumberCellController::Build(Json data) {
         numberCellList.push_back(cell);
     }
     if (auto* s = scroll()) s->SetContentPosition({0, 0, 0});
+    if (markedIndex_ >= 0) {
+        const float gone = static_cast<float>(world().clock().time - markedAt_);
+        setTimerAndDisableObjectForNumberSequence(markedIndex_, markedTimer_ + gone);
+    }
 }
 
 void NumberCellController::resetContentPosition() {
@@ -78,6 +82,9 @@ void NumberCellController::DE_cells() {
 }
 
 void NumberCellController::setTimerAndDisableObjectForNumberSequence(int index, float timer) {
+    markedIndex_ = index;
+    markedTimer_ = timer;
+    markedAt_ = world().clock().time;
     for (size_t i = 0; i < numberCellList.size(); ++i) {
         NumberCell* c = numberCellList[i];
         c->stopTimer();

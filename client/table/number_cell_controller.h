@@ -40,6 +40,12 @@ class NumberCellController : public engine::Component {
     void OnDestroy() override;
 
   private:
+    // The last marking, applied again when a build that was still running ends, so that entries
+    // made after it get their look too.
+    int markedIndex_ = -1;
+    float markedTimer_ = 0;
+    double markedAt_ = 0;
+
     engine::Routine Build(Json data);
     engine::Routine ResetContent();
 };

@@ -4,6 +4,7 @@
 import { POWER_KEYS } from './store.js';
 
 export const SEAT_COLOURS = ['blue', 'red', 'green', 'yellow'];
+const RANK_KEYS = ['firstWinner', 'secondWinner', 'thirdWinner', 'fourthWinner'];
 const NO_POWERS = { evenPower: 0, oddPower: 0, highPower: 0, lowPower: 0 };
 
 export function idFor(seat, viewerUid) {
@@ -146,6 +147,11 @@ export class TableView {
     };
   }
 
+  // The prize of each rank, split into winning and bonus (the bonus is always 0).
+  rankPrizes() {
+    return Object.fromEntries(RANK_KEYS.map((w, i) => [w, { bonus: 0, winning: this.prizeFor(i) }]));
+  }
+
   prizeFor(rankIndex) {
     const shares = this.hub.settings.game.prizeShares[String(this.t.maxSeat)] ?? [];
     return this.t.fee * (shares[rankIndex] ?? 0);
@@ -156,7 +162,6 @@ export class TableView {
     const seat = t.seatOf(viewerUid);
     const turn = t.turn;
     const timing = turn && (turn.stage === 'roll' || turn.stage === 'move');
-    const winners = ['firstWinner', 'secondWinner', 'thirdWinner', 'fourthWinner'];
     return {
       fromPlay,
       ...this.tadBase(viewerUid),
@@ -172,7 +177,7 @@ export class TableView {
         ...this.seatEntry(s),
         playerStatus: turn && turn.seat === s.si && turn.stage === 'move' ? 'RD' : '',
       })),
-      ...Object.fromEntries(winners.map((w, i) => [w, { bonus: 0, winning: this.prizeFor(i) }])),
+      ...this.rankPrizes(),
       ...this.sequenceKeys(),
       ...this.diceKeys(),
       ...this.lastRollKeys(),
@@ -190,6 +195,7 @@ export class TableView {
         ui: this.ui(r.seat, viewerUid),
       })),
       ...(this.t.fair ? { diceReveal: this.t.fair.reveal() } : {}),
+      ...this.rankPrizes(),
     };
   }
 }

@@ -49,6 +49,7 @@ test('one person plays a two-seat public game against a bot to the result and is
   assert.equal(coins, 990 + Number(mine.prize));
   assert.equal(wd.players[0].prize, '20');
   assert.equal(wd.players[1].prize, '0');
+  assert.deepEqual([wd.firstWinner, wd.secondWinner], [{ bonus: 0, winning: 20 }, { bonus: 0, winning: 0 }]);
   assert.ok(Number(wd.players[0].score) >= 40);
   assert.equal((await s.control('tables')).tables.length, 0, 'the table is gone after the result');
   c.send('RJT', { _id: user._id, gameType: 'normal', fromPlay: false });

@@ -38,6 +38,31 @@ TEST_F(ModeScreens, PublicGameRequestsCarrySeatsAndTheFee) {
                       }));
 }
 
+TEST_F(ModeScreens, TheDiceLessChoiceSwitchesBothButtonsAndTogglesBack) {
+    auto* c = PlayOnlineCotroller::Inst;
+    c->OpenScreen();
+    Steps(30);
+    EXPECT_EQ(c->diceLessSelected->scale.x, 0);
+    EXPECT_EQ(c->diceLessRule->scale.x, 0);
+    ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/DiceLess"));
+    EXPECT_EQ(c->diceLessSelected->scale.x, 1) << "shown as selected";
+    EXPECT_EQ(c->diceLessRule->scale.x, 1) << "its rule in one line";
+    ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/1vs1"));
+    EXPECT_EQ(GS::Inst->gameType, GS::GameType::DICELESS);
+    ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/4Player"));
+    ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/DiceLess"));
+    EXPECT_EQ(c->diceLessSelected->scale.x, 0);
+    EXPECT_EQ(c->diceLessRule->scale.x, 0);
+    ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/1vs1"));
+    EXPECT_EQ(GS::Inst->gameType, GS::GameType::ONLINE);
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{
+                  R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"gameType":"diceLess"}})",
+                  R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"gameType":"diceLess"}})",
+                  R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500}})",
+              }));
+}
+
 TEST_F(ModeScreens, PopupOpensWithOvershootAndClosesThenHidesTheBackdrop) {
     auto* c = PlayOnlineCotroller::Inst;
     c->OpenScreen();

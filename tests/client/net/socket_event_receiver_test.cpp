@@ -76,7 +76,9 @@ TEST_F(Dispatcher, TableEventsFollowTheScreenAndTheRejoinFlags) {
     };
     const Case cases[] = {
         {"MUK", "LudoPlay", false, false, kResetTurn, true},
-        {"MUK", "LudoPlayDiceLess", false, false, kResetTurn, false},
+        {"MUK", "LudoPlayDiceLess", false, false, kResetTurn, true},
+        {"MUK", "LudoPlayDiceLess", false, true, kResetTurn, false},
+        {"MUK", "Dashboard", false, false, kResetTurn, false},
         {"MUK", "LudoPlay", true, false, kResetTurn, false},
         {"MUK", "LudoPlay", false, true, kResetTurn, false},
         {"RC", "LudoPlay", false, false, kRcSet, true},
@@ -184,7 +186,7 @@ TEST_F(Dispatcher, RejoinSnapshotLoadsTheTableOnlyWhenNotAskedFromPlay) {
          "RJT_GTI_SET : "},
         {R"({"fromPlay":false,"gameType":"private"})", GS::GameType::PLAYWITHFRIENDS, "LudoPlay",
          "RJT_GTI_SET : "},
-        {R"({"fromPlay":false,"gameType":"diceLess"})", GS::GameType::DICELESS, "Dashboard",
+        {R"({"fromPlay":false,"gameType":"diceLess"})", GS::GameType::DICELESS, "LudoPlayDiceLess",
          "RJT_GTI_SET : "},
         {R"({"fromPlay":false,"gameType":"other"})", GS::GameType::ONLINE, "LudoPlay",
          "RJT_GTI_SET : "},
@@ -243,6 +245,10 @@ TEST_F(Dispatcher, CoinUpdateAndTableSwitch) {
     Receive(R"({"en":"PSCO","data":{}})");
     Settle();
     EXPECT_EQ(world().screenName(), "LudoPlay");
+    gs->gameType = GS::GameType::DICELESS;
+    Receive(R"({"en":"PSCO","data":{}})");
+    Settle();
+    EXPECT_EQ(world().screenName(), "LudoPlayDiceLess");
 }
 
 TEST_F(Dispatcher, OwnSeatRemovedForTimingOutShowsTheTimedOutPanel) {

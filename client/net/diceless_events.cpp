@@ -1,0 +1,115 @@
+#include "client/net/diceless_events.h"
+
+#include "client/core/gs.h"
+#include "client/net/other_areas.h"
+#include "client/net/socket_event_receiver.h"
+#include "client/net/table_event_values.h"
+#include "client/net/table_join_events.h"
+#include "client/table/ludo_match_controller.h"
+#include "client/table/number_cell_controller.h"
+#include "engine/log.h"
+#include "engine/routine.h"
+#include "engine/world.h"
+
+namespace client::table_events {
+
+namespace {
+
+constexpr const char* kScreen = "LudoPlayDiceLess";
+
+void ApplyTAD(SocketEventReceiver& receiver, const Json& data) {
+    link::OpenLoadingScreen("Please wait..");
+    TAD_DATA_SET(receiver, data);
+    try {
+        ApplyNumberSequence(data, 0);
+    } catch (const std::exception& e) {
+        engine::log::Error("DiceLessTAD : {}", e.what());
+    }
+}
+
+engine::Routine LoadThenApply(SocketEventReceiver& receiver, Json data) {
+    co_await receiver.loadScene(kScreen);
+    // The screen is built at the end of the frame that asked for it.
+    co_await engine::Until([] {
+        engine::World* w = engine::World::Current();
+        return !w || w->screenName() == kScreen;
+    });
+    co_await engine::NextFrame();
+    ApplyTAD(receiver, data);
+}
+
+}  // namespace
+
+void DiceLessTAD(SocketEventReceiver& receiver, const Json& data) {
+    if (engine::World* w = engine::World::Current(); w && w->screenName() == kScreen) {
+        ApplyTAD(receiver, data);
+        return;
+    }
+    receiver.StartRoutine(LoadThenApply(receiver, data));
+}
+
+void ApplyNumberSequence(const Json& data, float secondsGone) {
+    NumberCellController* strip = NumberCellController::Inst;
+    if (!strip) return;
+    if (data.contains("numberSequence")) {
+        const Json& seq = ArrayField(data, "numberSequence");
+        if (strip->numberList != seq) strip->generateCell_Data(seq);
+    }
+    if (data.contains("sequenceIndex"))
+        strip->setTimerAndDisableObjectForNumberSequence(ServerInt(data, "sequenceIndex"),
+                                                         secondsGone);
+}
+
+int32_t CurrentSequenceValue(const Json& data, int32_t fallback) {
+    NumberCellController* strip = NumberCellController::Inst;
+    if (!strip || !data.contains("sequenceIndex") || !strip->numberList.is_array()) return fallback;
+    const int32_t index = ServerInt(data, "sequenceIndex");
+    if (index < 0 || static_cast<size_t>(index) >= strip->numberList.size()) return fallback;
+    Json holder = Json::object();
+    holder["v"] = strip->numberList[static_cast<size_t>(index)];
+    return DiceValue(holder, "v");
+}
+
+void MarkTurnStart(const Json& data) {
+    NumberCellController* strip = NumberCellController::Inst;
+    if (!strip || !data.contains("sequenceIndex")) return;
+    strip->setTimerAndDisableObjectForNumberSequence(ServerInt(data, "sequenceIndex"), 0);
+}
+
+namespace {
+
+uint64_t turnStarts = 0;
+
+bool OwnTurnWaiting(const LudoMatchController& mc) {
+    const GS* gs = GS::Inst;
+    return gs && gs->UserTurn && mc.ActivePlayer == gs->userinfo.Player_Seat &&
+           mc.gamePlaystep == GamePlay::RollDice;
+}
+
+engine::Routine OfferWhenTimed(LudoMatchController& mc, uint64_t turn) {
+    co_await engine::Until(
+        [turn] { return turn != turnStarts || !GS::Inst || GS::Inst->runningSecond > 0.015f; });
+    if (turn != turnStarts || !OwnTurnWaiting(mc)) co_return;
+    mc.gamePlaystep = GamePlay::PlayerMovement;
+    mc.ActivePlayerMovement();
+}
+
+}  // namespace
+
+void NoteTurnStart() {
+    ++turnStarts;
+}
+
+uint64_t TurnStartCount() {
+    return turnStarts;
+}
+
+void OfferDiceLessMove(LudoMatchController& mc) {
+    if (OwnTurnWaiting(mc)) mc.StartRoutine(OfferWhenTimed(mc, turnStarts));
+}
+
+void StopSequenceTimer() {
+    if (NumberCellController::Inst) NumberCellController::Inst->stopAllNumberTimer();
+}
+
+}  // namespace client::table_events

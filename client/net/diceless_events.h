@@ -1,0 +1,49 @@
+#pragma once
+
+// The dice-less table's part of the table events: the screen its snapshot needs, the number strip
+// built from the snapshot's sequence, the current value marked at each turn start, and the own
+// turn's move offered with that value (there is no die to roll).
+//
+// Added keys of a dice-less table: "numberSequence" (array of values) in "TAD" and "RJT_GTI";
+// "sequenceIndex" (index of the current value) in "TAD", "RJT_GTI" and "UTS".
+
+#include <cstdint>
+
+#include "client/core/server_value.h"
+#include "engine/routine.h"
+
+namespace client {
+
+class LudoMatchController;
+class SocketEventReceiver;
+
+namespace table_events {
+
+// "TAD" of a dice-less table: applied at once on "LudoPlayDiceLess", else after loading it.
+void DiceLessTAD(SocketEventReceiver& receiver, const Json& data);
+
+// Builds the strip from "numberSequence" (unless it already holds that sequence) and marks
+// "sequenceIndex" with `secondsGone` of its turn gone. Payloads without the keys change nothing.
+void ApplyNumberSequence(const Json& data, float secondsGone);
+
+// The value of the turn at "sequenceIndex", or `fallback` when the strip does not hold it.
+int32_t CurrentSequenceValue(const Json& data, int32_t fallback);
+
+// Marks the current entry of a turn start (the index of "UTS"), its ring starting full.
+void MarkTurnStart(const Json& data);
+
+// Turn starts applied so far: work left for later by one turn start is dropped once the next
+// has come.
+void NoteTurnStart();
+uint64_t TurnStartCount();
+
+// The own dice-less turn: once its timer runs (taps count only then), the movable tokens for
+// the current value are ringed, or a forced choice is moved, as the end of a roll does at a
+// table with dice. Nothing happens if another turn starts first.
+void OfferDiceLessMove(LudoMatchController& mc);
+
+// The running value's ring stops (its move was made, or the turn timed out).
+void StopSequenceTimer();
+
+}  // namespace table_events
+}  // namespace client
