@@ -40,20 +40,28 @@ void LoadAssetBundle::SetReadOnlyDataFolder(std::string folder) {
     DataFolderOverride() = std::move(folder);
 }
 
-engine::Routine LoadAssetBundle::LoadAsseBundleNew(std::string assetBundleName) {
+bool LoadAssetBundle::OpenArchive(const std::string& assetBundleName) {
+    std::string path =
+        (std::filesystem::path(ReadOnlyDataFolder()) / "AssetBundles" / assetBundleName).string();
+    if (bundle_ && path == bundlePath_) return true;
     if (bundle_) {
         // Assets already taken from it stay with their users (sprites are cached by name).
         if (engine::AssetArchive::Current() == bundle_.get())
             engine::AssetArchive::SetCurrent(nullptr);
         bundle_.reset();
     }
-    std::string path =
-        (std::filesystem::path(ReadOnlyDataFolder()) / "AssetBundles" / assetBundleName).string();
     bundle_ = engine::AssetArchive::Open(path);
-    if (!bundle_)
+    bundlePath_ = bundle_ ? path : std::string();
+    if (!bundle_) {
         engine::log::Error("Bundle Not Load >>>>>>>>>");
-    else
-        engine::AssetArchive::SetCurrent(bundle_.get());
+        return false;
+    }
+    engine::AssetArchive::SetCurrent(bundle_.get());
+    return true;
+}
+
+engine::Routine LoadAssetBundle::LoadAsseBundleNew(std::string assetBundleName) {
+    OpenArchive(assetBundleName);
     co_await engine::NextFrame();
 }
 

@@ -33,6 +33,9 @@ class LoadAssetBundle : public engine::Component {
 
     // Loads <read-only data>/AssetBundles/<assetBundleName>, then waits one frame.
     engine::Routine LoadAsseBundleNew(std::string assetBundleName);
+    // The same load at once. An archive already open from that file is kept (re-opening it would
+    // only throw away the pictures decoded from it). False when the file does not open.
+    bool OpenArchive(const std::string& assetBundleName);
 
     // The sprite's name when the archive holds it.
     std::optional<std::string> SetBackUISprite(const std::string& name) const;
@@ -53,6 +56,7 @@ class LoadAssetBundle : public engine::Component {
 
   private:
     std::unique_ptr<engine::AssetArchive> bundle_;
+    std::string bundlePath_;
 };
 
 }  // namespace client

@@ -97,8 +97,15 @@ const Json& ServerField(const Json& obj, std::string_view key) {
     if (!obj.is_object())
         throw ServerValueError("not an object, looking for \"" + std::string(key) + "\"");
     auto it = obj.find(key);
-    if (it == obj.end()) throw ServerValueError("missing key \"" + std::string(key) + "\"");
+    if (it == obj.end() || it->is_null())
+        throw ServerValueError("missing key \"" + std::string(key) + "\"");
     return *it;
+}
+
+bool HasServerField(const Json& obj, std::string_view key) {
+    if (!obj.is_object()) return false;
+    auto it = obj.find(key);
+    return it != obj.end() && !it->is_null();
 }
 
 std::string ServerText(const Json& obj, std::string_view key) {

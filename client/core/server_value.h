@@ -13,7 +13,8 @@
 // (BasicStuff::trim_char_arry), so a number or a flag may arrive bare or inside a string. A JSON
 // string yields its decoded content (escapes and non-ASCII letters as the text itself). A missing
 // key, a data value that is not an object, or a value that does not convert throws
-// ServerValueError: the handler catches it, logs its text and stops.
+// ServerValueError: the handler catches it, logs its text and stops. A JSON null reads as absent:
+// `"tbid": null` is a missing "tbid", never the text "null".
 
 #include <cstdint>
 #include <stdexcept>
@@ -47,8 +48,10 @@ double ServerDouble(const Json& value);
 float ServerFloat(const Json& value);
 bool ServerFlag(const Json& value);
 
-// The member `key` of `obj`; throws when `obj` is not an object or has no such key.
+// The member `key` of `obj`; throws when `obj` is not an object or has no such key (or it is null).
 const Json& ServerField(const Json& obj, std::string_view key);
+// Whether `obj` is an object with a member `key` that is not null: the test for optional keys.
+bool HasServerField(const Json& obj, std::string_view key);
 std::string ServerText(const Json& obj, std::string_view key);
 int32_t ServerInt(const Json& obj, std::string_view key);
 double ServerDouble(const Json& obj, std::string_view key);

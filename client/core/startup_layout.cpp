@@ -81,7 +81,7 @@ Node* AddPanel(Node* parent, const char* name, float w, float h, float y) {
 void BuildSplash(Node& root) {
     Node* canvas = root.AddChild("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    // A plain colour under the art: the archive loads only after the configuration arrives.
+    // A plain colour under the art, for a build without its archive.
     AddImage(canvas, "BackgroundColor", "", engine::Canvas::kWidth, engine::Canvas::kHeight,
              Color::Hex("#f57c00"));
     AddImage(canvas, "Background", "splash_bg", engine::Canvas::kWidth, engine::Canvas::kHeight,
@@ -227,6 +227,9 @@ void BuildSplashScreen(engine::Node& root) {
     CreateGlobalState(world);
     BuildSplash(root);
     if (!Config_Server::Inst) BuildPersistentOverlay(root);
+    // The archive opens before the first frame is drawn, so the splash shows its art at once and
+    // never asks for a picture with no archive to take it from.
+    if (LoadAssetBundle::Inst) LoadAssetBundle::Inst->OpenArchive("ludoassetbundle");
     CreateSocketConnection(world);
     CreateStartupServices(world);
 }

@@ -46,13 +46,13 @@ void DestroyAllTokens(GameManager& gm) {
 }
 
 void ReadTurnAndDice(LudoMatchController& mc, const Json& data) {
-    if (data.contains("turn")) {
+    if (HasServerField(data, "turn")) {
         const int32_t turn = ServerInt(data, "turn");
         if (turn < -1 || turn >= kSeats)
             throw ServerValueError(fmt::format("\"turn\" {} is outside -1..{}", turn, kSeats - 1));
         mc.ActivePlayer = turn;
     }
-    if (data.contains("uldv")) mc.dicenumber = DiceValue(data, "uldv", true);
+    if (HasServerField(data, "uldv")) mc.dicenumber = DiceValue(data, "uldv", true);
 }
 
 // The turn's length and what of it is gone; the seats that have left.
@@ -153,6 +153,14 @@ void RestoreDiceLess(GS& gs, LudoMatchController& mc, const Json& data,
     OfferDiceLessMove(mc);
 }
 
+// However a rejoin ends (restored, without the own seat, or failed), the turn events it held back
+// flow again: a flag left set would drop every later turn start, roll and move.
+void EndRejoin() {
+    if (!GS::Inst) return;
+    GS::Inst->isCanRejoin = false;
+    GS::Inst->isAppPause = false;
+}
+
 void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
     GS& gs = *GS::Inst;
     const std::string tableStatus = ServerText(data, "tableStatus");
@@ -163,8 +171,8 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
     gs.userinfo.ID = ServerText(data, "uid");
     gs.bootData.bootValue = ServerInt(data, "entryFee");
     gs.gameinfo.tabelId = ServerText(data, "_id");
-    if (data.contains("link")) gs.playWithFriendShareInviteLink = ServerText(data, "link");
-    if (data.contains("code")) gs.inviteRoomCode = ServerText(data, "code");
+    if (HasServerField(data, "link")) gs.playWithFriendShareInviteLink = ServerText(data, "link");
+    if (HasServerField(data, "code")) gs.inviteRoomCode = ServerText(data, "code");
     gs.userinfo.Current_Table_ID = gs.gameinfo.tabelId;
     TAD_DATA_SET(receiver, data);
     if (!tableStatus.empty()) {
@@ -250,7 +258,7 @@ engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, Json data) {
     } catch (const std::exception& e) {
         engine::log::Error("RJT_GTI_SET : {}", e.what());
     }
-    if (GS::Inst) GS::Inst->isAppPause = false;
+    EndRejoin();
 }
 
 engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver&, Json data) {
@@ -259,6 +267,7 @@ engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver
     } catch (const std::exception& e) {
         engine::log::Error("setReconnect_RJTGTI_WhenReconnectFromPlaying : {}", e.what());
     }
+    if (GS::Inst) GS::Inst->isCanRejoin = false;
     co_await engine::NextFrame();
     if (GS::Inst) GS::Inst->isAppPause = false;
 }

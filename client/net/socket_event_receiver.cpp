@@ -173,6 +173,8 @@ void SocketEventReceiver::OnSP(const Json& data) {
                                                                    gs.userinfo.Game_Type, false));
         return;
     }
+    // No table to come back to: a rejoin asked for by an earlier reply ends here.
+    gs.isCanRejoin = false;
     StartRoutine(loadScene("Dashboard"));
 }
 
@@ -184,6 +186,8 @@ void SocketEventReceiver::OnRJT_GTI(const Json& data) {
                   : type == "diceLess" ? GS::GameType::DICELESS
                                        : GS::GameType::ONLINE;
     gs.isMUKAnimation = false;
+    // A running table: any result shown before belongs to an earlier game.
+    isWD = false;
     if (fromPlay) {
         link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, data);
         return;
@@ -196,7 +200,8 @@ void SocketEventReceiver::OnLT(const Json& data) {
     link::CloseLoadingScreen();
     const int si = ServerInt(data, "si");
     link::RemovePlayerWhenDisconnect(si);
-    if (si == State().userinfo.Player_Seat && data.contains("LFMM") && Screen() == "LudoPlay")
+    if (si == State().userinfo.Player_Seat && HasServerField(data, "LFMM") &&
+        Screen() == "LudoPlay")
         OpenScreenTimeOutAnimation();
 }
 
@@ -210,6 +215,7 @@ void SocketEventReceiver::OnWD(const Json& data) {
 void SocketEventReceiver::OnRJTN(const Json&) {
     link::CloseLoadingScreen();
     State().isAppPause = false;
+    State().isCanRejoin = false;  // the table is gone: the rejoin is over
     if (!isWD) StartRoutine(loadScene("Dashboard"));
 }
 
@@ -316,6 +322,7 @@ void SocketEventReceiver::OnINAPPPOWERLIST(const Json& data) {
 }
 
 void SocketEventReceiver::OnGTI(const Json& data) {
+    isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
     link::Set_GTI_Data(*this, data);
     if (State().gameType == GS::GameType::PLAYWITHFRIENDS) StartRoutine(waitUntilSceneLoad(data));
 }

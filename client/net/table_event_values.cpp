@@ -28,7 +28,7 @@ int32_t DiceValue(const Json& obj, std::string_view key, bool allowNone) {
 }
 
 bool IsSeatEntry(const Json& entry) {
-    return entry.is_object() && entry.contains("si");
+    return HasServerField(entry, "si");
 }
 
 const Json& ArrayField(const Json& obj, std::string_view key) {

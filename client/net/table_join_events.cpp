@@ -103,15 +103,16 @@ void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
         gs.gameType = GameTypeOf(ServerText(data, "gameType"));
         engine::platform::SetNeverSleep(true);
         gs.gameinfo.tabelId = ServerText(data, "_id");
-        if (data.contains("link")) gs.playWithFriendShareInviteLink = ServerText(data, "link");
-        if (data.contains("code")) gs.inviteRoomCode = ServerText(data, "code");
+        if (HasServerField(data, "link"))
+            gs.playWithFriendShareInviteLink = ServerText(data, "link");
+        if (HasServerField(data, "code")) gs.inviteRoomCode = ServerText(data, "code");
         gs.userinfo.Current_Table_ID = gs.gameinfo.tabelId;
         gs.MaxPlayer = ServerInt(data, "maxSeat");
         gs.userinfo.Player_Seat = SeatValue(data, "si");
-        if (data.contains("entryFee")) gs.bootData.bootValue = ServerInt(data, "entryFee");
+        if (HasServerField(data, "entryFee")) gs.bootData.bootValue = ServerInt(data, "entryFee");
         gs.userinfo.ID = ServerText(data, "uid");
         int seated = 0;
-        if (data.contains("players"))
+        if (HasServerField(data, "players"))
             for (const Json& p : ArrayField(data, "players")) seated += !p.empty();
         engine::log::Info("Set all GTI Data --:: seat {} of {}, {} seated", gs.userinfo.Player_Seat,
                           gs.MaxPlayer, seated);
@@ -159,7 +160,7 @@ void setJTData(SocketEventReceiver&, const Json& data) {
         Players* panel = table.gm->GetPlayerSetIndex(si);
         if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(si));
         LoadPanelPicture(*panel, ServerText(data, "pp"));
-        if (panel->playerName && data.contains("un"))
+        if (panel->playerName && HasServerField(data, "un"))
             panel->playerName->text = ServerText(data, "un");
         ShowNode(panel->node());
         panel->status = "play";

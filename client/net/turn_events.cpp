@@ -78,7 +78,7 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
     NoteTurnStart();
     const int32_t si = SeatValue(data, "si");
     mc.ActivePlayer = si;
-    if (data.contains("IsTtsix")) gs.IsThirdSix = ServerFlag(data, "IsTtsix");
+    if (HasServerField(data, "IsTtsix")) gs.IsThirdSix = ServerFlag(data, "IsTtsix");
     QuietPanels(gm);
     gs.TturnSeconds = ServerInt(data, "tt");
     mc.timerstart = 0;

@@ -214,7 +214,7 @@ void LudoMatchController::updateScore(int32_t seat, const std::string& score) {
 bool LudoMatchController::checkPlayerInListOrNot(const Json& players) const {
     if (!players.is_array() || !GS::Inst) return false;
     for (const Json& p : players) {
-        if (!p.is_object() || !p.contains("si")) continue;
+        if (!HasServerField(p, "si")) continue;
         try {
             if (ServerInt(p["si"]) == GS::Inst->userinfo.Player_Seat) return true;
         } catch (const ServerValueError&) {
@@ -226,7 +226,7 @@ bool LudoMatchController::checkPlayerInListOrNot(const Json& players) const {
 void LudoMatchController::PlaceFromSnapshot(const Json& players, bool onlyChanged) {
     if (!players.is_array()) return;
     for (const Json& entry : players) {
-        if (!entry.is_object() || !entry.contains("si")) continue;
+        if (!HasServerField(entry, "si")) continue;
         LudoHomeController* home = HomeOfSeat(ServerInt(entry["si"]));
         if (!home) continue;
         const Json& positions = ServerField(entry, "currentTokenPosition");

@@ -76,6 +76,8 @@ Node* BuildSeatPanel(Node* all, int k) {
     engine::Image* die =
         AddImage(diceObject, "Dice", colour + "_ReloadDice", {124, 124}, {6, 0, 0});
     auto* button = die->node()->AddComponent<engine::Button>();
+    // Its own hit area: the die's picture is switched off while other seats play.
+    button->size = die->size;
     button->interactable = false;
     auto* idle = die->node()->AddComponent<engine::AnimationPlayer>();
     engine::AnimationState wobble;

@@ -48,6 +48,18 @@ TEST(ServerValue, MissingOrUnconvertibleValuesThrow) {
     EXPECT_THROW(client::ServerDouble(d, "a"), ServerValueError);
     EXPECT_THROW(client::ServerDouble(d, "arr"), ServerValueError);
     EXPECT_THROW(client::ServerText(Json::array(), "a"), ServerValueError);
+    // A null is an absent key, not the text "null".
+    EXPECT_THROW(client::ServerText(d, "nul"), ServerValueError);
+    EXPECT_FALSE(client::HasServerField(d, "nul"));
+    EXPECT_FALSE(client::HasServerField(d, "missing"));
+    EXPECT_FALSE(client::HasServerField(Json::array(), "a"));
+    EXPECT_TRUE(client::HasServerField(d, "e"));
+    try {
+        client::ServerText(d, "nul");
+        FAIL();
+    } catch (const ServerValueError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing key \"nul\""), std::string::npos) << e.what();
+    }
     try {
         client::ServerInt(d, "a");
         FAIL();

@@ -9,6 +9,7 @@
 #include "client/core/version_update.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/socket_event_manager.h"
+#include "client/net/socket_event_receiver.h"
 #include "engine/node.h"
 #include "startup_fixture.h"
 
@@ -158,6 +159,17 @@ TEST_F(Maintenance, ClosingElsewhereOnlySlidesOut) {
     EXPECT_FLOAT_EQ(N("Bg_MaintenanceMode")->position.y, client::MaintenanceMode::kClosedY);
     EXPECT_EQ(world_->screenName(), "Dashboard");
     EXPECT_EQ(LtSent(seq), 0);
+}
+
+TEST_F(Maintenance, TheServersMessageOpensAndClosesTheScreen) {
+    world_->LoadScreenNow("Dashboard");
+    auto* receiver = client::CreateSocketEventReceiver(*world_);
+    receiver->ReceiveData(client::Json::parse(R"({"en":"MAINTENANCE","data":{"flag":"TRUE"}})"));
+    Step(15);
+    EXPECT_EQ(N("MaintenanceMode")->scale.x, 1);
+    receiver->ReceiveData(client::Json::parse(R"({"en":"MAINTENANCE","data":{"flag":false}})"));
+    Step(20);
+    EXPECT_EQ(N("MaintenanceMode")->scale.x, 0);
 }
 
 TEST_F(UpdateScreens, LoadingOverlayAndAlert) {

@@ -118,7 +118,7 @@ TEST_F(Rejoin, LeaversAreClearedAndAMissingOwnSeatOnlyResetsTheTurn) {
     Json notSeated = RejoinData(false, Json::array({Json::object(), Json::object(),
                                                     Seat(2, {20, 1, 1, 1}), Json::object()}));
     FullRejoin(notSeated);
-    EXPECT_TRUE(gs->isCanRejoin);  // stays: the own seat was not found
+    EXPECT_FALSE(gs->isCanRejoin);  // the rejoin is over, own seat or not
     EXPECT_FALSE(gs->isAppPause);
     EXPECT_FALSE(loading->IsOpen());
     EXPECT_EQ(mc()->gamePlaystep, GamePlay::None);
@@ -128,6 +128,7 @@ TEST_F(Rejoin, LeaversAreClearedAndAMissingOwnSeatOnlyResetsTheTurn) {
     FullRejoin(bad);
     EXPECT_TRUE(Logged("RJT_GTI_SET : \"si\" 11 is outside 0..3"));
     EXPECT_FALSE(gs->isAppPause);
+    EXPECT_FALSE(gs->isCanRejoin);
 }
 
 TEST_F(Rejoin, OnScreenRejoinBringsTheBoardTurnAndCountsUpToDate) {

@@ -172,6 +172,72 @@ TEST_F(Dispatcher, RejoinWithoutTableGoesToTheLobbyUnlessAWinnerWasDeclared) {
     EXPECT_EQ(world().screenName(), "LudoPlay");  // the result panel stays
 }
 
+// However the rejoin asked for by a sign-in reply ends, the next game's turns are played.
+TEST_F(Dispatcher, EveryEndOfARejoinLetsTheNextTurnsThrough) {
+    const std::string signInAtTable =
+        R"({"en":"SP","data":{"tbid":"t-1","_id":"u-1","ult":"guest","un":"A","pp":"",)"
+        R"("coins":10,"gameType":"normal"}})";
+    struct Case {
+        const char* what;
+        std::string ending;
+        double wait;
+    };
+    const Case cases[] = {
+        {"the table is gone", R"({"en":"RJTN","data":{}})", 0.5},
+        {"the full rejoin fails",
+         R"({"en":"RJT_GTI","data":{"fromPlay":false,"gameType":"normal"}})", 1.2},
+        {"the on-screen rejoin fails",
+         R"({"en":"RJT_GTI","data":{"fromPlay":true,"gameType":"normal"}})", 0.1},
+        {"a later sign-in names no table",
+         R"({"en":"SP","data":{"tbid":"","_id":"u-1","ult":"guest","un":"A","pp":"","coins":10}})",
+         0.5},
+    };
+    for (const Case& c : cases) {
+        Show("Dashboard");
+        Receive(signInAtTable);
+        ASSERT_TRUE(gs->isCanRejoin) << c.what;
+        Receive(c.ending);
+        StepSeconds(c.wait);
+        EXPECT_FALSE(gs->isCanRejoin) << c.what;
+
+        // A new table's turn start, roll and move are handled.
+        Show("LudoPlay");
+        gs->isMUKReceive = true;
+        Receive(R"({"en":"UTS","data":{"si":0}})");
+        EXPECT_FALSE(gs->isMUKReceive) << c.what;
+        Receive(R"({"en":"RC","data":{"si":0}})");
+        EXPECT_TRUE(Logged(kRcSet)) << c.what;
+        Receive(R"({"en":"MUK","data":{"si":0}})");
+        EXPECT_TRUE(Logged(kResetTurn)) << c.what;
+    }
+}
+
+TEST_F(Dispatcher, ANullTableIdIsNoTable) {
+    Receive(R"({"en":"SP","data":{"tbid":null,"_id":"u-1","ult":"guest","un":"A","pp":"",)"
+            R"("coins":10,"gameType":"normal"}})");
+    EXPECT_FALSE(gs->isCanRejoin);
+    EXPECT_TRUE(SentNames().empty());
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "missing key \"tbid\""));
+    EXPECT_NE(gs->userinfo.Current_Table_ID, "null");
+}
+
+// A finished game's result stays on "RJTN"; once the next game is seated or rejoined, "RJTN"
+// goes to the lobby again.
+TEST_F(Dispatcher, TheNextGameForgetsTheLastResult) {
+    for (const char* next : {R"({"en":"GTI","data":{}})",
+                             R"({"en":"RJT_GTI","data":{"fromPlay":true,"gameType":"normal"}})"}) {
+        Show("LudoPlay");
+        Receive(R"({"en":"WD","data":{"players":[]}})");
+        ASSERT_TRUE(receiver->isWD);
+        Receive(next);
+        EXPECT_FALSE(receiver->isWD) << next;
+        Show("LudoPlay");
+        Receive(R"({"en":"RJTN","data":{}})");
+        Settle();
+        EXPECT_EQ(world().screenName(), "Dashboard") << next;
+    }
+}
+
 TEST_F(Dispatcher, RejoinSnapshotLoadsTheTableOnlyWhenNotAskedFromPlay) {
     struct Case {
         const char* data;
@@ -233,6 +299,15 @@ TEST_F(Dispatcher, ConnectionInfoClosesTheOverlayOnlyInTheLobby) {
     EXPECT_FALSE(loading->IsOpen());
 }
 
+TEST_F(Dispatcher, ReadyToStartClosesTheOverlayOnAnyScreen) {
+    for (const char* screen : {"Dashboard", "LudoPlay"}) {
+        Show(screen);
+        loading->OpenLoadingScreen("Please wait..");
+        Receive(R"({"en":"RTS","data":{}})");
+        EXPECT_FALSE(loading->IsOpen()) << screen;
+    }
+}
+
 TEST_F(Dispatcher, CoinUpdateAndTableSwitch) {
     Receive(R"({"en":"UC","data":{"coins":"2500"}})");
     EXPECT_DOUBLE_EQ(gs->userinfo.Chips, 2500);
@@ -260,7 +335,9 @@ TEST_F(Dispatcher, OwnSeatRemovedForTimingOutShowsTheTimedOutPanel) {
     Receive(R"({"en":"LT","data":{"si":0}})");
     EXPECT_EQ(panel->scale.x, 0);
     loading->OpenLoadingScreen("Please wait..");
-    Receive(R"({"en":"LT","data":{"si":0,"LFMM":null}})");
+    Receive(R"({"en":"LT","data":{"si":0,"LFMM":null}})");  // a null is no key
+    EXPECT_EQ(panel->scale.x, 0);
+    Receive(R"({"en":"LT","data":{"si":0,"LFMM":true}})");
     EXPECT_EQ(panel->scale.x, 1);
     EXPECT_FALSE(loading->IsOpen());
 }

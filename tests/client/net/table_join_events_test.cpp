@@ -165,5 +165,23 @@ TEST_F(TableJoin, JoinerOfAPrivateTableAndJoinsElsewhereChangeNothing) {
     EXPECT_FALSE(Shown(Panel(1)->node()));
 }
 
+// The entry fee's coins fly on "CB"; "POWERSTABLE" shows the four power counts.
+TEST_F(TableJoin, EntryFeeAndPowerCountsReachTheTable) {
+    SeatOnline({0, 2});
+    gs->gameinfo.maxPlayer = "2";
+    Event("CB", Json::object());
+    Step(10);
+    size_t coins = 0;
+    for (const auto& ch : world().FindNode("UI")->children()) coins += ch->name() == "ChipsPrefab";
+    EXPECT_GT(coins, 0u);
+
+    Event("POWERSTABLE",
+          Json{{"evenPower", 3}, {"oddPower", "1"}, {"highPower", 0}, {"lowPower", 12}});
+    EXPECT_EQ(gm()->evenTxt->text, "3x");
+    EXPECT_EQ(gm()->oddTxt->text, "1x");
+    EXPECT_EQ(gm()->highTxt->text, "0x");
+    EXPECT_EQ(gm()->lowTxt->text, "12x");
+}
+
 }  // namespace
 }  // namespace client::test
