@@ -51,18 +51,19 @@ void DiceLessTAD(SocketEventReceiver& receiver, const Json& data) {
 void ApplyNumberSequence(const Json& data, float secondsGone) {
     NumberCellController* strip = NumberCellController::Inst;
     if (!strip) return;
-    if (data.contains("numberSequence")) {
+    if (HasServerField(data, "numberSequence")) {
         const Json& seq = ArrayField(data, "numberSequence");
         if (strip->numberList != seq) strip->generateCell_Data(seq);
     }
-    if (data.contains("sequenceIndex"))
+    if (HasServerField(data, "sequenceIndex"))
         strip->setTimerAndDisableObjectForNumberSequence(ServerInt(data, "sequenceIndex"),
                                                          secondsGone);
 }
 
 int32_t CurrentSequenceValue(const Json& data, int32_t fallback) {
     NumberCellController* strip = NumberCellController::Inst;
-    if (!strip || !data.contains("sequenceIndex") || !strip->numberList.is_array()) return fallback;
+    if (!strip || !HasServerField(data, "sequenceIndex") || !strip->numberList.is_array())
+        return fallback;
     const int32_t index = ServerInt(data, "sequenceIndex");
     if (index < 0 || static_cast<size_t>(index) >= strip->numberList.size()) return fallback;
     Json holder = Json::object();
@@ -72,7 +73,7 @@ int32_t CurrentSequenceValue(const Json& data, int32_t fallback) {
 
 void MarkTurnStart(const Json& data) {
     NumberCellController* strip = NumberCellController::Inst;
-    if (!strip || !data.contains("sequenceIndex")) return;
+    if (!strip || !HasServerField(data, "sequenceIndex")) return;
     strip->setTimerAndDisableObjectForNumberSequence(ServerInt(data, "sequenceIndex"), 0);
 }
 
