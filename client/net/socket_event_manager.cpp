@@ -58,6 +58,14 @@ const char* DeviceKind() {
 #endif
 }
 
+// The account token the server issued, sent after the other keys whenever an account is named;
+// a server that does not know it ignores it.
+void AddAccountToken(Json& d) {
+    if (d["_id"].get<std::string>().empty()) return;
+    const std::string token = Stored("UAT");
+    if (!token.empty()) d["at"] = token;
+}
+
 Json Envelope(const std::string& en, Json data) {
     Json e = Json::object();
     e["en"] = en;
@@ -113,6 +121,7 @@ Json SocketEventManager::SignUp(const std::string& referCode, const std::string&
     d["rfc"] = referCode;
     d["tb_id"] = LastTableId();
     d["isKill"] = IsKill();
+    AddAccountToken(d);
     return Envelope("SP", std::move(d));
 }
 
@@ -135,6 +144,7 @@ Json SocketEventManager::GoogleSignUp(const std::string& AT, const std::string& 
     d["rfc"] = "";
     d["isKill"] = IsKill();
     d["tb_id"] = LastTableId();
+    AddAccountToken(d);
     return Envelope("SP", std::move(d));
 }
 

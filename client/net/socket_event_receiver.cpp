@@ -150,6 +150,12 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
 
 void SocketEventReceiver::OnSP(const Json& data) {
     GS& gs = State();
+    if (data.contains("err")) {
+        // The server refused the sign-in: the stored account stays as it is, for a later try.
+        engine::log::Error("SP : sign-in refused ({})", ServerText(data, "err"));
+        link::OnReceiveAlertMessage(data);
+        return;
+    }
     const std::string tbid = ServerText(data, "tbid");
     gs.userinfo.ID = ServerText(data, "_id");
     gs.userinfo.Ult = ServerText(data, "ult");
@@ -160,6 +166,8 @@ void SocketEventReceiver::OnSP(const Json& data) {
     if (auto* prefs = engine::Settings::Current()) {
         prefs->SetString("ULT", ServerText(data, "ult"));
         prefs->SetString("UID", gs.userinfo.ID);
+        // Issued with a new account, or once to an account made before tokens existed.
+        if (data.contains("at")) prefs->SetString("UAT", ServerText(data, "at"));
         if (LoginProccess::Inst) LoginProccess::Inst->Ult = prefs->GetString("ULT");
     }
     if (!tbid.empty()) {

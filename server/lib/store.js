@@ -2,7 +2,7 @@
 import Database from 'better-sqlite3';
 import { mkdirSync } from 'node:fs';
 import { dirname } from 'node:path';
-import { randomBytes } from 'node:crypto';
+import { createHash, randomBytes, timingSafeEqual } from 'node:crypto';
 
 export const POWER_KEYS = ['evenPower', 'oddPower', 'highPower', 'lowPower'];
 const POWER_COLUMNS = { evenPower: 'even_power', oddPower: 'odd_power', highPower: 'high_power', lowPower: 'low_power' };
@@ -19,7 +19,8 @@ CREATE TABLE IF NOT EXISTS users (
   odd_power INTEGER NOT NULL,
   high_power INTEGER NOT NULL,
   low_power INTEGER NOT NULL,
-  created_at INTEGER NOT NULL
+  created_at INTEGER NOT NULL,
+  token_hash TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS users_gid ON users(gid) WHERE gid IS NOT NULL AND gid <> '';
 CREATE TABLE IF NOT EXISTS credits (
@@ -33,12 +34,22 @@ CREATE INDEX IF NOT EXISTS credits_uid ON credits(uid, kind, at);
 CREATE UNIQUE INDEX IF NOT EXISTS credits_ref ON credits(kind, ref) WHERE ref IS NOT NULL;
 `;
 
+// The account token is a random secret; only its SHA-256 is kept, so the database cannot sign in.
+export function newAccountToken() {
+  return randomBytes(32).toString('base64url');
+}
+
+function tokenHash(token) {
+  return createHash('sha256').update(token, 'utf8').digest('hex');
+}
+
 function rowToUser(row) {
   if (!row) return null;
   return {
     id: row.id,
     ult: row.ult,
     gid: row.gid || '',
+    hasToken: Boolean(row.token_hash),
     name: row.name,
     avatar: row.avatar,
     coins: row.coins,
@@ -65,6 +76,11 @@ export class Store {
     this.db.pragma('journal_mode = WAL');
     this.db.pragma('synchronous = NORMAL');
     this.db.exec(SCHEMA);
+    // Databases made before account tokens lack the column; their accounts get a token at the
+    // next sign-in.
+    if (!this.db.pragma('table_info(users)').some((c) => c.name === 'token_hash')) {
+      this.db.exec('ALTER TABLE users ADD COLUMN token_hash TEXT');
+    }
     this.newUser = newUser;
     const db = this.db;
     this.q = {
@@ -74,6 +90,8 @@ export class Store {
         high_power, low_power, created_at) VALUES (@id, @ult, @gid, @name, @avatar, @coins, @evenPower,
         @oddPower, @highPower, @lowPower, @at)`),
       link: db.prepare('UPDATE users SET ult = ?, gid = ?, name = ? WHERE id = ?'),
+      tokenOf: db.prepare('SELECT token_hash FROM users WHERE id = ?'),
+      setToken: db.prepare('UPDATE users SET token_hash = ? WHERE id = ?'),
       addCoins: db.prepare('UPDATE users SET coins = coins + ? WHERE id = ?'),
       spend: db.prepare('UPDATE users SET coins = coins - ? WHERE id = ? AND coins >= ?'),
       setCoins: db.prepare('UPDATE users SET coins = ? WHERE id = ?'),
@@ -121,6 +139,21 @@ export class Store {
       id, ult, gid: gid || null, name, avatar, coins: startCoins, ...startPowers, at: Date.now(),
     });
     return this.getUser(id);
+  }
+
+  // True when `token` is the account's own token (compared in constant time).
+  tokenMatches(id, token) {
+    if (typeof token !== 'string' || token === '') return false;
+    const row = this.q.tokenOf.get(id);
+    if (!row?.token_hash) return false;
+    return timingSafeEqual(Buffer.from(row.token_hash, 'hex'), Buffer.from(tokenHash(token), 'hex'));
+  }
+
+  // Gives the account a new token (the old one stops working) and returns it.
+  issueToken(id) {
+    const token = newAccountToken();
+    this.q.setToken.run(tokenHash(token), id);
+    return token;
   }
 
   linkGoogle(id, gid, name) {

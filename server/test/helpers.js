@@ -33,6 +33,10 @@ export async function startServer({ game = {}, db = ':memory:', ...rest } = {}) 
   };
 }
 
+// Account tokens the server issued, by user id: a test that signs an account in again sends its
+// token, as the client does from its stored settings.
+export const accountTokens = new Map();
+
 export class Client {
   constructor(socketUrl) {
     this.events = [];
@@ -99,8 +103,11 @@ export class Client {
 
   async signUp(fields = {}) {
     const from = this.events.length;
-    this.send('SP', { _id: '', ult: 'guest', ...fields });
+    const known = fields._id && !('at' in fields) && accountTokens.get(fields._id);
+    this.send('SP', { _id: '', ult: 'guest', ...fields, ...(known ? { at: known } : {}) });
     const sp = await this.waitFor('SP', { from });
+    if (sp.data.err) throw new Error(`sign-in refused: ${sp.data.err}`);
+    if (sp.data.at) accountTokens.set(sp.data._id, sp.data.at);
     // The lobby's "IC" follows a reply without a table; wait for it so it never lands mid-test.
     if (sp.data.tbid === '') await this.waitFor('IC', { from: sp.index });
     this.user = sp.data;

@@ -113,6 +113,20 @@ TEST_F(Builders, FirstSignUpOfAFreshInstallIsNotKilledAndHasNoIds) {
     EXPECT_EQ(d["_id"], "");
 }
 
+TEST_F(Builders, AccountTokenIsTheLastKeyWhenAnAccountIsNamed) {
+    prefs().SetString("UAT", "tok-1");
+    for (const Json& r : {sem->SignUp("", "u-1", "", "signup", "", "", "guest", false),
+                          sem->GoogleSignUp("", "u-1", "g", "m", "google", "", "")}) {
+        const Json& d = r["data"];
+        EXPECT_EQ(d.back(), "tok-1");
+        EXPECT_EQ(std::prev(d.end()).key(), "at");
+    }
+    // No account named, or no token stored: the request is as before.
+    EXPECT_FALSE(sem->SignUp("", "", "", "", "", "", "guest", false)["data"].contains("at"));
+    prefs().DeleteKey("UAT");
+    EXPECT_FALSE(sem->SignUp("", "u-1", "", "", "", "", "guest", false)["data"].contains("at"));
+}
+
 TEST_F(Builders, KillIsTrueUnlessStoredFalse) {
     for (const char* stored : {"true", "", "FALSE"}) {
         prefs().SetString("KILL", stored);

@@ -131,6 +131,30 @@ TEST_F(Dispatcher, SignUpReplyWithoutTableGoesToTheLobby) {
     EXPECT_EQ(world().screenName(), "Dashboard");
 }
 
+TEST_F(Dispatcher, SignUpReplyStoresAnIssuedAccountTokenAndKeepsItOtherwise) {
+    Receive(R"({"en":"SP","data":{"tbid":"","_id":"u-9","ult":"guest","un":"G","pp":"",)"
+            R"("coins":1,"gameType":"","at":"tok-9"}})");
+    EXPECT_EQ(prefs().GetString("UAT"), "tok-9");
+    Receive(R"({"en":"SP","data":{"tbid":"","_id":"u-9","ult":"guest","un":"G","pp":"",)"
+            R"("coins":1,"gameType":""}})");
+    EXPECT_EQ(prefs().GetString("UAT"), "tok-9");
+}
+
+TEST_F(Dispatcher, RefusedSignInKeepsTheStoredAccountAndShowsTheMessage) {
+    prefs().SetString("UID", "u-1");
+    prefs().SetString("ULT", "guest");
+    prefs().SetString("UAT", "tok-1");
+    gs->userinfo.ID = "u-1";
+    Receive(R"({"en":"SP","data":{"err":"token","msg":"Sign-in refused"}})");
+    EXPECT_EQ(prefs().GetString("UID"), "u-1");
+    EXPECT_EQ(prefs().GetString("ULT"), "guest");
+    EXPECT_EQ(prefs().GetString("UAT"), "tok-1");
+    EXPECT_EQ(gs->userinfo.ID, "u-1");
+    EXPECT_TRUE(Logged("AlertPopUP.OnReceiveAlertMessage"));
+    Settle();
+    EXPECT_EQ(world().screenName(), "SplashScreen");
+}
+
 TEST_F(Dispatcher, SignUpReplyWithTableRejoinsWithoutChangingTheScreen) {
     gs->gameType = GS::GameType::DICELESS;
     Receive(R"({"en":"SP","data":{"tbid":"t-5","_id":"u-9","ult":"guest","un":"G","pp":"",)"
