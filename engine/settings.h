@@ -1,19 +1,23 @@
 #pragma once
 
 // Stored settings: integers and texts by key in one SQLite table. Every write is on disk when the
-// call returns. A file that cannot be read is reported and replaced by an empty store.
+// call returns. A file that another process holds locked is waited for, never replaced; only a
+// file that SQLite reports corrupt or not a database is set aside (renamed to ".corrupt") for an
+// empty store, which keeps the values of `keepOnCorruption` that could still be read from it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
 class Settings {
   public:
-    explicit Settings(std::string path);
+    explicit Settings(std::string path, std::vector<std::string> keepOnCorruption = {});
     ~Settings();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
@@ -34,14 +38,29 @@ class Settings {
     bool ok() const { return db_ != nullptr; }
 
   private:
-    bool Open();
-    void Recreate();
+    enum class Opened { ok, locked, corrupt, failed };
+    struct Row {
+        std::string key;
+        bool isInt;
+        int64_t ival;
+        std::string sval;
+    };
+
+    Opened Open();
+    Opened Prepare() const;
+    bool Ready() const;
+    void SetAside();
+    std::vector<Row> Salvage() const;
+    void OpenInMemory();
+    int Step(sqlite3_stmt* st) const;
+    int Exec(const char* sql) const;
     std::optional<std::string> Read(const std::string& key, bool wantInt, int64_t* ival) const;
     void Write(const std::string& key, bool isInt, int64_t ival, const std::string& sval);
-    bool Exec(const char* sql);
 
     std::string path_;
+    std::vector<std::string> keep_;
     sqlite3* db_ = nullptr;
+    mutable bool ready_ = false;  // the table exists and the file passed its check
 };
 
 }  // namespace engine

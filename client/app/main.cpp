@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     std::filesystem::create_directories(opts->dataDir);
-    engine::Settings settings(opts->dataDir + "/prefs.db");
+    // The account's keys outlive a damaged settings file when they can still be read from it.
+    engine::Settings settings(opts->dataDir + "/prefs.db",
+                              {"UID", "ULT", "UAT", "GoogleID", "GoogleEMAIL"});
     engine::Settings::SetCurrent(&settings);
 
     engine::World world;

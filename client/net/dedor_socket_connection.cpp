@@ -1,6 +1,8 @@
 #include "client/net/dedor_socket_connection.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include <sio/client.h>
 
@@ -31,9 +33,17 @@ void SocketOpenNotification::Raise() {
 }
 
 namespace {
-// Values the traffic log never shows: a password, and a store receipt (proof of a purchase).
+// Values the traffic log never shows: the credentials (password, account token "at", identity
+// token "oft"), the e-mail "ue" and a store receipt (proof of a purchase). An empty value stays
+// visible, so the log still tells whether one was sent.
 bool IsSecretKey(const std::string& key) {
-    return key == "password" || key == "receipt";
+    static constexpr std::array<std::string_view, 5> kSecret{"password", "receipt", "at", "oft",
+                                                             "ue"};
+    return std::find(kSecret.begin(), kSecret.end(), key) != kSecret.end();
+}
+
+bool IsEmptyText(const Json& v) {
+    return v.is_string() && v.get_ref<const std::string&>().empty();
 }
 }  // namespace
 
@@ -41,7 +51,9 @@ Json MaskForLog(const Json& message) {
     if (message.is_object()) {
         Json out = Json::object();
         for (auto it = message.begin(); it != message.end(); ++it)
-            out[it.key()] = IsSecretKey(it.key()) ? Json("***") : MaskForLog(it.value());
+            out[it.key()] = IsSecretKey(it.key()) && !IsEmptyText(it.value())
+                                ? Json("***")
+                                : MaskForLog(it.value());
         return out;
     }
     if (message.is_array()) {
@@ -52,7 +64,7 @@ Json MaskForLog(const Json& message) {
     // Requests arrive as JSON text inside a string now and then; look inside those too.
     if (message.is_string()) {
         const std::string& s = message.get_ref<const std::string&>();
-        if (s.find("password") != std::string::npos || s.find("receipt") != std::string::npos) {
+        if (!s.empty() && (s.front() == '{' || s.front() == '[')) {
             Json inner = Json::parse(s, nullptr, false);
             if (!inner.is_discarded() && (inner.is_object() || inner.is_array()))
                 return Json(MaskForLog(inner).dump());

@@ -115,7 +115,7 @@ class DEDORSocketConnection : public engine::Component {
 // Makes the connection component on a persistent node (once; a second call returns the live one).
 DEDORSocketConnection* CreateSocketConnection(engine::World& world);
 
-// A copy of a message for the traffic log: the value of every "password" field is hidden.
+// A copy of a message for the traffic log with the credentials, the e-mail and receipts hidden.
 Json MaskForLog(const Json& message);
 
 }  // namespace client

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -50,19 +54,103 @@ TEST_F(SettingsTest, WritesSurviveAReopenWithoutAnOrderlyClose) {
     EXPECT_EQ(again.GetInt("KILL"), 3);
 }
 
-TEST_F(SettingsTest, ACorruptFileIsReportedAndReplacedByAnEmptyStore) {
+// Another connection holds the file exclusively (as another process of the game would) for
+// `seconds`, then lets it go.
+class Holder {
+  public:
+    Holder(const std::string& path, double seconds) {
+        sqlite3_open(path.c_str(), &db_);
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                     nullptr);
+        // Under an exclusive lock a write makes the lock hold against readers too.
+        sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS other (x)", nullptr, nullptr, nullptr);
+        thread_ = std::thread([this, seconds] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db_);
+        });
+    }
+    ~Holder() { thread_.join(); }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::thread thread_;
+};
+
+TEST_F(SettingsTest, ALockedFileIsWaitedForAndNothingIsLost) {
+    {
+        Settings s(path_);
+        s.SetString("UID", "u-1");
+    }
+    {
+        Holder other(path_, 2.5);  // longer than one wait of SQLite's own
+        uint64_t since = log::NextSeq();
+        Settings s(path_);
+        EXPECT_EQ(s.GetString("UID"), "u-1");
+        EXPECT_TRUE(log::Contains("locked by another process", since));
+        EXPECT_FALSE(log::Contains(log::Level::Error, "corrupt", since));
+        EXPECT_FALSE(std::filesystem::exists(path_ + ".corrupt"));
+
+        Holder again(path_, 1.5);
+        s.SetString("ULT", "guest");  // waits, then lands
+        EXPECT_EQ(s.GetString("ULT"), "guest");
+    }
+    Settings later(path_);
+    EXPECT_EQ(later.GetString("UID"), "u-1");
+    EXPECT_EQ(later.GetString("ULT"), "guest");
+}
+
+TEST_F(SettingsTest, AFileThatIsNoDatabaseIsSetAsideForAnEmptyStore) {
     std::filesystem::create_directories(dir_);
     {
         std::ofstream f(path_, std::ios::binary);
         f << "this is not a database at all, just some bytes that look nothing like SQLite";
     }
     uint64_t since = log::NextSeq();
-    Settings s(path_);
+    Settings s(path_, {"UID"});
     EXPECT_TRUE(s.ok());
     EXPECT_TRUE(log::Contains(log::Level::Error, "corrupt", since));
+    EXPECT_TRUE(std::filesystem::exists(path_ + ".corrupt"));
     EXPECT_FALSE(s.HasKey("UID"));
     s.SetString("UID", "fresh");
     EXPECT_EQ(s.GetString("UID"), "fresh");
+}
+
+TEST_F(SettingsTest, ACorruptFileGivesUpTheKeptKeysThatCanStillBeRead) {
+    {
+        Settings s(path_);
+        s.SetString("UID", "u-7");
+        s.SetString("UAT", "token-7");
+        s.SetInt("SOUND", 1);
+    }
+    {
+        // A second table fills later pages of the file; those pages are then damaged.
+        sqlite3* db = nullptr;
+        sqlite3_open(path_.c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=DELETE; CREATE TABLE junk (x); WITH RECURSIVE n(i) AS "
+                     "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO junk "
+                     "SELECT randomblob(200) FROM n;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const auto size = std::filesystem::file_size(path_);
+    {
+        std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(size / 2));
+        const std::string garbage(size / 4, '\x5a');
+        f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    uint64_t since = log::NextSeq();
+    Settings s(path_, {"UID", "UAT", "ULT"});
+    EXPECT_TRUE(log::Contains(log::Level::Error, "corrupt", since));
+    EXPECT_TRUE(std::filesystem::exists(path_ + ".corrupt"));
+    EXPECT_EQ(s.GetString("UID"), "u-7");
+    EXPECT_EQ(s.GetString("UAT"), "token-7");
+    EXPECT_FALSE(s.HasKey("ULT"));    // never stored
+    EXPECT_FALSE(s.HasKey("SOUND"));  // not a kept key
+    Settings reopened(path_);
+    EXPECT_EQ(reopened.GetString("UAT"), "token-7");
 }
 
 }  // namespace

@@ -119,7 +119,9 @@ TEST_F(SignIn, StoredGoogleLoginSignsInSilentlyThroughThePlugin) {
     EXPECT_EQ(d["ult"], "google");
     EXPECT_EQ(d["_id"], "u-3");
     EXPECT_EQ(d["un"], "asha.k");
-    EXPECT_EQ(d["ue"], "asha.k@example.com");
+    // The traffic log shows that a mail address went out, not the address itself.
+    EXPECT_EQ(d["ue"], "***");
+    EXPECT_EQ(prefs().GetString("GoogleEMAIL"), "asha.k@example.com");
     EXPECT_EQ(d["oft"], "");
     EXPECT_FALSE(d["gid"].get<std::string>().empty());
     EXPECT_FALSE(d.contains("password"));
@@ -200,7 +202,7 @@ TEST_F(SignIn, ReopenSendsTheGoogleSignUpFromStoredValuesAndNothingForFB) {
     ASSERT_EQ(Sent().size(), 1u);
     Json d = Sent()[0]["data"];
     EXPECT_EQ(d["gid"], "g-5");
-    EXPECT_EQ(d["ue"], "m@x.in");
+    EXPECT_EQ(d["ue"], "***");  // the stored "GoogleEMAIL", masked in the traffic log
     EXPECT_EQ(d["_id"], "u-5");
     EXPECT_EQ(d["un"], "");
 
@@ -274,7 +276,8 @@ TEST_F(SignIn, LoginScreenButtons) {
     click("Google");
     StepSeconds(0.1);
     ASSERT_EQ(Sent().size(), 2u);
-    EXPECT_EQ(Sent()[1]["data"]["ue"], "zoe@example.com");
+    EXPECT_EQ(Sent()[1]["data"]["ue"], "***");
+    EXPECT_EQ(prefs().GetString("GoogleEMAIL"), "zoe@example.com");
     EXPECT_EQ(Sent()[1]["data"]["ult"], "google");
 }
 

@@ -91,19 +91,33 @@ TEST(DEDORCustomError, TextForm) {
     EXPECT_EQ(bare.ToString(), "[RIZICustomError timeout, , ]");
 }
 
-TEST(MaskForLog, HidesEveryPasswordValue) {
-    Json m = Json::parse(R"({"en":"SP","data":{"password":"p1","x":[{"password":"p2"}]}})");
-    std::string text = client::MaskForLog(m).dump();
-    EXPECT_EQ(text.find("p1"), std::string::npos);
-    EXPECT_EQ(text.find("p2"), std::string::npos);
-    EXPECT_NE(text.find("\"en\":\"SP\""), std::string::npos);
-    Json inString = Json(m.dump());
-    EXPECT_EQ(client::MaskForLog(inString).dump().find("p1"), std::string::npos);
+TEST(MaskForLog, HidesEveryCredentialAndTheMailAddress) {
+    // A Google sign-up as the builders make it, with a nested copy and the same request as text.
+    Json m = Json::parse(
+        R"({"en":"SP","data":{"_id":"u-1","gid":"g-7","ue":"ann@mail.example","oft":"eyJ.x.y",)"
+        R"("password":"p1","type":"","at":"tok-secret","x":[{"password":"p2","ue":""}]}})");
+    for (const Json& message : {m, Json(m.dump())}) {
+        const Json masked = client::MaskForLog(message);
+        const std::string text = masked.dump();
+        SCOPED_TRACE(text);
+        for (const char* secret : {"ann@mail", "eyJ", "p1", "p2", "tok-secret"})
+            EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+        // Ids are not secrets; an empty value shows that none was sent.
+        const Json d =
+            (masked.is_string() ? Json::parse(masked.get<std::string>()) : masked)["data"];
+        EXPECT_EQ(d["_id"], "u-1");
+        EXPECT_EQ(d["gid"], "g-7");
+        EXPECT_EQ(d["x"][0]["ue"], "");
+        EXPECT_EQ(d["at"], "***");
+    }
 
     Json iap = Json::parse(
         R"({"en":"COINSUPDATE","data":{"type":"iap","receipt":"ludo_coinpack_1.7.ab12"}})");
     EXPECT_EQ(client::MaskForLog(iap).dump().find("ab12"), std::string::npos);
     EXPECT_EQ(client::MaskForLog(Json(iap.dump())).dump().find("ab12"), std::string::npos);
+    // A reply carrying a new account token is masked the same way.
+    Json reply = Json::parse(R"({"en":"SP","data":{"_id":"u-1","at":"fresh-token"}})");
+    EXPECT_EQ(client::MaskForLog(reply).dump().find("fresh-token"), std::string::npos);
 }
 
 }  // namespace
