@@ -153,6 +153,7 @@ export class Store {
   issueToken(id) {
     const token = newAccountToken();
     this.q.setToken.run(tokenHash(token), id);
+    this.changed(id);
     return token;
   }
 
