@@ -33,8 +33,10 @@ bool ParseBool(std::string text) {
 }
 }  // namespace
 
-FirebaseInfo::FirebaseInfo(std::unique_ptr<CloudPlatform> platform)
-    : platform_(std::move(platform)) {}
+FirebaseInfo::FirebaseInfo(std::unique_ptr<CloudPlatform> platform, double cacheExpirationSeconds)
+    : platform_(std::move(platform)),
+      cacheExpirationSeconds_(cacheExpirationSeconds < 0 ? kCacheExpirationSeconds
+                                                         : cacheExpirationSeconds) {}
 
 FirebaseInfo::~FirebaseInfo() {
     ReleaseInstance(instance, this);
@@ -71,7 +73,7 @@ void FirebaseInfo::OnDestroy() {
 
 void FirebaseInfo::SetUpRemoteConfig() {
     platform_->SetDefaults(defaults);
-    platform_->Fetch(kCacheExpirationSeconds, [this](FetchOutcome o) { OnFetchDone(o); });
+    platform_->Fetch(cacheExpirationSeconds_, [this](FetchOutcome o) { OnFetchDone(o); });
 }
 
 void FirebaseInfo::OnFetchDone(FetchOutcome outcome) {

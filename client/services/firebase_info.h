@@ -24,7 +24,10 @@ namespace client {
 class FirebaseInfo : public engine::Component {
   public:
     // `platform`: the platform to talk to; none takes the build's (MakeCloudPlatform()).
-    explicit FirebaseInfo(std::unique_ptr<CloudPlatform> platform = nullptr);
+    // `cacheExpirationSeconds`: how long a successful fetch answers later runs from the device's
+    // copy; below zero takes the build's (12 hours in a release build, none in a debug build).
+    explicit FirebaseInfo(std::unique_ptr<CloudPlatform> platform = nullptr,
+                          double cacheExpirationSeconds = -1);
     ~FirebaseInfo() override;
 
     static FirebaseInfo* instance;
@@ -70,6 +73,7 @@ class FirebaseInfo : public engine::Component {
     static std::string StoredOrDefault(const std::string& key);
 
     std::unique_ptr<CloudPlatform> platform_;
+    double cacheExpirationSeconds_;
     bool authReady_ = false;  // the platform's auth service is there
     bool _dataFetched = false;
     ListenerList<> OnDataFetch;

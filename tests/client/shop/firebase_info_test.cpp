@@ -31,19 +31,22 @@ class CloudTest : public ::testing::Test {
         server.ReplyToAll(200, RemoteReply(kFetchedAds));
     }
 
-    // One run of the app: a world with a FirebaseInfo talking to `url`.
+    // One run of the app: a world with a FirebaseInfo talking to `url`. Every run asks the server
+    // unless it is given a cache time (the build's own differs between debug and release).
     struct Run {
         engine::World world;
         FirebaseInfo* info = nullptr;
         uint64_t since = engine::log::NextSeq();
-        explicit Run(const std::string& url, const std::string& account = "") {
+        explicit Run(const std::string& url, const std::string& account = "",
+                     double cacheSeconds = 0) {
             DesktopCloudPlatform::Config c;
             c.remoteConfigUrl = url;
             c.googleAccount = account;
             c.timeoutMs = 2000;
             info = world.persistentRoot()
                        .AddChild("FirebaseInfo")
-                       ->AddComponent<FirebaseInfo>(std::make_unique<DesktopCloudPlatform>(c));
+                       ->AddComponent<FirebaseInfo>(std::make_unique<DesktopCloudPlatform>(c),
+                                                    cacheSeconds);
         }
     };
     std::string Url() { return server.Url("/ludo/remoteConfig"); }
@@ -127,6 +130,19 @@ TEST_F(CloudTest, FreshInstallAnswersTheDefaultAndAFetchTakesEffectAtTheNextRun)
         ASSERT_TRUE(StepUntil(fourth.world, [] { return FirebaseInfo::DataFetched(); }));
         EXPECT_EQ(seenByListener, kFetchedAds);
     }
+}
+
+TEST_F(CloudTest, WithinTheCacheTimeARunIsAnsweredFromTheDevicesCopy) {
+    {
+        Run first(Url());
+        ASSERT_TRUE(FetchEnded(first));
+    }
+    const int asked = server.Count("/ludo/remoteConfig");
+    Run second(Url(), "", 12 * 3600);
+    ASSERT_TRUE(StepUntil(second.world, [] { return FirebaseInfo::DataFetched(); }));
+    EXPECT_TRUE(second.info->initialised);
+    EXPECT_EQ(server.Count("/ludo/remoteConfig"), asked);
+    EXPECT_EQ(FirebaseInfo::GetString(K::RemoteConfig::ad_config), kFetchedAds);
 }
 
 TEST_F(CloudTest, AFailedFetchCallsNoListenerAndKeepsEventsQueued) {
