@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         std::fputs(client::UsageText().c_str(), stdout);
         return 0;
     }
-    client::SetCurrentOptions(*opts);
+    client::SetStartupSettings(client::ToStartupSettings(*opts));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -22,15 +22,18 @@ std::string DefaultDataDir() {
     return "ludo-data";
 }
 
-Options& Stored() {
-    static Options o;
-    return o;
-}
-
 }  // namespace
 
-const Options& CurrentOptions() { return Stored(); }
-void SetCurrentOptions(const Options& o) { Stored() = o; }
+StartupSettings ToStartupSettings(const Options& o) {
+    StartupSettings s;
+    s.host = o.host;
+    s.configPort = o.configPort;
+    s.socketPort = o.socketPort;
+    s.probeUrl = o.probeUrl;
+    s.googleAccount = o.googleAccount;
+    s.link = o.link;
+    return s;
+}
 
 std::string UsageText() {
     return "Usage: ludo [options]\n"

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "client/core/startup_settings.h"
+
 namespace client {
 
 struct Options {
@@ -25,8 +27,7 @@ struct Options {
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 std::string UsageText();
 
-// The options of this run (defaults until main() sets them); the build's settings read these.
-const Options& CurrentOptions();
-void SetCurrentOptions(const Options& o);
+// What the game's layers read of the options (main() hands it down with SetStartupSettings).
+StartupSettings ToStartupSettings(const Options& o);
 
 }  // namespace client

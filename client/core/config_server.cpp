@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "client/app/options.h"
 #include "client/core/gs.h"
 #include "client/core/load_asset_bundle.h"
 #include "client/core/maintenance_mode.h"
 #include "client/core/network_check.h"
 #include "client/core/platform_calls.h"
+#include "client/core/startup_settings.h"
 #include "client/core/version_compare.h"
 #include "client/core/version_update.h"
 #include "client/net/dedor_socket_connection.h"
@@ -25,7 +25,7 @@ namespace client {
 Config_Server* Config_Server::Inst = nullptr;
 
 std::string Config_Server::getConfigURL() {
-    const Options& o = CurrentOptions();
+    const StartupSettings& o = CurrentStartupSettings();
     return "http://" + o.host + ":" + std::to_string(o.configPort) + "/ludo/getGameConfig";
 }
 
@@ -33,7 +33,7 @@ void Config_Server::Awake() {
     Inst = this;
     // The desktop build plays the Android part: only an iPhone says "ios".
     deviceTyp = "android";
-    const Options& o = CurrentOptions();
+    const StartupSettings& o = CurrentStartupSettings();
     // The connection start appends "socket.io/"; the Socket.IO client adds the engine query.
     ServerUrl = "ws://" + o.host + ":" + std::to_string(o.socketPort) + "/";
 }

@@ -1,7 +1,7 @@
 #include "client/core/platform_calls.h"
 
-#include "client/app/options.h"
 #include "client/core/platform_state.h"
+#include "client/core/startup_settings.h"
 #include "engine/android_bridge.h"
 #include "engine/android_platform_classes.h"
 #include "engine/log.h"
@@ -68,7 +68,7 @@ void RegisterPluginStandIns() {
         c.name = "com.qzm.deeplink.DeepLinkHelper";
         // The desktop's "link that opened the app" is the --link option.
         c.staticMethods["getDeepLinkData"] = [](const bridge::Args&) -> bridge::Value {
-            return CurrentOptions().link;
+            return CurrentStartupSettings().link;
         };
         b.Register(std::move(c));
     }

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "client/app/options.h"
 #include "client/core/config_server.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
+#include "client/core/startup_settings.h"
 #include "client/services/config_http.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -30,7 +30,7 @@ void SplashScreen::OnDestroy() {
 }
 
 std::string SplashScreen::ProbeUrl() {
-    const std::string& url = CurrentOptions().probeUrl;
+    const std::string& url = CurrentStartupSettings().probeUrl;
     return url.empty() ? Config_Server::getConfigURL() : url;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "client/app/options.h"
 #include "client/core/platform_calls.h"
 #include "client/core/server_value.h"
+#include "client/core/startup_settings.h"
 #include "engine/android_bridge.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -44,7 +44,7 @@ bridge::Value StandInLogin(const bridge::Args& a) {
     const std::string failure = bridge::AsString(a[4]);
     auto* world = engine::World::Current();
     if (!world) return {};
-    const std::string& account = CurrentOptions().googleAccount;
+    const std::string& account = CurrentStartupSettings().googleAccount;
     if (account.empty())
         SendPluginMessage(*world, receiver, failure, "No Google account on this device");
     else

@@ -1,7 +1,7 @@
 #include "client/services/branch_configuration.h"
 
-#include "client/app/options.h"
 #include "client/core/gs.h"
+#include "client/core/startup_settings.h"
 #include "engine/log.h"
 
 namespace client {
@@ -42,7 +42,7 @@ nlohmann::ordered_json BranchConfiguration::DesktopLinkMetadata(const std::strin
 void BranchConfiguration::Start() {
     // Debug mode for simulated fresh installs and tracking are settings of the real service; the
     // desktop stand-in answers at once with the link of this run.
-    const std::string& link = CurrentOptions().link;
+    const std::string& link = CurrentStartupSettings().link;
     CallbackWithBranchUniversalObject(DesktopLinkMetadata(link),
                                       nlohmann::ordered_json{{"url", link}}, "");
 }

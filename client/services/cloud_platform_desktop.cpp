@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/app/options.h"
 #include "client/core/k.h"
+#include "client/core/startup_settings.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -167,7 +167,7 @@ void DesktopCloudPlatform::Poll() {
 }
 
 std::unique_ptr<CloudPlatform> MakeCloudPlatform() {
-    const Options& o = CurrentOptions();
+    const StartupSettings& o = CurrentStartupSettings();
     DesktopCloudPlatform::Config c;
     c.remoteConfigUrl =
         "http://" + o.host + ":" + std::to_string(o.configPort) + "/ludo/remoteConfig";

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/app/options.h"
 #include "client/core/automation_state.h"
 #include "client/core/gs.h"
 #include "client/core/k.h"
 #include "client/core/platform_calls.h"
+#include "client/core/startup_settings.h"
 #include "client/net/dedor_socket_connection.h"
 #include "engine/settings.h"
 #include "engine/widgets.h"
@@ -96,12 +96,12 @@ namespace {
 
 TEST_F(GlobalState, DeepLinkTextAndToastGoThroughTheAndroidBridge) {
     client::platform::RegisterPluginStandIns();
-    client::Options o;
+    client::StartupSettings o;
     o.link = "http://127.0.0.1:3000/ludo/join?code=AB12C";
-    client::SetCurrentOptions(o);
+    client::SetStartupSettings(o);
     client::GS* gs = client::CreateGlobalState(*world_);
     EXPECT_EQ(gs->GetDeepLinkData(), o.link);
-    client::SetCurrentOptions(client::Options{});
+    client::SetStartupSettings(client::StartupSettings{});
 
     gs->onShowToastClicked();
     world_->Step(1.0 / 60);

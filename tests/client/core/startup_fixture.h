@@ -13,11 +13,11 @@
 #include <memory>
 #include <thread>
 
-#include "client/app/options.h"
 #include "client/core/load_asset_bundle.h"
 #include "client/core/platform_state.h"
 #include "client/core/splash_screen.h"
 #include "client/core/startup_services.h"
+#include "client/core/startup_settings.h"
 #include "common/local_http_server.h"
 #include "common/step_until.h"
 #include "engine/log.h"
@@ -38,12 +38,12 @@ class StartupTest : public ::testing::Test {
         client::LoadAssetBundle::SetReadOnlyDataFolder(dir_.string());
         client::platform::CurrentState() = {};
         client::ResetStartupServicesForTest();
-        client::Options o;
+        client::StartupSettings o;
         o.host = "127.0.0.1";
         o.configPort = http_.port();
         o.socketPort = socketPort_;
         o.probeUrl = "http://127.0.0.1:" + std::to_string(http_.port()) + "/probe";
-        client::SetCurrentOptions(o);
+        client::SetStartupSettings(o);
         http_.SetReply("/probe", 200, "ok");
     }
     void TearDown() override {

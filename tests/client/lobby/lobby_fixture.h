@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "client/app/options.h"
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
+#include "client/core/startup_settings.h"
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/lobby_screens.h"
 #include "client/lobby/play_online_controller.h"
@@ -58,7 +58,7 @@ class LobbyTest : public ::testing::Test {
         since_ = engine::log::NextSeq();
     }
     void TearDown() override {
-        client::SetCurrentOptions({});
+        client::SetStartupSettings({});
         engine::Settings::SetCurrent(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/app/options.h"
 #include "client/core/platform_state.h"
+#include "client/core/startup_settings.h"
 #include "client/lobby/dashboard_basic.h"
 #include "client/lobby/google_login_listener.h"
 #include "client/lobby/login.h"
@@ -20,7 +20,7 @@ namespace {
 class SignIn : public ClientFixture {
   protected:
     void TearDown() override {
-        SetCurrentOptions(Options{});
+        SetStartupSettings(StartupSettings{});
         ClientFixture::TearDown();
     }
     // The login components as the start-up screen makes them, after what is stored.
@@ -34,9 +34,9 @@ class SignIn : public ClientFixture {
     }
     void Open(DEDORSocketState s = DEDORSocketState::Connect) { connection->socketState = s; }
     void GoogleAccount(const std::string& mail) {
-        Options o;
+        StartupSettings o;
         o.googleAccount = mail;
-        SetCurrentOptions(o);
+        SetStartupSettings(o);
     }
     // The connection is open again after a drop.
     void Reopen() { DEDORSocketConnection::OnSocketOpenCustomCall.Raise(); }

@@ -40,9 +40,9 @@ TEST_F(LobbyTest, BranchCallbackKeepsTheReferralFields) {
 }
 
 TEST_F(LobbyTest, TheLinkThatOpenedTheAppFillsTheJoinPopupOnceARun) {
-    Options o;
+    StartupSettings o;
     o.link = "http://127.0.0.1:3000/ludo/join?code=QX7K2&type=private";
-    SetCurrentOptions(o);
+    SetStartupSettings(o);
     DashBoardController::deepLinkHandled = false;
     LoadLobby();
     auto* friends = PlayWithFriendsController::Inst;
@@ -55,9 +55,9 @@ TEST_F(LobbyTest, TheLinkThatOpenedTheAppFillsTheJoinPopupOnceARun) {
 }
 
 TEST_F(LobbyTest, StartUpScreenCreatesTheChannelsAndReadsTheLink) {
-    Options o;
+    StartupSettings o;
     o.link = "http://h/ludo/join?code=ZZ9&type=private";
-    SetCurrentOptions(o);
+    SetStartupSettings(o);
     world.RegisterScreen("SplashScreen", [](engine::Node&) {});
     world.LoadScreenNow("SplashScreen");
     Steps(2);

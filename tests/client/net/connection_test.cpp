@@ -5,10 +5,10 @@
 #include <memory>
 #include <thread>
 
-#include "client/app/options.h"
 #include "client/core/config_server.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_state.h"
+#include "client/core/startup_settings.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/message_receiver.h"
 #include "common/step_until.h"
@@ -38,9 +38,9 @@ class Connection : public ::testing::Test {
         settings_ = std::make_unique<engine::Settings>((dir_ / "prefs.db").string());
         engine::Settings::SetCurrent(settings_.get());
         client::platform::CurrentState().reachable = [] { return false; };
-        client::Options o;
+        client::StartupSettings o;
         o.socketPort = server_.port();
-        client::SetCurrentOptions(o);
+        client::SetStartupSettings(o);
 
         world_ = std::make_unique<engine::World>();
         engine::Node* keep = world_->persistentRoot().AddChild("Keep");
