@@ -19,8 +19,9 @@ const server = new LudoServer(options);
 try {
   const { configPort, socketPort } = await server.start();
   const host = options.host.includes(':') ? `[${options.host}]` : options.host;
-  console.log(`ludo-server listening: config http://${host}:${configPort}/ludo/getGameConfig, `
-    + `socket ws://${host}:${socketPort}/socket.io/${options.testControl ? ', test control on' : ''}`);
+  const [http, ws] = server.scheme === 'https' ? ['https', 'wss'] : ['http', 'ws'];
+  console.log(`ludo-server listening: config ${http}://${host}:${configPort}/ludo/getGameConfig, `
+    + `socket ${ws}://${host}:${socketPort}/socket.io/${options.testControl ? ', test control on' : ''}`);
 } catch (err) {
   console.error(`ludo-server: cannot start: ${err.message}`);
   await server.stop().catch(() => {});

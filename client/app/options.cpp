@@ -32,6 +32,8 @@ StartupSettings ToStartupSettings(const Options& o) {
     s.probeUrl = o.probeUrl;
     s.googleAccount = o.googleAccount;
     s.link = o.link;
+    s.tls = o.tls;
+    s.caFile = o.caFile;
     return s;
 }
 
@@ -40,6 +42,11 @@ std::string UsageText() {
            "  --host HOST            game server host (default 127.0.0.1)\n"
            "  --config-port PORT     configuration port (default 3000)\n"
            "  --socket-port PORT     socket port (default 3001)\n"
+           "  --scheme http|https    http and ws, or https and wss with the certificate checked\n"
+           "                         (default " LUDO_SERVER_SCHEME
+           ")\n"
+           "  --ca-file FILE         also trust this certificate authority (PEM), for a private\n"
+           "                         server\n"
            "  --probe-url URL        internet probe address (default: the configuration address)\n"
            "  --data DIR             writable data folder (default ~/.local/share/ludo)\n"
            "  --headless             run without a window, sound or display\n"
@@ -81,6 +88,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = port(o.configPort);
         else if (a == "--socket-port")
             ok = port(o.socketPort);
+        else if (a == "--scheme") {
+            std::string v;
+            ok = value(v);
+            if (ok && v != "http" && v != "https") {
+                error = "--scheme: http or https, not " + v;
+                ok = false;
+            }
+            o.tls = v == "https";
+        } else if (a == "--ca-file")
+            ok = value(o.caFile);
         else if (a == "--probe-url")
             ok = value(o.probeUrl);
         else if (a == "--data")

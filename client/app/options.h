@@ -11,6 +11,9 @@ namespace client {
 
 struct Options {
     std::string host = "127.0.0.1";
+    // https and wss instead of http and ws, with the certificate and host name checked.
+    bool tls = kDefaultTls;
+    std::string caFile;  // one more certificate authority to trust (a private server's)
     int configPort = 3000;
     int socketPort = 3001;
     std::string probeUrl;  // empty: the configuration endpoint (the public internet may be away)

@@ -26,7 +26,7 @@ Config_Server* Config_Server::Inst = nullptr;
 
 std::string Config_Server::getConfigURL() {
     const StartupSettings& o = CurrentStartupSettings();
-    return "http://" + o.host + ":" + std::to_string(o.configPort) + "/ludo/getGameConfig";
+    return ConfigBaseUrl(o) + "/ludo/getGameConfig";
 }
 
 void Config_Server::Awake() {
@@ -35,7 +35,7 @@ void Config_Server::Awake() {
     deviceTyp = "android";
     const StartupSettings& o = CurrentStartupSettings();
     // The connection start appends "socket.io/"; the Socket.IO client adds the engine query.
-    ServerUrl = "ws://" + o.host + ":" + std::to_string(o.socketPort) + "/";
+    ServerUrl = SocketBaseUrl(o);
 }
 
 void Config_Server::Start() {

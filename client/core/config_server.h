@@ -30,7 +30,7 @@ class Config_Server : public engine::Component {
     ServerConfig _serverConfig;
     std::string appBundleName;
 
-    // http://<host>:<config port>/ludo/getGameConfig (the host and port are the build's settings).
+    // http(s)://<host>:<config port>/ludo/getGameConfig (the build's settings, or the command line).
     static std::string getConfigURL();
 
     engine::Routine CheckHTTPCall();

@@ -40,12 +40,15 @@ void GoogleLoginListener::Login_success(const std::string& res) {
         if (r.contains("ue")) mailId = ServerText(r["ue"]);
         if (r.contains("gid")) googleId = ServerText(r["gid"]);
         if (r.contains("image")) profilepicture = ServerText(r["image"]);
+        // The signed ID token proves the account to the game server; a result without one
+        // signs in without proof, which a server that checks tokens refuses.
+        const std::string idToken = r.contains("idToken") ? ServerText(r["idToken"]) : "";
         if (auto* prefs = engine::Settings::Current()) {
             // The first Google account seen on this device stays the one re-login uses.
             if (!prefs->HasKey("GoogleID")) prefs->SetString("GoogleID", googleId);
             prefs->SetString("GoogleEMAIL", mailId);
         }
-        googleAccessToken.clear();
+        googleAccessToken = idToken;
         if (LoginProccess::Inst) LoginProccess::Inst->Ult = "google";
         OnGoogleLogin();
     } catch (const std::exception& ex) {

@@ -1,10 +1,9 @@
 #include "client/lobby/login_plugin.h"
 
-#include <cstdint>
-
 #include "client/core/platform_calls.h"
 #include "client/core/server_value.h"
 #include "client/core/startup_settings.h"
+#include "client/services/web.h"
 #include "engine/android_bridge.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -34,21 +33,35 @@ engine::Routine Deliver(engine::World* world, std::string objectName, std::strin
                            objectName);
 }
 
-// Both sign-in methods behave alike on the desktop: a configured account signs in at once.
+// Both sign-in methods behave alike on the desktop: a configured account signs in at once. Its
+// ID token comes from the game server's sandbox identity provider, as a phone gets it from Google,
+// addressed to the web client id of the configuration text.
 bridge::Value StandInLogin(const bridge::Args& a) {
     if (a.size() != 5) throw bridge::BridgeError("LoginHelper sign-in takes five arguments");
     bridge::AsObject(a[0]);
     const std::string receiver = bridge::AsString(a[1]);
-    bridge::AsString(a[2]);
+    const Json config = Json::parse(bridge::AsString(a[2]), nullptr, false);
     const std::string success = bridge::AsString(a[3]);
     const std::string failure = bridge::AsString(a[4]);
     auto* world = engine::World::Current();
     if (!world) return {};
     const std::string& account = CurrentStartupSettings().googleAccount;
-    if (account.empty())
+    if (account.empty()) {
         SendPluginMessage(*world, receiver, failure, "No Google account on this device");
-    else
-        SendPluginMessage(*world, receiver, success, login_plugin::GoogleResultFor(account));
+        return {};
+    }
+    const std::string audience = config.is_object() && config.contains("googleWebAppId")
+                                     ? ServerText(config["googleWebAppId"])
+                                     : std::string();
+    Web* web = Web::Inst ? Web::Inst : CreateWeb(*world);
+    web->Post(login_plugin::IdentityProviderUrl(), {{"account", account}, {"aud", audience}},
+              [world, receiver, success, failure](const std::string& body, bool failed) {
+                  if (failed)
+                      SendPluginMessage(*world, receiver, failure,
+                                        "Google sign-in failed: " + body);
+                  else
+                      SendPluginMessage(*world, receiver, success, body);
+              });
     return {};
 }
 
@@ -97,15 +110,8 @@ void RegisterStandIn() {
     b.Register(std::move(c));
 }
 
-std::string GoogleResultFor(const std::string& account) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a: the same id on every run and machine
-    for (unsigned char c : account) h = (h ^ c) * 1099511628211ull;
-    Json r = Json::object();
-    r["name"] = account.substr(0, account.find('@'));
-    r["ue"] = account;
-    r["gid"] = std::to_string(100000000000ull + h % 900000000000ull);
-    r["image"] = "";
-    return r.dump();
+std::string IdentityProviderUrl() {
+    return ConfigBaseUrl(CurrentStartupSettings()) + "/sandbox/google/token";
 }
 
 }  // namespace login_plugin

@@ -7,8 +7,9 @@
 //   login_plugin::Call("loginWithGoogleSilently");   // later: GoogleLoginListener.Login_success
 //
 // On the desktop a stand-in class plays the plugin: it answers with the account of
-// `--google-account` (a Google result {"name", "ue", "gid", "image"}), or with an error text when
-// none is set.
+// `--google-account`, or with an error text when none is set. The answer, a Google result
+// {"idToken", "gid", "ue", "name", "image"}, comes from the game server's sandbox identity
+// provider (POST /sandbox/google/token), which signs the ID token ("idToken") as Google does.
 
 #include <string>
 
@@ -43,8 +44,8 @@ void Call(const std::string& method);
 
 // Registers the desktop stand-in class with the bridge unless a class of that name is there.
 void RegisterStandIn();
-// The stand-in's answer for an account address: the Google result text.
-std::string GoogleResultFor(const std::string& account);
+// Where the stand-in asks for the sign-in result: the sandbox identity provider.
+std::string IdentityProviderUrl();
 
 }  // namespace login_plugin
 

@@ -9,6 +9,7 @@
 #include "client/core/config_server.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
+#include "client/core/startup_settings.h"
 #include "client/net/message_receiver.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -110,6 +111,7 @@ sio::Options DEDORSocketConnection::SetSocketOption() const {
     o.timeout = std::chrono::milliseconds(60000);
     o.autoConnect = true;
     o.query = {};  // extra query parameters go with the handshake only
+    o.caFile = CurrentStartupSettings().caFile;  // wss: trusted besides the system's authorities
     return o;
 }
 

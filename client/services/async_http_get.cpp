@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "client/services/curl_trust.h"
+
 namespace client {
 
 namespace {
@@ -29,6 +31,7 @@ AsyncHttpGet::AsyncHttpGet(const std::string& url, long timeoutMs) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    ApplyServerTrust(easy);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AsyncHttpGet::OnData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_multi_add_handle(multi, easy);

@@ -169,8 +169,7 @@ void DesktopCloudPlatform::Poll() {
 std::unique_ptr<CloudPlatform> MakeCloudPlatform() {
     const StartupSettings& o = CurrentStartupSettings();
     DesktopCloudPlatform::Config c;
-    c.remoteConfigUrl =
-        "http://" + o.host + ":" + std::to_string(o.configPort) + "/ludo/remoteConfig";
+    c.remoteConfigUrl = ConfigBaseUrl(o) + "/ludo/remoteConfig";
     c.googleAccount = o.googleAccount;
     return std::make_unique<DesktopCloudPlatform>(std::move(c));
 }

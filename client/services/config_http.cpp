@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include "client/services/curl_trust.h"
+
 namespace client {
 
 namespace {
@@ -42,6 +44,7 @@ void HttpGet::Run() {
     }
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    ApplyServerTrust(curl);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);

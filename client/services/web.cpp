@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "client/services/curl_trust.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -89,6 +90,7 @@ Web::Transfer& Web::Begin(const std::string& url, double timeout) {
     // protocols.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    ApplyServerTrust(e);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);

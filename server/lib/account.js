@@ -1,6 +1,7 @@
 // Sign-up and sign-in ("SP"), the profile ("MP"), the referral code ("GRC") and the fee list.
 import { createHash } from 'node:crypto';
 import { str } from './fields.js';
+import { IdentityRefused } from './identity.js';
 
 function guestName() {
   return `Guest${Math.floor(10000 + Math.random() * 90000)}`;
@@ -15,29 +16,78 @@ export function accountHandlers(hub) {
   };
 
   // Who signs in: { user, token } (token: a newly issued account token, or '') or { refused }.
-  // A known account signs in only with its own account token ("at"); an account made before
-  // tokens existed gets one now. A Google account is found by its Google id, and a guest that
-  // signs in with Google for the first time keeps its account when it proves it with its token.
-  function resolveUser(data) {
+  // A known account signs in only with its own account token ("at"); a guest account made before
+  // tokens existed gets one now. A Google sign-in is proven by an identity token (`identity`, the
+  // checked "oft"): its account is found by the Google id in the token, never by the request's
+  // "gid", and a guest that signs in with Google for the first time keeps its account when the
+  // request also carries that guest's token.
+  function resolveUser(data, identity) {
     const id = str(data, '_id', { optional: true });
     const ult = str(data, 'ult', { optional: true }) === 'google' ? 'google' : 'guest';
-    const gid = str(data, 'gid', { optional: true });
     const un = str(data, 'un', { optional: true, max: 1024 }).trim().slice(0, 32);
     const at = str(data, 'at', { optional: true, max: 128 });
     const issued = (user) => ({ user, token: store.issueToken(user.id) });
     const known = store.getUser(id);
     const proven = Boolean(known) && store.tokenMatches(known.id, at);
-    if (ult === 'google' && gid) {
-      const linked = store.findByGid(gid);
+    if (identity) {
+      const linked = store.findByGid(identity.gid);
       if (linked) return issued(linked);
-      if (known && known.ult === 'guest' && proven) return issued(store.linkGoogle(known.id, gid, un || known.name));
-      return issued(store.createUser({ ult, gid, name: un || guestName(), avatar: hub.avatars.pick() }));
+      const name = un || identity.name || guestName();
+      if (known && known.ult === 'guest' && proven) return issued(store.linkGoogle(known.id, identity.gid, name));
+      return issued(store.createUser({ ult, gid: identity.gid, name, avatar: hub.avatars.pick() }));
+    }
+    if (ult === 'google') {
+      // Without an identity token only the account's own token signs a Google account in (the
+      // sign-in again after a drop).
+      return known && known.ult === 'google' && proven ? { user: known, token: '' } : { refused: 'identity' };
     }
     if (known && known.ult === ult) {
       if (!known.hasToken) return issued(known);
       return proven ? { user: known, token: '' } : { refused: 'token' };
     }
     return issued(store.createUser({ ult, name: guestName(), avatar: hub.avatars.pick() }));
+  }
+
+  function resolveUserFieldsCheck(data) {
+    str(data, '_id', { optional: true });
+    str(data, 'ult', { optional: true });
+    str(data, 'at', { optional: true, max: 128 });
+    str(data, 'un', { optional: true, max: 1024 });
+  }
+
+  function refuse(socket, refused, why) {
+    // The socket stays as it was; the client keeps its stored account and shows "msg".
+    hub.emit(socket, 'SP', { err: refused, msg: refusals[refused] });
+    return `refused: ${why}`;
+  }
+
+  function signIn(socket, data, identity) {
+    const { user, token, refused } = resolveUser(data, identity);
+    if (refused) return refuse(socket, refused, refused === 'token' ? 'account token missing or wrong' : 'Google sign-in without proof');
+    if (!socket.connected) return null; // gone while its identity token was checked
+    hub.bind(socket, user.id);
+    // A public table that has not started holds nothing worth coming back to.
+    const waiting = hub.userTable.get(user.id);
+    if (waiting && waiting.kind === 'normal' && waiting.status === 'waiting') hub.leaveTable(user.id);
+    const table = hub.userTable.get(user.id);
+    const fresh = store.getUser(user.id);
+    hub.emit(socket, 'SP', {
+      tbid: table ? table.id : '',
+      _id: fresh.id,
+      ult: fresh.ult,
+      un: fresh.name,
+      pp: hub.ppUrl(fresh.avatar),
+      coins: fresh.coins,
+      gameType: table ? table.view.gameType() : '',
+      ...(token ? { at: token } : {}),
+    });
+    if (!table) {
+      // Lets the client close a "Reconnecting.." overlay once its lobby has loaded.
+      hub.later(hub.settings.game.icDelayMs, () => {
+        if (socket.connected && socket.data.uid === user.id) hub.emit(socket, 'IC', {});
+      });
+    }
+    return null;
   }
 
   function profile(user) {
@@ -53,34 +103,18 @@ export function accountHandlers(hub) {
 
   return {
     SP({ socket }, data) {
-      const { user, token, refused } = resolveUser(data);
-      if (refused) {
-        // The socket stays as it was; the client keeps its stored account and shows "msg".
-        hub.emit(socket, 'SP', { err: refused, msg: refusals[refused] });
-        return `refused: ${refused === 'token' ? 'account token missing or wrong' : 'identity not proven'}`;
-      }
-      hub.bind(socket, user.id);
-      // A public table that has not started holds nothing worth coming back to.
-      const waiting = hub.userTable.get(user.id);
-      if (waiting && waiting.kind === 'normal' && waiting.status === 'waiting') hub.leaveTable(user.id);
-      const table = hub.userTable.get(user.id);
-      const fresh = store.getUser(user.id);
-      hub.emit(socket, 'SP', {
-        tbid: table ? table.id : '',
-        _id: fresh.id,
-        ult: fresh.ult,
-        un: fresh.name,
-        pp: hub.ppUrl(fresh.avatar),
-        coins: fresh.coins,
-        gameType: table ? table.view.gameType() : '',
-        ...(token ? { at: token } : {}),
-      });
-      if (!table) {
-        // Lets the client close a "Reconnecting.." overlay once its lobby has loaded.
-        hub.later(hub.settings.game.icDelayMs, () => {
-          if (socket.connected && socket.data.uid === user.id) hub.emit(socket, 'IC', {});
-        });
-      }
+      const oft = str(data, 'oft', { optional: true, max: 8192 });
+      const google = str(data, 'ult', { optional: true }) === 'google';
+      if (!google || oft === '') return signIn(socket, data, null);
+      // Fields are checked before the token, so a bad request changes nothing.
+      resolveUserFieldsCheck(data);
+      return hub.identity.verify(oft).then(
+        (identity) => signIn(socket, data, identity),
+        (err) => {
+          if (!(err instanceof IdentityRefused)) throw err;
+          return refuse(socket, 'identity', `identity token refused: ${err.message}`);
+        },
+      );
     },
 
     MP({ socket, user }) {

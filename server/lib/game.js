@@ -11,8 +11,9 @@ import { maintenanceOn } from './config.js';
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 
 export class Game {
-  constructor({ settings, store, dice, avatars, log, baseUrl }) {
+  constructor({ settings, store, dice, avatars, identity, log, baseUrl }) {
     this.settings = settings;
+    this.identity = identity; // checks Google ID tokens
     this.store = store;
     this.dice = dice;
     this.avatars = avatars;
@@ -130,7 +131,23 @@ export class Game {
     }
   }
 
+  // A handler may answer later (a sign-in that checks an identity token): the socket's next
+  // requests wait for it, so every socket's requests are still handled in the order they came.
   onRequest(socket, raw) {
+    if (socket.data.pending) {
+      socket.data.pending = socket.data.pending.then(() => this.handle(socket, raw));
+    } else {
+      const later = this.handle(socket, raw);
+      if (!later) return;
+      socket.data.pending = later;
+    }
+    const mine = socket.data.pending;
+    mine.then(() => {
+      if (socket.data.pending === mine) socket.data.pending = null;
+    });
+  }
+
+  handle(socket, raw) {
     let en;
     try {
       const msg = parseEnvelope(raw);
@@ -142,11 +159,21 @@ export class Game {
       const user = uid ? this.store.getUser(uid) : null;
       if (en !== 'SP' && !user) throw new BadRequest(`"${en}" from an unknown user`);
       const refusal = handler({ socket, uid, user }, msg.data);
-      if (typeof refusal === 'string') this.bad(socket, `"${en}": ${refusal}`);
+      if (refusal instanceof Promise) return refusal.then((r) => this.refused(socket, en, r), (err) => this.failed(socket, en, err));
+      this.refused(socket, en, refusal);
     } catch (err) {
-      if (err instanceof BadRequest) this.bad(socket, en ? `"${en}": ${err.message}` : err.message);
-      else this.log.error(`request ${en ?? '?'} failed: ${err.stack || err}`);
+      this.failed(socket, en, err);
     }
+    return null;
+  }
+
+  refused(socket, en, refusal) {
+    if (typeof refusal === 'string') this.bad(socket, `"${en}": ${refusal}`);
+  }
+
+  failed(socket, en, err) {
+    if (err instanceof BadRequest) this.bad(socket, en ? `"${en}": ${err.message}` : err.message);
+    else this.log.error(`request ${en ?? '?'} failed: ${err.stack || err}`);
   }
 
   bind(socket, uid) {

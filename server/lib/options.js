@@ -13,6 +13,8 @@ const USAGE = `usage: node main.js [options]
   --socket-port N      Socket.IO port (LUDO_SOCKET_PORT, default 3001)
   --db FILE            SQLite database file (LUDO_DB, default ~/.local/share/ludo-server/ludo.db)
   --config FILE        configuration file (LUDO_CONFIG, default config/default.json)
+  --tls-cert FILE      serve both ports over TLS with this certificate (PEM; LUDO_TLS_CERT)
+  --tls-key FILE       and this private key (PEM; LUDO_TLS_KEY); default: "tls" of the config
   --test-control       enable the loopback-only /test/ API (LUDO_TEST_CONTROL=1)
   --help               show this text`;
 
@@ -29,6 +31,8 @@ export function parseOptions(argv, env = process.env) {
     socketPort: parsePort(env.LUDO_SOCKET_PORT ?? '3001', 'LUDO_SOCKET_PORT'),
     db: env.LUDO_DB || defaultDbPath(env),
     config: env.LUDO_CONFIG || undefined,
+    tlsCert: env.LUDO_TLS_CERT || undefined,
+    tlsKey: env.LUDO_TLS_KEY || undefined,
     testControl: ['1', 'true', 'yes'].includes(String(env.LUDO_TEST_CONTROL || '').toLowerCase()),
     help: false,
   };
@@ -46,6 +50,8 @@ export function parseOptions(argv, env = process.env) {
       case '--socket-port': opts.socketPort = parsePort(value(), flag); break;
       case '--db': opts.db = value(); break;
       case '--config': opts.config = value(); break;
+      case '--tls-cert': opts.tlsCert = value(); break;
+      case '--tls-key': opts.tlsKey = value(); break;
       case '--test-control': opts.testControl = true; break;
       case '--help': case '-h': opts.help = true; break;
       default: throw new Error(`unknown option ${arg}\n${USAGE}`);

@@ -1,5 +1,7 @@
 // Assembles the server: settings, database, the configuration port and the Socket.IO port.
-import { createServer } from 'node:http';
+import { createServer as createHttpServer } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
+import { readFileSync } from 'node:fs';
 import { Server as SocketServer } from 'socket.io';
 import { loadSettings, maintenanceOn } from './config.js';
 import { Store } from './store.js';
@@ -9,6 +11,23 @@ import { Game } from './game.js';
 import { createLogger } from './log.js';
 import { configRoutes, sendJson } from './http-routes.js';
 import { testControlRoutes } from './test-control.js';
+import { IdentityVerifier } from './identity.js';
+import { SandboxIdentityProvider, identityRoutes } from './sandbox/identity-provider.js';
+
+// Both ports speak TLS when the configuration names a certificate and its key (PEM files).
+function serverFactory(tls) {
+  if (!tls?.cert && !tls?.key) return { scheme: 'http', create: (handler) => createHttpServer(handler) };
+  if (!tls.cert || !tls.key) throw new Error('config: "tls" needs both "cert" and "key"');
+  const read = (what, path) => {
+    try {
+      return readFileSync(path);
+    } catch (err) {
+      throw new Error(`config: cannot read the TLS ${what} ${path}: ${err.message}`);
+    }
+  };
+  const options = { cert: read('certificate', tls.cert), key: read('key', tls.key) };
+  return { scheme: 'https', create: (handler) => createHttpsServer(options, handler) };
+}
 
 function listen(server, port, host) {
   return new Promise((resolve, reject) => {
@@ -23,7 +42,8 @@ function listen(server, port, host) {
 const WILDCARD_HOSTS = new Set(['0.0.0.0', '::', '']);
 
 export class LudoServer {
-  // options: host, configPort, socketPort, db, config (file), testControl, overrides, log
+  // options: host, configPort, socketPort, db, config (file), tlsCert, tlsKey, testControl,
+  // overrides, log
   constructor(options) {
     this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
     this.log = options.log ?? createLogger();
@@ -31,11 +51,15 @@ export class LudoServer {
     this.store = new Store(this.options.db, () => this.settings.game);
     this.dice = new Dice();
     this.avatars = new Avatars(this.settings.avatarCount);
+    const { identity } = this.settings;
+    this.identityProvider = identity.sandbox ? new SandboxIdentityProvider({ lifetimeS: identity.tokenLifetimeS }) : null;
+    this.identity = new IdentityVerifier(identity, { sandboxKey: this.identityProvider?.publicKey });
     this.game = new Game({
       settings: this.settings,
       store: this.store,
       dice: this.dice,
       avatars: this.avatars,
+      identity: this.identity,
       log: this.log,
       baseUrl: () => this.baseUrl(),
     });
@@ -45,17 +69,26 @@ export class LudoServer {
   baseUrl() {
     if (this.settings.publicBaseUrl) return this.settings.publicBaseUrl.replace(/\/$/, '');
     const host = WILDCARD_HOSTS.has(this.options.host) ? '127.0.0.1' : this.options.host;
-    return `http://${host.includes(':') ? `[${host}]` : host}:${this.configPort}`;
+    return `${this.scheme ?? 'http'}://${host.includes(':') ? `[${host}]` : host}:${this.configPort}`;
   }
 
   async start() {
+    const tls = {
+      cert: this.options.tlsCert || this.settings.tls?.cert,
+      key: this.options.tlsKey || this.settings.tls?.key,
+    };
+    const { scheme, create } = serverFactory(tls);
+    this.scheme = scheme;
     const routes = configRoutes({ settings: () => this.settings, avatars: this.avatars });
     const control = testControlRoutes(this);
-    this.configHttp = createServer(async (req, res) => {
+    const sandboxIdentity = this.identityProvider ? identityRoutes(this.identityProvider) : null;
+    this.configHttp = create(async (req, res) => {
       try {
         const url = new URL(req.url, 'http://localhost');
         if (url.pathname.startsWith('/test/')) {
           if (await control(req, res, url)) return;
+        } else if (url.pathname.startsWith('/sandbox/google/')) {
+          if (sandboxIdentity && await sandboxIdentity(req, res, url)) return;
         } else if (routes(req, res, url)) {
           return;
         }
@@ -65,7 +98,7 @@ export class LudoServer {
         if (!res.headersSent) sendJson(res, 500, { error: 'internal error' });
       }
     });
-    this.socketHttp = createServer((req, res) => sendJson(res, 404, { error: 'not found' }));
+    this.socketHttp = create((req, res) => sendJson(res, 404, { error: 'not found' }));
     this.io = new SocketServer(this.socketHttp, { path: '/socket.io/', serveClient: false, cors: { origin: false } });
     this.game.io = this.io;
     this.io.on('connection', (socket) => this.game.attach(socket));

@@ -25,29 +25,9 @@ test('guest sign-up, sign-in with the stored id, and the lobby "IC"', async (t) 
   assert.deepEqual(again, account, 'the same account comes back, without a new token');
   assert.ok(at);
 
-  // An id that this server never gave out, or one of another login type, is a new account.
+  // An id that this server never gave out is a new account.
   const stranger = await c.signUp({ _id: 'ffffffffffffffffffffffff', ult: 'guest' });
   assert.notEqual(stranger._id, guest._id);
-  const wrongType = await c.signUp({ _id: guest._id, ult: 'google', gid: '' });
-  assert.notEqual(wrongType._id, guest._id);
-});
-
-test('Google sign-in links a guest account and finds it again by the Google id', async (t) => {
-  const s = await startServer();
-  t.after(() => s.stop());
-  const c = await Client.open(s.socketUrl);
-  t.after(() => c.close());
-  const guest = await c.signUp();
-  const linked = await c.signUp({ _id: guest._id, ult: 'google', gid: 'g-123', un: 'Asha', ue: 'a@b.c' });
-  assert.equal(linked._id, guest._id);
-  assert.equal(linked.ult, 'google');
-  assert.equal(linked.un, 'Asha');
-  // A fresh install knows only the Google account.
-  const fresh = await c.signUp({ _id: '', ult: 'google', gid: 'g-123' });
-  assert.equal(fresh._id, guest._id);
-  // The picture address stays the server's own, whatever the client names.
-  const withPicture = await c.signUp({ _id: '', ult: 'google', gid: 'g-456', un: 'Ben', pp: 'http://elsewhere/x.png' });
-  assert.ok(withPicture.pp.startsWith(s.base));
 });
 
 test('heartbeats go only to signed-up sockets; a second sign-in of the same user takes over', async (t) => {

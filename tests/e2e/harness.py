@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -73,14 +74,46 @@ class _Output(threading.Thread):
         return "\n".join(f"[{self.name}] {l}" for l in self.lines[-n:])
 
 
-class Server:
-    """The reference game server with test control, on free ports and a temporary database."""
+def make_certificates(folder):
+    """A certificate authority of the test's own and a server certificate for 127.0.0.1 signed by
+    it (openssl); returns the paths (ca, cert, key)."""
+    def ssl_cmd(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    ssl_cmd("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+            "-subj", "/CN=Ludo e2e CA")
+    ssl_cmd("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost")
+    with open(os.path.join(folder, "ext.cnf"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n")
+    ssl_cmd("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf")
+    return tuple(os.path.join(folder, n) for n in ("ca.pem", "server.pem", "server.key"))
 
-    def __init__(self, extra_args=()):
+
+class Server:
+    """The reference game server with test control, on free ports and a temporary database.
+    With `tls`, both ports speak TLS with a certificate made for the test (see make_certificates),
+    and clients of this server use https and wss and trust its authority."""
+
+    def __init__(self, extra_args=(), tls=False):
         self.dir = tempfile.mkdtemp(prefix="ludo-e2e-server-")
         self.extra_args = list(extra_args)
         self.proc = None
         self.config_port = self.socket_port = None
+        self.ca_file = None
+        self.scheme = "http"
+        if tls:
+            self.ca_file, cert, key = make_certificates(self.dir)
+            self.extra_args += ["--tls-cert", cert, "--tls-key", key]
+            self.scheme = "https"
+
+    def client_args(self):
+        """How a client reaches this server."""
+        args = ["--host", "127.0.0.1", "--config-port", str(self.config_port),
+                "--socket-port", str(self.socket_port)]
+        if self.ca_file:
+            args += ["--scheme", "https", "--ca-file", self.ca_file]
+        return args
 
     def __enter__(self):
         self.start()
@@ -102,7 +135,8 @@ class Server:
 
         def listening():
             for line in self.out.lines:
-                m = re.search(r"listening: config http://[^:]+:(\d+)/.*socket ws://[^:]+:(\d+)/", line)
+                m = re.search(r"listening: config https?://[^:]+:(\d+)/.*socket wss?://[^:]+:(\d+)/",
+                              line)
                 if m:
                     return int(m.group(1)), int(m.group(2))
             if self.proc.poll() is not None:
@@ -122,9 +156,11 @@ class Server:
 
     def http(self, method, path, body=None):
         data = None if body is None else json.dumps(body).encode()
-        req = urllib.request.Request(f"http://127.0.0.1:{self.config_port}{path}", data=data,
-                                     method=method, headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(req, timeout=10) as r:
+        req = urllib.request.Request(f"{self.scheme}://127.0.0.1:{self.config_port}{path}",
+                                     data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        context = ssl.create_default_context(cafile=self.ca_file) if self.ca_file else None
+        with urllib.request.urlopen(req, timeout=10, context=context) as r:
             text = r.read().decode()
             return json.loads(text) if text.strip() else None
 
@@ -163,8 +199,7 @@ class Client:
         if self.manual_clock:
             args.append("--manual-clock")
         if self.server:
-            args += ["--host", "127.0.0.1", "--config-port", str(self.server.config_port),
-                     "--socket-port", str(self.server.socket_port)]
+            args += self.server.client_args()
         args += self.args
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.out = _Output(self.proc.stdout, "client")

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/app/options.h"
 #include "client/core/config_server.h"
 #include "client/core/gs.h"
 #include "client/core/maintenance_mode.h"
@@ -193,3 +194,42 @@ TEST(Versions, CompareAsDottedVersions) {
 }
 
 }  // namespace
+
+TEST(ServerAddresses, TheSchemeOptionSetsBothAddresses) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* config;  // "" when the options are refused
+        const char* socket;
+    } cases[] = {
+        {{"ludo"}, "http://127.0.0.1:3000", "ws://127.0.0.1:3001/"},
+        {{"ludo", "--host", "game.example", "--scheme", "https", "--ca-file", "/tmp/ca.pem"},
+         "https://game.example:3000",
+         "wss://game.example:3001/"},
+        {{"ludo", "--scheme", "http"}, "http://127.0.0.1:3000", "ws://127.0.0.1:3001/"},
+        {{"ludo", "--scheme", "wss"}, "", ""},
+        {{"ludo", "--ca-file"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        std::string error;
+        auto o = client::ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "defaults");
+        if (std::string(c.config).empty()) {
+            EXPECT_FALSE(o);
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(client::ConfigBaseUrl(client::ToStartupSettings(*o)), c.config);
+        EXPECT_EQ(client::SocketBaseUrl(client::ToStartupSettings(*o)), c.socket);
+    }
+    std::string error;
+    const char* args[] = {"ludo", "--scheme", "https", "--ca-file", "/tmp/ca.pem"};
+    auto o = client::ParseOptions(5, const_cast<char**>(args), error);
+    ASSERT_TRUE(o);
+    client::SetStartupSettings(client::ToStartupSettings(*o));
+    EXPECT_EQ(Config_Server::getConfigURL(), "https://127.0.0.1:3000/ludo/getGameConfig");
+    EXPECT_EQ(client::CurrentStartupSettings().caFile, "/tmp/ca.pem");
+    client::SetStartupSettings(client::StartupSettings{});
+}

@@ -13,6 +13,8 @@
 #include "client/lobby/login_screens.h"
 #include "engine/widgets.h"
 #include "tests/client/net/client_fixture.h"
+#include "tests/common/local_http_server.h"
+#include "tests/common/step_until.h"
 
 namespace client::test {
 namespace {
@@ -33,16 +35,31 @@ class SignIn : public ClientFixture {
         ASSERT_TRUE(login && listener);
     }
     void Open(DEDORSocketState s = DEDORSocketState::Connect) { connection->socketState = s; }
-    void GoogleAccount(const std::string& mail) {
+    // The desktop sign-in answers with `mail`; the server's identity provider is played by a
+    // local HTTP server that answers `status` and the sign-in result of that account.
+    void GoogleAccount(const std::string& mail, int status = 200) {
+        const std::string name = mail.substr(0, mail.find('@'));
+        idp = std::make_unique<testing_http::Server>();
+        idp->SetReply("/sandbox/google/token", status,
+                      status != 200 ? R"({"error":"no"})"
+                                    : R"({"idToken":"eyJ.id-token.sig","gid":"104200","ue":")" +
+                                          mail + R"(","name":")" + name + R"(","image":""})");
         StartupSettings o;
         o.googleAccount = mail;
+        o.configPort = idp->port();
         SetStartupSettings(o);
+    }
+    // Frames go on until the sign-in has gone out (the identity provider answers in real time).
+    void WaitForSent(size_t n) {
+        testing_frames::StepUntil(
+            world(), [&] { return Sent().size() >= n; }, 5);
     }
     // The connection is open again after a drop.
     void Reopen() { DEDORSocketConnection::OnSocketOpenCustomCall.Raise(); }
 
     LoginProccess* login = nullptr;
     GoogleLoginListener* listener = nullptr;
+    std::unique_ptr<testing_http::Server> idp;
 };
 
 TEST_F(SignIn, NoStoredLoginSignsUpAsGuestAndGoesToTheLobby) {
@@ -109,36 +126,64 @@ TEST_F(SignIn, WaitsForTheConnectionAndCountsARunningOneAsOpen) {
     EXPECT_EQ(Sent().size(), 1u);
 }
 
-TEST_F(SignIn, StoredGoogleLoginSignsInSilentlyThroughThePlugin) {
+TEST_F(SignIn, StoredGoogleLoginSignsInSilentlyWithTheIdentityProvidersToken) {
     GoogleAccount("asha.k@example.com");
     Open();
     StartLogin("u-3", "google");
-    StepSeconds(0.2);
+    WaitForSent(1);
     ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
     Json d = Sent()[0]["data"];
     EXPECT_EQ(d["ult"], "google");
     EXPECT_EQ(d["_id"], "u-3");
     EXPECT_EQ(d["un"], "asha.k");
-    // The traffic log shows that a mail address went out, not the address itself.
+    EXPECT_EQ(d["gid"], "104200");
+    EXPECT_FALSE(d.contains("password"));
+    EXPECT_EQ(prefs().GetString("GoogleID"), "104200");
+    // The ID token goes out as "oft"; the traffic log shows that it and a mail address went
+    // out, not what they are.
+    EXPECT_EQ(listener->googleAccessToken, "eyJ.id-token.sig");
+    EXPECT_EQ(d["oft"], "***");
     EXPECT_EQ(d["ue"], "***");
     EXPECT_EQ(prefs().GetString("GoogleEMAIL"), "asha.k@example.com");
-    EXPECT_EQ(d["oft"], "");
-    EXPECT_FALSE(d["gid"].get<std::string>().empty());
-    EXPECT_FALSE(d.contains("password"));
-    EXPECT_EQ(prefs().GetString("GoogleID"), d["gid"]);
-    // The same account always has the same Google id.
-    EXPECT_EQ(Json::parse(login_plugin::GoogleResultFor("asha.k@example.com"))["gid"], d["gid"]);
+    // The stand-in asked for a token of this account, addressed to the app's web client id.
+    ASSERT_EQ(idp->Count("/sandbox/google/token"), 1);
+    const auto req = idp->Requests().back();
+    EXPECT_EQ(req.method, "POST");
+    EXPECT_NE(req.body.find("account=asha.k%40example.com"), std::string::npos) << req.body;
+    EXPECT_NE(req.body.find("aud=sandbox-web-client-id"), std::string::npos) << req.body;
 }
 
 TEST_F(SignIn, PluginErrorIsLoggedClosesTheOverlayAndSendsNothing) {
-    Open();
-    StartLogin("u-3", "google");
-    loading->OpenLoadingScreen("Please wait..");
-    StepSeconds(0.2);
-    EXPECT_TRUE(Sent().empty());
-    EXPECT_TRUE(Logged("Google Login Failed !! "));
-    EXPECT_FALSE(loading->IsOpen());
-    EXPECT_EQ(world().screenName(), "SplashScreen");
+    struct Case {
+        const char* what;
+        std::string account;
+        int status;
+        const char* logged;
+    } cases[] = {
+        {"no account on the device", "", 200, "No Google account on this device"},
+        {"the identity provider refuses", "a@b.in", 400, "Google sign-in failed: HTTP/1.1 400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.account.empty())
+            SetStartupSettings(StartupSettings{});
+        else
+            GoogleAccount(c.account, c.status);
+        world().LoadScreenNow("SplashScreen");
+        LoginProccess::Inst = nullptr;
+        ClearSent();
+        Open();
+        StartLogin("u-3", "google");
+        loading->OpenLoadingScreen("Please wait..");
+        testing_frames::StepUntil(
+            world(), [&] { return Logged("Google Login Failed !! "); }, 5);
+        EXPECT_TRUE(Logged(std::string("Google Login Failed !! ") + c.logged));
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_FALSE(loading->IsOpen());
+        EXPECT_EQ(world().screenName(), "SplashScreen");
+        login->node()->Destroy();
+        Step();
+    }
 }
 
 TEST_F(SignIn, GoogleResultsKeepTheFirstGoogleIdAndMissingMembers) {
@@ -274,7 +319,7 @@ TEST_F(SignIn, LoginScreenButtons) {
     EXPECT_EQ(urls.back(), "https://example.com/privacy");
 
     click("Google");
-    StepSeconds(0.1);
+    WaitForSent(2);
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(Sent()[1]["data"]["ue"], "***");
     EXPECT_EQ(prefs().GetString("GoogleEMAIL"), "zoe@example.com");

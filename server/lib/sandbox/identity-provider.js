@@ -1,0 +1,91 @@
+// Sandbox identity provider: the desktop stand-in of the Google sign-in asks it for an ID token,
+// and it signs one the way Google does (a JSON Web Token with the account's id and e-mail, an
+// audience and an expiry). Its private key is made at start and never leaves this module; the game
+// server checks the tokens with the public key only (lib/identity.js).
+import { createHash, generateKeyPairSync, randomBytes } from 'node:crypto';
+import { SignJWT, exportJWK } from 'jose';
+import { sendJson } from '../http-routes.js';
+
+export const SANDBOX_ISSUER = 'https://identity.sandbox.invalid';
+
+const MAIL = /^[^\s@]{1,64}@[^\s@]{1,189}$/;
+const MAX_BODY = 4096;
+
+// The account's id: like Google's "sub", the same digits for the same account on every run.
+export function sandboxGoogleId(email) {
+  const digest = createHash('sha256').update(`sandbox-google:${email.toLowerCase()}`).digest();
+  return (10n ** 20n + (digest.readBigUInt64BE(0) % (9n * 10n ** 20n))).toString();
+}
+
+export class SandboxIdentityProvider {
+  #privateKey;
+
+  constructor({ lifetimeS = 3600, issuer = SANDBOX_ISSUER } = {}) {
+    const { privateKey, publicKey } = generateKeyPairSync('ed25519');
+    this.#privateKey = privateKey;
+    this.publicKey = publicKey;
+    this.kid = randomBytes(8).toString('hex');
+    this.lifetimeS = lifetimeS;
+    this.issuer = issuer;
+  }
+
+  // The public key as a JSON Web Key Set, as Google publishes its keys.
+  async jwks() {
+    const jwk = await exportJWK(this.publicKey);
+    return { keys: [{ ...jwk, kid: this.kid, alg: 'EdDSA', use: 'sig' }] };
+  }
+
+  // An ID token for the account, addressed to `audience` (the app's OAuth client id).
+  async issue({ email, name = '', audience, nowS = Math.floor(Date.now() / 1000), lifetimeS = this.lifetimeS }) {
+    return new SignJWT({ email, email_verified: true, name })
+      .setProtectedHeader({ alg: 'EdDSA', kid: this.kid, typ: 'JWT' })
+      .setIssuer(this.issuer)
+      .setSubject(sandboxGoogleId(email))
+      .setAudience(audience)
+      .setIssuedAt(nowS)
+      .setExpirationTime(nowS + lifetimeS)
+      .sign(this.#privateKey);
+  }
+}
+
+function readForm(req) {
+  return new Promise((resolve, reject) => {
+    let body = '';
+    req.setEncoding('utf8');
+    req.on('data', (chunk) => {
+      body += chunk;
+      if (body.length > MAX_BODY) reject(new Error('body too large'));
+    });
+    req.on('end', () => resolve(new URLSearchParams(body)));
+    req.on('error', reject);
+  });
+}
+
+// POST /sandbox/google/token (form "account", "aud"): the sign-in result of the stand-in,
+// {"idToken", "gid", "ue", "name", "image"}. GET /sandbox/google/certs: the public keys.
+export function identityRoutes(provider) {
+  return async (req, res, url) => {
+    if (url.pathname === '/sandbox/google/certs' && req.method === 'GET') {
+      sendJson(res, 200, await provider.jwks());
+      return true;
+    }
+    if (url.pathname !== '/sandbox/google/token' || req.method !== 'POST') return false;
+    let form;
+    try {
+      form = await readForm(req);
+    } catch {
+      sendJson(res, 413, { error: 'body too large' });
+      return true;
+    }
+    const email = (form.get('account') || '').trim();
+    const audience = form.get('aud') || '';
+    if (!MAIL.test(email) || audience === '' || audience.length > 256) {
+      sendJson(res, 400, { error: 'needs "account" (an e-mail address) and "aud"' });
+      return true;
+    }
+    const name = email.slice(0, email.indexOf('@')).slice(0, 32);
+    const idToken = await provider.issue({ email, name, audience });
+    sendJson(res, 200, { idToken, gid: sandboxGoogleId(email), ue: email, name, image: '' });
+    return true;
+  };
+}
