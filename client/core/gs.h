@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/dice_ledger.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -110,6 +111,7 @@ class GS : public engine::Component {
     bool isAppPause = false;
     engine::RoutineHandle moveMentAnim;
     std::string toastText = "Text copied to clipboard";
+    DiceLedger diceLedger;  // the current table's checkable dice, seen from here
 
     // The seat opposite the user's: 0<->2, 1<->3; -1 for any other seat.
     int32_t PartnerIndex() const;

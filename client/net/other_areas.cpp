@@ -12,6 +12,7 @@
 #include "client/net/turn_events.h"
 #include "client/shop/purchase_controller.h"
 #include "client/shop/shop_controller.h"
+#include "client/table/dice_proof_card.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_match_controller.h"
@@ -98,6 +99,9 @@ void OnReceiveWinnerevent(SocketEventReceiver&, const Json& data) {
     // The result routine runs on the table screen's GameManager.
     Route(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
           [&](auto& c) { c.OnReceiveWinnerevent(data); });
+}
+void ShowDiceProof(const dice_proof::Verdict& verdict, const std::array<std::string, 4>& names) {
+    Route(DiceProofCard::Inst, "DiceProofCard.Show", [&](auto& c) { c.Show(verdict, names); });
 }
 void closeInvitebuttons() {
     Route(GameManager::Inst, "GameManager.closeInvitebuttons",

@@ -4,6 +4,7 @@
 // loading overlay, the turn controller), each behind one function here. While such a component is
 // not in the tree, or has no live instance, the call logs at info level and does nothing.
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,9 @@
 
 namespace client {
 class SocketEventReceiver;
+}
+namespace client::dice_proof {
+struct Verdict;
 }
 
 namespace client::link {
@@ -41,6 +45,8 @@ void SetTurnCount(int si, int timeOutCount);  // the `turnCount` of the panel of
 void showAlertOnTurnSkip();
 void showTokenAimation(bool on);
 void OnReceiveWinnerevent(SocketEventReceiver& receiver, const Json& data);  // started on it
+// The result card's dice check (DiceProofCard), with the result's names by seat.
+void ShowDiceProof(const dice_proof::Verdict& verdict, const std::array<std::string, 4>& names);
 void closeInvitebuttons();
 void setBootAnimation();
 void updateDicePowerCounter(int evenPower, int oddPower, int highPower, int lowPower);

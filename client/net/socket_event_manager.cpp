@@ -66,6 +66,12 @@ void AddAccountToken(Json& d) {
     if (!token.empty()) d["at"] = token;
 }
 
+// A game request's added key: a fresh seed of this client for the table's dice (the ledger keeps
+// it to check the announced seeds against).
+void AddDiceSeed(Json& d) {
+    if (GS::Inst) d["diceSeed"] = GS::Inst->diceLedger.NewSeed();
+}
+
 Json Envelope(const std::string& en, Json data) {
     Json e = Json::object();
     e["en"] = en;
@@ -162,6 +168,7 @@ Json SocketEventManager::PLAY_GAME(int maxSeat, int bootValue, const std::string
     d["maxSeat"] = maxSeat;
     d["boot"] = bootValue;
     if (!gameType.empty()) d["gameType"] = gameType;
+    AddDiceSeed(d);
     return Envelope("PLAY_GAME", std::move(d));
 }
 
@@ -213,6 +220,7 @@ Json SocketEventManager::SEND_CPT_DATA(int /*bootAmount*/, const std::string& co
     d["code"] = codeValue;
     d["maxSeat"] = maxPlayer;
     d["uid"] = UserId();
+    AddDiceSeed(d);
     return Envelope("CPT", std::move(d));
 }
 
@@ -223,6 +231,7 @@ Json SocketEventManager::SEND_JFPT_DATA(const std::string& roomCode) const {
     Json d = Json::object();
     d["code"] = code;
     d["uid"] = UserId();
+    AddDiceSeed(d);
     return Envelope("JFPT", std::move(d));
 }
 

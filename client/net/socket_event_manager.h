@@ -9,7 +9,8 @@
 // Each builder returns the envelope {"en": <name>, "data": {...}} with the "data" keys in the
 // order the server expects (the tests hold the exact JSON text). Builders read the global state
 // (GS::Inst), the stored settings and the device facts gathered when the component is created;
-// they never send and keep no other state. The component lives on a persistent node for the whole
+// they never send and keep no other state, but for the game requests ("PLAY_GAME", "CPT",
+// "JFPT"), whose added "diceSeed" is drawn into GS::Inst->diceLedger. The component lives on a persistent node for the whole
 // run (CreateSocketEventManager).
 
 #include <string>

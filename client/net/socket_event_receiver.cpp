@@ -5,6 +5,7 @@
 
 #include "client/core/gs.h"
 #include "client/lobby/login_proccess.h"
+#include "client/net/dice_events.h"
 #include "client/net/diceless_events.h"
 #include "client/net/message_receiver.h"
 #include "client/net/other_areas.h"
@@ -133,11 +134,13 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     if (en.empty()) return;
     const Route* route = FindRoute(en);
     if (!route) return;
+    static const Json kNoData = Json::object();
+    const Json& data = e.contains("data") ? e["data"] : kNoData;
+    // Every roll that reaches the client counts for the dice check, also one the screen skips.
+    dice_events::Record(en, data, State().diceLedger);
     if (State().isAppPause && !route->whilePaused) return;
     if (!route->when(*this)) return;
     if (!route->handle) return;
-    static const Json kNoData = Json::object();
-    const Json& data = e.contains("data") ? e["data"] : kNoData;
     // A bad field stops this one message where it is; what it set before stays.
     try {
         (this->*route->handle)(data);
@@ -218,6 +221,8 @@ void SocketEventReceiver::OnWD(const Json& data) {
     table_events::StopSequenceTimer();
     table_events::ShowPrizeTooltips(data);
     link::OnReceiveWinnerevent(*this, data);
+    link::ShowDiceProof(dice_proof::Verify(State().diceLedger, dice_events::DecodeReveal(data)),
+                        dice_events::NamesBySeat(data));
 }
 
 void SocketEventReceiver::OnRJTN(const Json&) {

@@ -5,6 +5,7 @@
 #include "client/core/automation_state.h"
 #include "client/services/sound_manager.h"
 #include "client/table/board_geometry.h"
+#include "client/table/dice_proof_card.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_board_controller.h"
 #include "client/table/ludo_dice.h"
@@ -250,6 +251,7 @@ void BuildResultScreen(Node* ui) {
     }
     AddButton(result, "exittimrOutUser", "table_button_green", {400, 130}, {0, -560, 0}, Click,
               "LOBBY", 50);
+    BuildDiceProofCard(result);
     result->scale = {0, 0, 0};
     Node* win = Place(ui, "winAnimation", {0, 300, 0});
     AddImage(win, "Confetti", "table_confetti", {1000, 800});
@@ -334,6 +336,7 @@ void BuildTableScreen(Node& root, bool diceLess) {
     }
 
     ui->Find("ResultScreen")->AddComponent<LudoWinningController>();
+    ui->Find("ResultScreen")->AddComponent<DiceProofCard>();
     if (strip) {
         auto* numbers = strip->AddComponent<NumberCellController>();
         numbers->ListParentTranscation = strip->Find("ListParentTranscation");
