@@ -8,7 +8,8 @@ namespace client {
 
 std::string DiceLedger::RandomSeedHex() {
     unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for a dice seed");
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw std::runtime_error("no random bytes for a dice seed");
     static const char* digits = "0123456789abcdef";
     std::string hex;
     for (unsigned char b : bytes) {

@@ -85,7 +85,8 @@ std::optional<dice_proof::Reveal> DecodeReveal(const Json& wd) {
         // A reveal that does not read proves nothing: the check fails rather than stays silent.
         engine::log::Error("dice reveal : {}", e.what());
         dice_proof::Reveal broken;
-        broken.tableId = wd.contains("tbid") && wd["tbid"].is_string() ? wd["tbid"].get<std::string>() : "";
+        broken.tableId =
+            wd.contains("tbid") && wd["tbid"].is_string() ? wd["tbid"].get<std::string>() : "";
         broken.error = e.what();
         return broken;
     }

@@ -26,8 +26,9 @@ void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 Verdict Fail(Verdict v, std::string reason, int32_t roll = -1, std::string expected = "",
-             std::string seen = "") {
+             std::string seen = "", bool inLog = false) {
     v.kind = Verdict::Kind::Failed;
+    v.seenInLog = inLog;
     v.reason = std::move(reason);
     v.failedRoll = roll;
     v.expected = std::move(expected);
@@ -182,11 +183,11 @@ Verdict Verify(const DiceLedger& ledger, const std::optional<Reveal>& reveal) {
                             std::to_string(s.value));
             if (s.seat >= 0 && s.seat != e.seat)
                 return Fail(v, "the log names another seat", n, "seat " + std::to_string(s.seat),
-                            "seat " + std::to_string(e.seat));
+                            "seat " + std::to_string(e.seat), true);
         }
         if (e.value != *derived)
             return Fail(v, "the log's value is not the derived one", n, expected,
-                        "log " + std::to_string(e.value));
+                        std::to_string(e.value), true);
         if (!sawIt) ++v.missed;
         v.rollsBySeat[size_t(e.seat)].push_back(e.value);
         if (e.value >= 1 && e.value <= 6) ++v.faceCounts[size_t(e.seat)][size_t(e.value - 1)];

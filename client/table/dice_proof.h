@@ -38,13 +38,14 @@ struct Reveal {
 
 struct Verdict {
     enum class Kind { None, Verified, Failed };
-    Kind kind = Kind::None;  // None: nothing to check (no commitment or no reveal), nothing shown
-    int32_t rolls = 0;       // rolls of the log
+    Kind kind = Kind::None;   // None: nothing to check (no commitment or no reveal), nothing shown
+    int32_t rolls = 0;        // rolls of the log
     int32_t failedRoll = -1;  // the roll number of the failure, -1 for one that is not a roll's
     std::string expected;     // the derived value at failedRoll
-    std::string seen;         // what this client saw there, or "log <value>" for the log's value
-    std::string reason;       // why, in words, for every failure
-    int32_t missed = 0;       // rolls of the log this client did not see (checked against it only)
+    std::string seen;         // what this client saw there (or the log says, with seenInLog)
+    bool seenInLog = false;
+    std::string reason;  // why, in words, for every failure
+    int32_t missed = 0;  // rolls of the log this client did not see (checked against it only)
     bool ownSeedChecked = false;  // this client's seed was the announced one
     std::array<std::vector<int32_t>, 4> rollsBySeat{};
     std::array<std::array<int32_t, 6>, 4> faceCounts{};

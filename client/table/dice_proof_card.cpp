@@ -90,7 +90,7 @@ std::string DiceProofCard::MarkText(const dice_proof::Verdict& v) {
     // Rolls are counted from 1 here, as a player counts them; the log numbers them from 0.
     if (v.failedRoll >= 0) text += " at roll " + std::to_string(v.failedRoll + 1);
     if (!v.expected.empty() && !v.seen.empty())
-        text += ": expected " + v.expected + ", seen " + v.seen;
+        text += ": expected " + v.expected + (v.seenInLog ? ", the log says " : ", seen ") + v.seen;
     else
         text += ": " + v.reason;
     return text;
@@ -99,7 +99,8 @@ std::string DiceProofCard::MarkText(const dice_proof::Verdict& v) {
 void DiceProofCard::Show(const dice_proof::Verdict& v, const std::array<std::string, 4>& names) {
     const std::string mark = MarkText(v);
     const bool good = v.kind == dice_proof::Verdict::Kind::Verified;
-    if (DiceProofMark) DiceProofMark->scale = mark.empty() ? engine::Vec3::Zero() : engine::Vec3::One();
+    if (DiceProofMark)
+        DiceProofMark->scale = mark.empty() ? engine::Vec3::Zero() : engine::Vec3::One();
     if (DiceProofMarkText) {
         DiceProofMarkText->text = mark;
         DiceProofMarkText->color = good ? kGood : kBad;

@@ -17,7 +17,7 @@ class DiceProofCard : public engine::Component {
   public:
     static DiceProofCard* Inst;
 
-    engine::Node* DiceProofMark = nullptr;   // the line's button, hidden until a verdict
+    engine::Node* DiceProofMark = nullptr;  // the line's button, hidden until a verdict
     engine::Text* DiceProofMarkText = nullptr;
     engine::Node* DiceProofPanel = nullptr;  // the roll panel (scale 0 while closed)
     engine::Text* DiceProofSummary = nullptr;

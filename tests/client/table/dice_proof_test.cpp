@@ -43,13 +43,13 @@ TEST(DiceDerivation, ReproducesTheSharedVectors) {
     EXPECT_EQ(ToHex(HmacSha256(secret, msg)), m["hmac"]);
     int skipped = 0;
     for (const Json& r : v["rolls"]) {
-        EXPECT_EQ(DeriveRoll(secret, table, seeds, r["n"], r["rollType"]), r["diceValue"].get<int>())
+        EXPECT_EQ(DeriveRoll(secret, table, seeds, r["n"], r["rollType"]),
+                  r["diceValue"].get<int>())
             << "roll " << r["n"] << " " << r["rollType"];
         skipped += r.contains("note");
     }
     EXPECT_GE(skipped, 2) << "the vectors cover skipped bytes for six and three faces";
-    for (const Json& b : v["botSeeds"])
-        EXPECT_EQ(BotSeedHex(secret, table, b["si"]), b["seed"]);
+    for (const Json& b : v["botSeeds"]) EXPECT_EQ(BotSeedHex(secret, table, b["si"]), b["seed"]);
     EXPECT_EQ(DeriveRoll(secret, table, seeds, 0, "sixRoll"), std::nullopt);
 }
 
@@ -111,8 +111,9 @@ TEST(DiceVerdict, EachTamperingIsCaughtAtItsRoll) {
         const char* reason;
     };
     static const Case cases[] = {
-        {"a log value changed", [](Game& g) { g.reveal.log[5].value = g.reveal.log[5].value % 6 + 1; },
-         5, "the log's value is not the derived one"},
+        {"a log value changed",
+         [](Game& g) { g.reveal.log[5].value = g.reveal.log[5].value % 6 + 1; }, 5,
+         "the log's value is not the derived one"},
         {"a roll seen differs from the derived one (and the log agrees with it)",
          [](Game& g) {
              const int other = g.reveal.log[7].value % 6 + 1;
@@ -125,12 +126,13 @@ TEST(DiceVerdict, EachTamperingIsCaughtAtItsRoll) {
          "the log names another seat"},
         {"queued test dice", [](Game& g) { g.reveal.log[9].derived = false; }, 9,
          "test dice, not derived"},
-        {"a roll left out of the log", [](Game& g) { g.reveal.log.erase(g.reveal.log.begin() + 4); },
-         4, "the log skips roll 5"},
+        {"a roll left out of the log",
+         [](Game& g) { g.reveal.log.erase(g.reveal.log.begin() + 4); }, 4, "the log skips roll 5"},
         {"a roll seen after the log's end", [](Game& g) { g.reveal.log.pop_back(); }, 11,
          "a roll seen is missing from the log"},
-        {"another secret", [](Game& g) { g.reveal.secret[0] = g.reveal.secret[0] == 'a' ? 'b' : 'a'; },
-         -1, "the revealed seed does not match its commitment"},
+        {"another secret",
+         [](Game& g) { g.reveal.secret[0] = g.reveal.secret[0] == 'a' ? 'b' : 'a'; }, -1,
+         "the revealed seed does not match its commitment"},
         {"a short secret", [](Game& g) { g.reveal.secret.resize(10); }, -1,
          "the revealed seed is not 32 bytes of hex"},
         {"the player's seed replaced", [](Game& g) { g.ledger.ownSeeds = {std::string(32, 'a')}; },
