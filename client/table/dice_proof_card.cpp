@@ -72,6 +72,7 @@ void DiceProofCard::Awake() {
     DiceProofNote = TextOf(DiceProofPanel, "DiceProofNote");
     for (size_t i = 0; i < 4; ++i) {
         const std::string k = std::to_string(i);
+        seatRows[i] = DiceProofPanel ? DiceProofPanel->Find("SeatRow" + k) : nullptr;
         seatHeads[i] = TextOf(DiceProofPanel, "SeatHead" + k);
         seatFaces[i] = TextOf(DiceProofPanel, "SeatFaces" + k);
         seatRolls[i] = TextOf(DiceProofPanel, "SeatRolls" + k);
@@ -123,11 +124,14 @@ void DiceProofCard::Show(const dice_proof::Verdict& v, const std::array<std::str
             seatHeads[row]->text = name + ": " + std::to_string(rolls.size()) + " rolls";
         if (seatFaces[row]) seatFaces[row]->text = faces;
         if (seatRolls[row]) seatRolls[row]->text = Join(rolls);
+        if (seatRows[row]) seatRows[row]->scale = engine::Vec3::One();
         ++row;
     }
-    for (; row < 4; ++row)
+    for (; row < 4; ++row) {
         for (engine::Text* t : {seatHeads[row], seatFaces[row], seatRolls[row]})
             if (t) t->text.clear();
+        if (seatRows[row]) seatRows[row]->scale = engine::Vec3::Zero();
+    }
     std::string note;
     if (!good) note = v.reason + ". ";
     if (v.missed > 0)

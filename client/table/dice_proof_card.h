@@ -21,6 +21,7 @@ class DiceProofCard : public engine::Component {
     engine::Text* DiceProofMarkText = nullptr;
     engine::Node* DiceProofPanel = nullptr;  // the roll panel (scale 0 while closed)
     engine::Text* DiceProofSummary = nullptr;
+    std::array<engine::Node*, 4> seatRows{};   // one row per seat that played, the rest hidden
     std::array<engine::Text*, 4> seatHeads{};  // "Player: 12 rolls"
     std::array<engine::Text*, 4> seatFaces{};  // "1×2  2×3 ..."
     std::array<engine::Text*, 4> seatRolls{};  // "6 3 1 ..."

@@ -115,6 +115,7 @@ TEST_F(DiceCheck, AnHonestGameIsVerifiedOnTheCardAndATapOpensTheRollPanel) {
     EXPECT_EQ(card()->seatHeads[0]->text, "Asha: 3 rolls");
     EXPECT_EQ(card()->seatHeads[1]->text, "Botty: 3 rolls");
     EXPECT_EQ(card()->seatHeads[2]->text, "");
+    EXPECT_FALSE(Shown(card()->seatRows[2])) << "no row for a free seat";
     EXPECT_EQ(gs->diceLedger.seen.size(), 6u) << "each roll once, from its \"RC\" and turn start";
     EXPECT_EQ(card()->DiceProofNote->text,
               "Every roll seen matches the revealed log and its seed.");
