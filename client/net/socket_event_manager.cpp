@@ -168,7 +168,7 @@ Json SocketEventManager::PLAY_GAME(int maxSeat, int bootValue, const std::string
     d["maxSeat"] = maxSeat;
     d["boot"] = bootValue;
     if (!gameType.empty()) d["gameType"] = gameType;
-    AddDiceSeed(d);
+    if (gameType != "diceLess") AddDiceSeed(d);  // a dice-less table rolls nothing
     return Envelope("PLAY_GAME", std::move(d));
 }
 

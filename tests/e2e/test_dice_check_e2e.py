@@ -46,6 +46,18 @@ def play_to_result(game, timeout):
     raise E2EError(f"no result within {timeout}s; server board {game.server_board()}")
 
 
+def winner_message(game):
+    """The "WD" of this game's table from the client's traffic log."""
+    head = "<color=blue>RECEIVE :: </color>"
+    for line in game.client.log_lines(0)["lines"]:
+        text = line["text"]
+        if head in text and '"WD"' in text:
+            msg = json.loads(text[text.index(head) + len(head):])
+            if msg["data"].get("tbid") == game.table_id:
+                return msg
+    return None
+
+
 def close_advert(c):
     """An interstitial may cover the result card after a game; its close button comes later."""
     try:
@@ -68,7 +80,7 @@ def main():
             # Near the end (scores 76 each, the game to 86), so a few rolls decide it.
             game.place({game.seat: [20, 20, 20, 20], bot: [20, 20, 20, 20]}, win_score=86)
             play_to_result(game, 150)
-            wd = client.wait(lambda x: game.winner_message(), 20, "the winner message")["data"]
+            wd = client.wait(lambda x: winner_message(game), 20, "the winner message")["data"]
             log = wd["diceReveal"]["log"]
             assert log and all(e["derived"] for e in log), log
             want = f"Dice verified: {len(log)} rolls"

@@ -57,12 +57,13 @@ TEST_F(ModeScreens, TheDiceLessChoiceSwitchesBothButtonsAndTogglesBack) {
     EXPECT_EQ(c->diceLessRule->scale.x, 0);
     ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/1vs1"));
     EXPECT_EQ(GS::Inst->gameType, GS::GameType::ONLINE);
-    EXPECT_EQ(Sent(),
-              (std::vector<std::string>{
-                  R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"gameType":"diceLess"}})",
-                  R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"gameType":"diceLess"}})",
-                  R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500}})",
-              }));
+    EXPECT_EQ(
+        Sent(),
+        (std::vector<std::string>{
+            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"gameType":"diceLess"}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"gameType":"diceLess"}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})",
+        }));
 }
 
 TEST_F(ModeScreens, PopupOpensWithOvershootAndClosesThenHidesTheBackdrop) {
