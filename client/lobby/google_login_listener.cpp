@@ -59,6 +59,7 @@ void GoogleLoginListener::Login_success(const std::string& res) {
 void GoogleLoginListener::Login_error(const std::string& res) {
     engine::log::Error("Google Login Failed !! {}", res);
     link::CloseLoadingScreen();
+    if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
 }
 
 void GoogleLoginListener::OnGoogleLogin() {

@@ -31,6 +31,21 @@ void Send(const Json& request) {
     link::SendData(request);
 }
 
+// Until the first sign-in reply fills the user record it is empty; a re-login then speaks for the
+// stored user, or the server would make a new guest of a known player (and the reply would
+// overwrite the stored id: coins and history gone).
+std::string ReLoginId(const GS::UserData& u) {
+    if (!u.ID.empty()) return u.ID;
+    if (std::string stored = Stored("UID"); !stored.empty()) return stored;
+    return LoginProccess::Inst ? LoginProccess::Inst->ID : std::string();
+}
+
+std::string ReLoginType(const GS::UserData& u) {
+    if (!u.Ult.empty()) return u.Ult;
+    if (std::string stored = Stored("ULT"); !stored.empty()) return stored;
+    return LoginProccess::Inst ? LoginProccess::Inst->Ult : std::string();
+}
+
 }  // namespace
 
 void LoginProccess::Awake() {
@@ -61,7 +76,14 @@ void LoginProccess::CheckAndLogin() {
         GoogleLogin();
     else if (Ult != "apple")
         LoginGuest();
+    else
+        OpenLoginScreenFromStartUp();
     check_.Stop();
+}
+
+void LoginProccess::OpenLoginScreenFromStartUp() {
+    if (world().screenName() != "SplashScreen") return;
+    StartRoutine(loadScene("Login"));
 }
 
 void LoginProccess::LoginGuest() {
@@ -118,7 +140,8 @@ engine::Routine LoginProccess::setSP() {
             Send(sem.GoogleSignUp("", ID, Stored("GoogleID"), Stored("GoogleEMAIL"), "google", "",
                                   ""));
         else if (Ult != "FB")
-            Send(sem.SignUp("", u.ID, "", "signup", u.MobileNo, u.Email, u.Ult, false));
+            Send(sem.SignUp("", ReLoginId(u), "", "signup", u.MobileNo, u.Email, ReLoginType(u),
+                            false));
     }
     if (screen == "Login") LogOut();
 }

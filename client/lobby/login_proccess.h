@@ -32,6 +32,9 @@ class LoginProccess : public engine::Component {
     void LoginGuest();
     // The login plugin's silent Google sign-in.
     void GoogleLogin();
+    // A stored login that cannot sign in by itself here (an Apple login, a failed silent Google
+    // sign-in) leaves the start-up screen for the "Login" screen, where the player chooses.
+    void OpenLoginScreenFromStartUp();
     void LogOut();
     // The connection is open again after a drop.
     void OnGetCallFromSocketOpen();

@@ -103,12 +103,13 @@ TEST_F(SignIn, StoredGuestSignsInWithItsIdAndWaitsForTheReply) {
     EXPECT_EQ(login->Ult, "guest");
 }
 
-TEST_F(SignIn, AppleSendsNothingAndStopsChecking) {
+TEST_F(SignIn, AppleSendsNothingStopsCheckingAndOpensTheLoginScreen) {
     Open();
     StartLogin("u-7", "apple");
     StepSeconds(3);
     EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(login->IsChecking());
+    EXPECT_EQ(world().screenName(), "Login");
 }
 
 TEST_F(SignIn, WaitsForTheConnectionAndCountsARunningOneAsOpen) {
@@ -180,10 +181,20 @@ TEST_F(SignIn, PluginErrorIsLoggedClosesTheOverlayAndSendsNothing) {
         EXPECT_TRUE(Logged(std::string("Google Login Failed !! ") + c.logged));
         EXPECT_TRUE(Sent().empty());
         EXPECT_FALSE(loading->IsOpen());
-        EXPECT_EQ(world().screenName(), "SplashScreen");
+        // Not left on the start-up screen: the player signs in on the "Login" screen.
+        StepSeconds(0.3);
+        EXPECT_EQ(world().screenName(), "Login");
         login->node()->Destroy();
         Step();
     }
+
+    // A failed sign-in begun on another screen leaves it where it is.
+    world().LoadScreenNow("Dashboard");
+    LoginProccess::Inst = nullptr;
+    StartLogin("u-3", "guest");
+    listener->Login_error("cancelled");
+    StepSeconds(0.3);
+    EXPECT_EQ(world().screenName(), "Dashboard");
 }
 
 TEST_F(SignIn, GoogleResultsKeepTheFirstGoogleIdAndMissingMembers) {

@@ -6,11 +6,14 @@
 #include <thread>
 
 #include "client/core/config_server.h"
+#include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_state.h"
 #include "client/core/startup_settings.h"
+#include "client/lobby/login_proccess.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/message_receiver.h"
+#include "client/net/socket_event_manager.h"
 #include "common/step_until.h"
 #include "connection_server.h"
 #include "engine/log.h"
@@ -180,6 +183,27 @@ TEST_F(Connection, SecondConnectionStartReplacesTheFirst) {
     ASSERT_TRUE(StepUntil([&] { return received_.size() == 1; }));
     Step(30);
     EXPECT_EQ(received_.size(), 1u);
+}
+
+// A known player whose connection drops before the first sign-in reply signs in again as
+// itself: its stored id and login type, not the still-empty user record.
+TEST_F(Connection, AReopenBeforeTheFirstSignInReplySignsInTheStoredUser) {
+    settings_->SetString("UID", "u-7");
+    settings_->SetString("ULT", "guest");
+    client::CreateGlobalState(*world_);
+    client::CreateSocketEventManager(*world_);
+    client::CreateLoginProccess(*world_);
+    ConnectAndWait();
+    ASSERT_TRUE(StepUntil([&] { return server_.Count("req ") == 1; }));
+    server_.Command("drop");
+    ASSERT_TRUE(StepUntil([&] { return opened_ == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return server_.Count("req ") == 2; }));
+    for (const std::string& line : server_.Lines("req ")) {
+        Json sent = Json::parse(Json::parse(line.substr(4)).get<std::string>());
+        EXPECT_EQ(sent["en"], "SP");
+        EXPECT_EQ(sent["data"]["_id"], "u-7") << line;
+        EXPECT_EQ(sent["data"]["ult"], "guest") << line;
+    }
 }
 
 TEST_F(Connection, ForceSocketCloseDisconnects) {
