@@ -1,10 +1,12 @@
 #include "client/core/config_server.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "client/core/gs.h"
 #include "client/core/load_asset_bundle.h"
+#include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
 #include "client/core/network_check.h"
 #include "client/core/platform_calls.h"
@@ -23,6 +25,65 @@
 namespace client {
 
 Config_Server* Config_Server::Inst = nullptr;
+
+namespace {
+
+// The literal text of every number that is a direct member of the JSON object `body`: the parser
+// keeps 1.10 only as the double 1.1. Members inside nested values are not listed.
+std::map<std::string, std::string> NumberTexts(const std::string& body) {
+    struct Reader : nlohmann::json_sax<Json> {
+        std::map<std::string, std::string> texts;
+        std::string member;
+        int depth = 0;
+        void Take(const std::string& text) {
+            if (depth == 1) texts[member] = text;
+        }
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t v) override {
+            Take(std::to_string(v));
+            return true;
+        }
+        bool number_unsigned(number_unsigned_t v) override {
+            Take(std::to_string(v));
+            return true;
+        }
+        bool number_float(number_float_t, const string_t& text) override {
+            Take(text);
+            return true;
+        }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override {
+            ++depth;
+            return true;
+        }
+        bool key(string_t& k) override {
+            if (depth == 1) member = k;
+            return true;
+        }
+        bool end_object() override {
+            --depth;
+            return true;
+        }
+        bool start_array(std::size_t) override {
+            ++depth;
+            return true;
+        }
+        bool end_array() override {
+            --depth;
+            return true;
+        }
+        bool parse_error(std::size_t, const std::string&,
+                         const nlohmann::detail::exception&) override {
+            return false;
+        }
+    } reader;
+    Json::sax_parse(body, &reader);
+    return reader.texts;
+}
+
+}  // namespace
 
 std::string Config_Server::getConfigURL() {
     const StartupSettings& o = CurrentStartupSettings();
@@ -57,26 +118,32 @@ void Config_Server::OnDestroy() {
 engine::Routine Config_Server::CheckHTTPCall() {
     std::shared_ptr<HttpGet> req;
     double retryDelay = kFirstRetryDelay;
+    bool noticeShown = false;
     for (;;) {
         while (!NetworkCheck::IsInternetConnection()) co_await engine::RealSeconds(0.1);
         engine::log::Info("Config URL : {}", getConfigURL());
-        req = HttpGet::Start(getConfigURL());
+        req = HttpGet::Start(getConfigURL(), configRequestTimeout);
         // A named awaiter with a non-owning capture: GCC 12 may destroy a temporary of a co_await
         // expression twice.
         auto finished = engine::Until([r = req.get()] { return r->done(); });
         co_await finished;
-        if (!req->failed()) break;
-        engine::log::Error("Error >>>>>>>>> {}", req->error());
-        // A server that is down is asked again after a pause that grows, not in a tight loop.
+        if (!req->failed()) {
+            if (LoadAssetBundle::Inst)
+                co_await LoadAssetBundle::Inst->LoadAsseBundleNew("ludoassetbundle");
+            else
+                engine::log::Error("LoadAssetBundle not built yet : archive not loaded");
+            if (ApplyConfigReply(req->body())) break;
+        } else {
+            engine::log::Error("Error >>>>>>>>> {}", req->error());
+        }
+        // A server that is down, silent or answering nonsense is asked again after a pause that
+        // grows, not in a tight loop, while the player sees what the app is doing.
+        OpenLoadingScreen(kRetryMessage);
+        noticeShown = true;
         co_await engine::RealSeconds(retryDelay);
         retryDelay = std::min(retryDelay * 2, kMaxRetryDelay);
     }
-    if (LoadAssetBundle::Inst)
-        co_await LoadAssetBundle::Inst->LoadAsseBundleNew("ludoassetbundle");
-    else
-        engine::log::Error("LoadAssetBundle not built yet : archive not loaded");
-
-    if (!ApplyConfigReply(req->body())) co_return;
+    if (noticeShown) CloseLoadingScreen();
     if (GS::Inst && GS::Inst->mainTenanceMode) {
         if (MaintenanceMode::Inst)
             MaintenanceMode::Inst->receiveMaintenanceModeEvent(true);
@@ -96,6 +163,13 @@ bool Config_Server::ApplyConfigReply(const std::string& body) {
     ServerConfig& c = _serverConfig;
     try {
         Json reply = Json::parse(body);
+        const std::map<std::string, std::string> numbers = NumberTexts(body);
+        // A version's own text: the literal of a bare JSON number, else the value's text.
+        auto version = [&](const char* key) {
+            ServerFloat(reply, key);  // still a number, or the key's error
+            auto it = numbers.find(key);
+            return it != numbers.end() ? it->second : ServerText(reply, key);
+        };
         engine::log::Info("Get all config data --::  {}", reply.dump());
         const Json& pong = ServerField(reply, "PONG_TIMER");
         if (!pong.is_array()) throw ServerValueError("\"PONG_TIMER\" is not an array");
@@ -116,15 +190,15 @@ bool Config_Server::ApplyConfigReply(const std::string& body) {
         if (IsIPhone()) {
             c.IFDNV = ServerFlag(reply, "IFDNV");
             c.IV = ServerFloat(reply, "IV");
-            c.IVText = ServerText(reply, "IV");
+            c.IVText = version("IV");
             c.I_FORCE_UPDATE = ServerFloat(reply, "FORCEUPDATE_IOS");
-            c.I_FORCE_UPDATEText = ServerText(reply, "FORCEUPDATE_IOS");
+            c.I_FORCE_UPDATEText = version("FORCEUPDATE_IOS");
         } else {
             c.AFDNV = ServerFlag(reply, "PLAYSTORE_AFDNV");
             c.AV = ServerFloat(reply, "PLAYSTORE_AV");
-            c.AVText = ServerText(reply, "PLAYSTORE_AV");
+            c.AVText = version("PLAYSTORE_AV");
             c.A_FORCE_UPDATE = ServerFloat(reply, "PLAYSTORE_FORCEUPDATE_AND");
-            c.A_FORCE_UPDATEText = ServerText(reply, "PLAYSTORE_FORCEUPDATE_AND");
+            c.A_FORCE_UPDATEText = version("PLAYSTORE_FORCEUPDATE_AND");
         }
         c.playStore_InAppUpdate = ServerFlag(reply, "PLAYSTORE_INAPPUPDATE");
         c.playStore_VersionFrom = ServerText(reply, "PLAYSTORE_VERSION_FROM");

@@ -38,12 +38,18 @@ class Config_Server : public engine::Component {
 
     // Reads the reply's keys in order into ServerConfig and GS; false (after "Config Data Error
     // !!") at the first key that is missing or does not convert, keeping what was read before.
+    // Versions keep the text they were written with, a bare JSON number included (1.10 is not
+    // 1.1).
     bool ApplyConfigReply(const std::string& body);
     bool IsIPhone() const { return deviceTyp == "ios"; }
 
     // Retry delays of a failed configuration request, in real seconds.
     static constexpr double kFirstRetryDelay = 1.0;
     static constexpr double kMaxRetryDelay = 5.0;
+    // A request that has no answer within this many seconds fails like any other.
+    double configRequestTimeout = 10.0;
+    // What the loading overlay says while the configuration is asked for again.
+    static constexpr const char* kRetryMessage = "Connecting to the server...";
 
   protected:
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "client/core/config_server.h"
 #include "client/core/gs.h"
@@ -45,8 +46,15 @@ std::string DeviceTyp() {
     return Config_Server::Inst ? Config_Server::Inst->deviceTyp : std::string();
 }
 
-float AppVersion() {
-    return Config_Server::Inst ? Config_Server::Inst->Version : 0.0f;
+// The app's version as the shortest decimal that reads back as the same single-precision number:
+// 1.12f goes out as 1.12, not as its double value 1.1200000047683716.
+double AppVersion() {
+    const float v = Config_Server::Inst ? Config_Server::Inst->Version : 0.0f;
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    double shortest = v;
+    if (ec == std::errc()) std::from_chars(text, end, shortest);
+    return shortest;
 }
 
 // The engine's name for the kind of device.

@@ -61,6 +61,11 @@ void Server::SetReply(const std::string& path, int status, std::string body,
     replies_[path] = {status, std::move(body), std::move(contentType)};
 }
 
+void Server::SetReply(const std::string& path, Response response) {
+    std::lock_guard lock(mu_);
+    replies_[path] = std::move(response);
+}
+
 void Server::ReplyToAll(int status, std::string body, std::string contentType) {
     std::lock_guard lock(mu_);
     fallback_ = {status, std::move(body), std::move(contentType)};

@@ -44,6 +44,7 @@ class Server {
     // Reply table, used when the server was built without a handler.
     void SetReply(const std::string& path, int status, std::string body,
                   std::string contentType = "application/json");
+    void SetReply(const std::string& path, Response response);
     // The reply for every path that has none of its own.
     void ReplyToAll(int status, std::string body, std::string contentType = "application/json");
 

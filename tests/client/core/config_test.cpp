@@ -3,6 +3,7 @@
 #include "client/app/options.h"
 #include "client/core/config_server.h"
 #include "client/core/gs.h"
+#include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
 #include "client/core/version_compare.h"
 #include "client/core/version_update.h"
@@ -14,6 +15,7 @@ using client::Config_Server;
 using client::DEDORSocketConnection;
 using client::GS;
 using client::Json;
+using testing_http::Response;
 
 namespace {
 
@@ -105,10 +107,32 @@ TEST_F(ConfigTest, MissingSupportMailKeepsEarlierValuesAndStopsTheStart) {
     EXPECT_EQ(GS::Inst->termsAndConditon, "http://x/terms");
     EXPECT_EQ(GS::Inst->supportEmail, "");
     EXPECT_FALSE(GS::Inst->isShowPlayWithFriendBanner);  // after the failing key
-    Step(120);
+    // Asked again after a pause, the overlay saying so; nothing goes on meanwhile.
+    EXPECT_TRUE(Shown("LudoLoading"));
+    EXPECT_EQ(client::LudoLoading::Inst->text->text, Config_Server::kRetryMessage);
+    ASSERT_TRUE(StepUntil([&] { return http_.Count(kConfig) == 2; }));
     EXPECT_EQ(ManagersBuilt(), 0);
     EXPECT_FALSE(Shown("VersionUpdate"));
     EXPECT_EQ(world_->screenName(), "SplashScreen");
+    // Once the reply is whole, the start goes on and the overlay closes.
+    Serve(Reply());
+    ASSERT_TRUE(StepUntil([&] { return ManagersBuilt() == 1; }));
+    EXPECT_EQ(GS::Inst->supportEmail, "help@x.in");
+    EXPECT_FALSE(Shown("LudoLoading"));
+}
+
+// A server that takes the request and never answers holds the start for the time limit only.
+TEST_F(ConfigTest, ASilentServerIsAskedAgainAfterTheTimeLimit) {
+    http_.SetReply(kConfig, Response{200, Reply().dump(), "application/json", 60000});
+    Launch();
+    Config_Server::Inst->configRequestTimeout = 0.3;
+    ASSERT_TRUE(StepUntil([&] { return engine::log::Contains("Error >>>>>>>>> ", seq_); }));
+    EXPECT_TRUE(Shown("LudoLoading"));
+    EXPECT_EQ(client::LudoLoading::Inst->text->text, Config_Server::kRetryMessage);
+    Serve(Reply());
+    ASSERT_TRUE(StepUntil([&] { return ManagersBuilt() == 1; }));
+    EXPECT_EQ(http_.Count(kConfig), 2);
+    EXPECT_FALSE(Shown("LudoLoading"));
 }
 
 TEST_F(ConfigTest, ValueThatDoesNotConvertStopsAtItsKey) {
@@ -121,6 +145,7 @@ TEST_F(ConfigTest, ValueThatDoesNotConvertStopsAtItsKey) {
     EXPECT_EQ(GS::Inst->supportEmail, "help@x.in");
     EXPECT_EQ(GS::Inst->playStoreDownloadLink, "");
     EXPECT_EQ(ManagersBuilt(), 0);
+    ASSERT_TRUE(StepUntil([&] { return http_.Count(kConfig) == 2; }));  // asked again
 }
 
 TEST_F(ConfigTest, MaintenanceBeatsANewerVersion) {
@@ -135,6 +160,32 @@ TEST_F(ConfigTest, MaintenanceBeatsANewerVersion) {
                     client::MaintenanceMode::kOpenY);
     EXPECT_FALSE(Shown("VersionUpdate"));
     EXPECT_EQ(ManagersBuilt(), 0);
+}
+
+// An announced version written as a bare JSON number compares by the digits it was written
+// with: 1.10 is newer than 1.9, though the number 1.10 is 1.1.
+TEST_F(ConfigTest, VersionsSentAsNumbersKeepTheirText) {
+    const struct {
+        const char* av;
+        bool newer;
+    } cases[] = {{"1.10", true}, {"1.9", false}, {"1.20", true}, {"2", true}, {"1.8", false}};
+    for (const auto& c : cases) {
+        std::string body = Reply().dump();
+        const std::string from = R"("PLAYSTORE_AV":"1.0")";
+        body.replace(body.find(from), from.size(), std::string(R"("PLAYSTORE_AV":)") + c.av);
+        auto* cfg = world_ ? Config_Server::Inst : nullptr;
+        if (!cfg) {
+            client::platform::CurrentState().reachable = [] { return false; };
+            Launch();
+            Step(2);
+            cfg = Config_Server::Inst;
+        }
+        cfg->VersionName = "1.9";
+        ASSERT_TRUE(cfg->ApplyConfigReply(body)) << c.av;
+        EXPECT_EQ(cfg->_serverConfig.AVText, c.av);
+        EXPECT_EQ(client::IsNewerVersion(cfg->_serverConfig.AVText, cfg->VersionName), c.newer)
+            << c.av;
+    }
 }
 
 TEST_F(ConfigTest, NewerVersionOpensThePopupInsteadOfConnecting) {

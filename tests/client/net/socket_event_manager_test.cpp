@@ -25,6 +25,20 @@ const std::string kHead =
     R"("det":"android","DeviceId":"device-1","ip":"192.168.1.20","os":"Android OS 14",)"
     R"("av":1.0,"dc":"Pixel 7 Handheld","nwt":"","SerialNumber":"",)";
 
+TEST_F(Builders, TheVersionGoesOutAsItsShortestDecimal) {
+    for (auto [version, text] : {std::pair{1.12f, "1.12"},
+                                 {1.1f, "1.1"},
+                                 {2.0f, "2.0"},
+                                 {0.3f, "0.3"},
+                                 {10.25f, "10.25"}}) {
+        config->Version = version;
+        std::string sent = sem->SignUp("", "u", "", "", "", "", "guest", false).dump();
+        EXPECT_NE(sent.find(std::string(R"("av":)") + text + ","), std::string::npos) << sent;
+        EXPECT_NE(sem->GoogleSignUp("", "u", "g", "", "google", "", "").dump().find(text),
+                  std::string::npos);
+    }
+}
+
 TEST_F(Builders, EveryRequestKindHasItsExactText) {
     gs->gameType = GS::GameType::PLAYWITHFRIENDS;
     gs->gameinfo.tabelId = "tb-last";
