@@ -97,10 +97,9 @@ void BuildPlayOnline(Node& canvas) {
     c->diceLessSelected = selected->node();
     AddButton(*popup, "DiceLess", "lobby_btn_purple", {360, 88}, {0, -355, 0}, click, "DiceLess",
               40);
-    engine::Text* rule = AddText(*popup, "diceLessRule",
-                                 "No dice: each turn moves by the next number of a sequence "
-                                 "all can see.",
-                                 28, {0, -437, 0}, {860, 44}, kInk);
+    engine::Text* rule =
+        AddText(*popup, "diceLessRule", "No dice: each turn moves by the next number shown.", 28,
+                {0, -437, 0}, {860, 44}, kInk);
     rule->node()->scale = {0, 0, 0};
     c->diceLessRule = rule->node();
     AddButton(*popup, "OpenRulesPopup", "lobby_btn_orange", {320, 90}, {0, -525, 0}, click,

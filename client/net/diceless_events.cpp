@@ -5,6 +5,7 @@
 #include "client/net/socket_event_receiver.h"
 #include "client/net/table_event_values.h"
 #include "client/net/table_join_events.h"
+#include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/number_cell_controller.h"
 #include "engine/log.h"
@@ -22,6 +23,7 @@ void ApplyTAD(SocketEventReceiver& receiver, const Json& data) {
     TAD_DATA_SET(receiver, data);
     try {
         ApplyNumberSequence(data, 0);
+        OpenNumberStrip();
     } catch (const std::exception& e) {
         engine::log::Error("DiceLessTAD : {}", e.what());
     }
@@ -48,6 +50,14 @@ void DiceLessTAD(SocketEventReceiver& receiver, const Json& data) {
     receiver.StartRoutine(LoadThenApply(receiver, data));
 }
 
+void OpenNumberStrip() {
+    GameManager* gm = GameManager::Inst;
+    engine::Node* panel = gm ? gm->numberSequencePanel : nullptr;
+    if (!panel || panel->scale.x != 0) return;
+    if (NumberCellController::Inst) NumberCellController::Inst->resetContentPosition();
+    panel->scale = {1, 1, 1};
+}
+
 void ApplyNumberSequence(const Json& data, float secondsGone) {
     NumberCellController* strip = NumberCellController::Inst;
     if (!strip) return;
@@ -55,9 +65,11 @@ void ApplyNumberSequence(const Json& data, float secondsGone) {
         const Json& seq = ArrayField(data, "numberSequence");
         if (strip->numberList != seq) strip->generateCell_Data(seq);
     }
-    if (HasServerField(data, "sequenceIndex"))
-        strip->setTimerAndDisableObjectForNumberSequence(ServerInt(data, "sequenceIndex"),
-                                                         secondsGone);
+    if (HasServerField(data, "sequenceIndex")) {
+        const int32_t index = ServerInt(data, "sequenceIndex");
+        strip->setTimerAndDisableObjectForNumberSequence(index, secondsGone);
+        strip->showEntry(index);
+    }
 }
 
 int32_t CurrentSequenceValue(const Json& data, int32_t fallback) {
@@ -74,7 +86,9 @@ int32_t CurrentSequenceValue(const Json& data, int32_t fallback) {
 void MarkTurnStart(const Json& data) {
     NumberCellController* strip = NumberCellController::Inst;
     if (!strip || !HasServerField(data, "sequenceIndex")) return;
-    strip->setTimerAndDisableObjectForNumberSequence(ServerInt(data, "sequenceIndex"), 0);
+    const int32_t index = ServerInt(data, "sequenceIndex");
+    strip->setTimerAndDisableObjectForNumberSequence(index, 0);
+    strip->showEntry(index);
 }
 
 namespace {
@@ -87,7 +101,12 @@ bool OwnTurnWaiting(const LudoMatchController& mc) {
            mc.gamePlaystep == GamePlay::RollDice;
 }
 
+// A beat before the move is offered, about as long as a roll takes at a table with dice: the
+// player sees whose turn it is and its value before a forced move goes by itself.
+constexpr double kOfferDelay = 0.8;
+
 engine::Routine OfferWhenTimed(LudoMatchController& mc, uint64_t turn) {
+    co_await engine::Seconds(kOfferDelay);
     co_await engine::Until(
         [turn] { return turn != turnStarts || !GS::Inst || GS::Inst->runningSecond > 0.015f; });
     if (turn != turnStarts || !OwnTurnWaiting(mc)) co_return;

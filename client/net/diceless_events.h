@@ -22,6 +22,10 @@ namespace table_events {
 // "TAD" of a dice-less table: applied at once on "LudoPlayDiceLess", else after loading it.
 void DiceLessTAD(SocketEventReceiver& receiver, const Json& data);
 
+// Without a die the values are what the player plays by: a dice-less table starts with its
+// strip in sight (shown as its "Information" button shows it; its close button hides it).
+void OpenNumberStrip();
+
 // Builds the strip from "numberSequence" (unless it already holds that sequence) and marks
 // "sequenceIndex" with `secondsGone` of its turn gone. Payloads without the keys change nothing.
 void ApplyNumberSequence(const Json& data, float secondsGone);
@@ -37,9 +41,9 @@ void MarkTurnStart(const Json& data);
 void NoteTurnStart();
 uint64_t TurnStartCount();
 
-// The own dice-less turn: once its timer runs (taps count only then), the movable tokens for
-// the current value are ringed, or a forced choice is moved, as the end of a roll does at a
-// table with dice. Nothing happens if another turn starts first.
+// The own dice-less turn: after a beat, once its timer runs (taps count only then), the
+// movable tokens for the current value are ringed, or a forced choice is moved, as the end of
+// a roll does at a table with dice. Nothing happens if another turn starts first.
 void OfferDiceLessMove(LudoMatchController& mc);
 
 // The running value's ring stops (its move was made, or the turn timed out).

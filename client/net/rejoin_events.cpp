@@ -195,6 +195,7 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
         ApplySeatEntries(gs, gm, mc, Road::Full, players);
         FinishRestore(gs, gm, mc);
         RestoreDiceLess(gs, mc, data, tableStatus, timer);
+        if (gs.gameType == GS::GameType::DICELESS) OpenNumberStrip();
     }
     ShowPrizeTooltips(data);
     engine::log::Info("Reconnect all data set when kill game and rejoin --:: {}", data.dump());

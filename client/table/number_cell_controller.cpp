@@ -1,5 +1,7 @@
 #include "client/table/number_cell_controller.h"
 
+#include <algorithm>
+
 #include "client/core/server_value.h"
 #include "client/table/number_cell.h"
 #include "engine/node.h"
@@ -10,7 +12,7 @@ namespace client {
 NumberCellController* NumberCellController::Inst = nullptr;
 
 namespace {
-constexpr float kEntryPitch = 150;
+constexpr float kEntryPitch = 110;
 }  // namespace
 
 void NumberCellController::Awake() {
@@ -61,7 +63,18 @@ engine::Routine NumberCellController::Build(Json data) {
     if (markedIndex_ >= 0) {
         const float gone = static_cast<float>(world().clock().time - markedAt_);
         setTimerAndDisableObjectForNumberSequence(markedIndex_, markedTimer_ + gone);
+        showEntry(markedIndex_);
     }
+}
+
+void NumberCellController::showEntry(int index) {
+    engine::ScrollView* s = scroll();
+    if (!s || index < 0) return;
+    // The entry before it stays in sight, so the strip reads from the last used value on.
+    const float full = kEntryPitch * static_cast<float>(numberCellList.size());
+    const float lowest = std::min(0.0f, s->viewport.w - full);
+    const float x = -kEntryPitch * static_cast<float>(std::max(0, index - 1));
+    s->SetContentPosition({std::max(lowest, x), 0, 0});
 }
 
 void NumberCellController::resetContentPosition() {

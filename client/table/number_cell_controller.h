@@ -32,6 +32,8 @@ class NumberCellController : public engine::Component {
     void DE_cells();
     void setTimerAndDisableObjectForNumberSequence(int index, float timer);
     void stopAllNumberTimer();
+    // Scrolls the strip so that entry `index` is in sight, with the one before it.
+    void showEntry(int index);
 
     engine::ScrollView* scroll() const;
 

@@ -107,7 +107,8 @@ void BuildTopBar(Node* ui, bool diceLess) {
     prize->scale = {0, 0, 0};
     AddButton(ui, "OpenPowerUp", "table_icon_info", {96, 96}, {330, 878, 0}, Click);
     AddButton(ui, "refresh", "table_icon_refresh", {104, 104}, {462, 878, 0}, Click);
-    if (diceLess) AddButton(ui, "Information", "table_icon_list", {104, 104}, {0, -765, 0}, Click);
+    if (diceLess)
+        AddButton(ui, "Information", "table_icon_list", {104, 104}, {-468, -766, 0}, Click);
 }
 
 void BuildPowerButtons(Node* ui, bool diceLess) {
@@ -258,14 +259,15 @@ void BuildResultScreen(Node* ui) {
 }
 
 Node* BuildNumberStrip(Node* ui) {
-    Node* panel = Place(ui, "numberSequencePanel", {0, -680, 0});
+    // The band between the bottom seat panels and the advert banner, right of its "Information"
+    // button, so that the own seat panel stays in sight while the values show.
+    Node* panel = Place(ui, "numberSequencePanel", {60, -766, 0});
     panel->order = 40;
-    AddImage(panel, "StripCard", "table_popup_card", {1040, 300});
-    AddText(panel, "Title", "Coming values", 40, {600, 60}, {-200, 105, 0}, kBrown, true);
-    AddButton(panel, "closeInformation", "table_icon_close", {80, 80}, {470, 110, 0}, Click);
-    Node* holder = Place(panel, "Strip", {0, -20, 0});
+    AddImage(panel, "StripCard", "table_popup_card", {940, 128});
+    AddButton(panel, "closeInformation", "table_icon_close", {64, 64}, {428, 0, 0}, Click);
+    Node* holder = Place(panel, "Strip", {-36, 0, 0});
     auto* scroll = holder->AddComponent<engine::ScrollView>();
-    scroll->viewport = {980, 170};
+    scroll->viewport = {840, 120};
     scroll->vertical = false;
     // The content's origin is the strip's left edge, so entries line up from there.
     Node* viewport = Place(holder, "Viewport", {-scroll->viewport.w / 2, 0, 0});

@@ -6,6 +6,8 @@
 #include "client/table/ludo_home_controller.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/ludo_player.h"
+#include "client/table/number_cell.h"
+#include "client/table/number_cell_controller.h"
 #include "client/table/players.h"
 #include "engine/node.h"
 
@@ -70,6 +72,18 @@ Json TableStateJson() {
              {"diceSprite", img ? img->sprite : ""}});
     }
     t["panels"] = std::move(panels);
+    if (NumberCellController* strip = NumberCellController::Inst) {
+        // The dice-less table's number strip: each entry's value, whether it is dimmed (used)
+        // and whether its ring timer runs (current).
+        Json cells = Json::array();
+        for (NumberCell* c : strip->numberCellList) {
+            auto* img = c->node()->GetComponent<engine::Image>();
+            cells.push_back({{"value", c->diceNumber ? c->diceNumber->text : ""},
+                             {"dimmed", img && img->color.a == 100},
+                             {"timing", c->cancelTimer.IsRunning()}});
+        }
+        t["numberStrip"] = std::move(cells);
+    }
     return t;
 }
 

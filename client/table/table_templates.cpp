@@ -44,9 +44,10 @@ engine::Node* Coin(engine::Node& parent) {
 }
 
 engine::Node* NumberEntry(engine::Node& parent) {
-    engine::Image* bg = AddImage(&parent, "NumberCell", "table_number_cell", {130, 130});
-    AddText(bg->node(), "diceNumber", "", 64, {120, 90}, {}, engine::Color::Hex("#5a2d0c"), true);
-    engine::Image* ring = AddImage(bg->node(), "timer", "table_timer_ring", {150, 150}, {},
+    // Sized for the band between the bottom seat panels and the advert banner.
+    engine::Image* bg = AddImage(&parent, "NumberCell", "table_number_cell", {96, 96});
+    AddText(bg->node(), "diceNumber", "", 52, {90, 70}, {}, engine::Color::Hex("#5a2d0c"), true);
+    engine::Image* ring = AddImage(bg->node(), "timer", "table_timer_ring", {112, 112}, {},
                                    engine::Color::Hex("#ff8f00"));
     ring->radialFill = true;
     ring->SetEnabled(false);

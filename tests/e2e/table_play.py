@@ -25,8 +25,10 @@ def shown(client, path):
 
 
 class TableGame:
-    def __init__(self, server, client):
+    def __init__(self, server, client, diceless=False):
         self.server, self.client = server, client
+        self.diceless = diceless  # the lobby's "DiceLess" choice: no die, a sequence of values
+        self.screen_name = "LudoPlayDiceLess" if diceless else "LudoPlay"
         self.uid = None
         self.table_id = None
         self.seat = None
@@ -74,7 +76,7 @@ class TableGame:
 
     # --- the way to the table
 
-    def sit_down(self, timing=None):
+    def sit_down(self, timing=None, on_choice=None):
         self.server.control("timing", dict(TIMING, **(timing or {})))
         c = self.client
         c.wait_screen("Dashboard", 40)
@@ -83,8 +85,12 @@ class TableGame:
                20, "the lobby's buttons")
         c.tap("OnlineMulitPlayer")
         c.wait(lambda x: shown(x, "Canvas/PlayOnlineCotroller/popup"), 15, "play online")
+        if self.diceless:
+            c.tap("DiceLess")
+        if on_choice:
+            on_choice()  # the play-online screen with its choices made
         c.tap("1vs1")
-        c.wait_screen("LudoPlay", 30)
+        c.wait_screen(self.screen_name, 30)
 
         def mine():
             for t in self.server.control("tables")["tables"]:
@@ -160,25 +166,27 @@ class TableGame:
         if checked:
             return self.state()
         t = st.get("table")
-        if not t or st["screen"] != "LudoPlay":
+        if not t or st["screen"] != self.screen_name:
             return st
         gs = st["GS"]
         if t["ActivePlayer"] == self.seat and gs["userinfo"]["Player_Seat"] == self.seat:
-            if t["gamePlaystep"] == "RollDice" and gs["runningSecond"] > 0.05:
+            if t["gamePlaystep"] == "RollDice" and gs["runningSecond"] > 0.05 and not self.diceless:
                 die = self.client.find(name="Player1")["path"] + "/diceObject/Dice"
                 self.client.try_tap(path=die)
             elif t["gamePlaystep"] == "PlayerMovement":
                 own = next(p for p in t["panels"] if p["SeatIndex"] == self.seat)
                 own_colour = own["tokenColor"]
-                # The roll has ended (its face shows) and the tokens it can move are marked.
-                if not own["diceSprite"].startswith(own_colour + "_dice_"):
+                # The roll has ended (its face shows) and the tokens it can move are marked; a
+                # dice-less turn marks them with its value at once.
+                if not self.diceless and not own["diceSprite"].startswith(own_colour + "_dice_"):
                     return st
                 movable = sorted((x for x in t["tokens"]
                                   if x["color"] == own_colour and x["movement_able"]),
                                  key=lambda x: x["playerno"])
                 if movable:
                     pick = choose_token(movable) if choose_token else movable[0]
-                    self.client.try_tap(name=pick["name"])
+                    if pick:  # None: the player waits
+                        self.client.try_tap(name=pick["name"])
         return st
 
     def result_shown(self):
@@ -198,9 +206,9 @@ class TableGame:
     # --- the result
 
     def winner_message(self):
-        """The "WD" the client received, from its traffic log."""
+        """The latest "WD" the client received, from its traffic log."""
         head = "<color=blue>RECEIVE :: </color>"
-        for l in self.client.log_lines(0)["lines"]:
+        for l in reversed(self.client.log_lines(0)["lines"]):
             text = l["text"]
             if head in text and '"WD"' in text:
                 return json.loads(text[text.index(head) + len(head):])

@@ -68,6 +68,7 @@ TEST_F(DiceLess, TheSnapshotLoadsTheDiceLessScreenAndFillsTheStrip) {
     ASSERT_NE(strip(), nullptr);
     EXPECT_EQ(StripTexts(), (std::vector<std::string>{"3", "5", "6", "1", "2", "4"}));
     EXPECT_EQ(StripLook(), "......");
+    EXPECT_TRUE(Shown(gm()->numberSequencePanel)) << "the values in sight from the start";
     EXPECT_EQ(Steps(0), (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(Steps(2), (std::vector<int>{1, 1, 1, 1}));
     EXPECT_FALSE(loading->IsOpen());
@@ -98,8 +99,9 @@ TEST_F(DiceLess, EachTurnStartMarksItsValueAndTheOwnTurnMovesByIt) {
     EXPECT_EQ(mc()->dicenumber, 5);
     EXPECT_FALSE(Panel(0)->Dice->interactable);
     EXPECT_FALSE(Shown(Panel(0)->diceObject));
-    EXPECT_FALSE(table_services::Traced("MUK"));
-    Step(3);
+    StepSeconds(0.7);
+    EXPECT_FALSE(table_services::Traced("MUK")) << "a beat before the move goes by itself";
+    StepSeconds(0.2);
     EXPECT_TRUE(table_services::Traced("MUK 1 false"));
     const std::vector<Json> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -108,7 +110,7 @@ TEST_F(DiceLess, EachTurnStartMarksItsValueAndTheOwnTurnMovesByIt) {
     // Two tokens on different cells: they are ringed and the tap picks one, by the value 6.
     table_services::ClearTrace();
     Event("UTS", DiceLessTurn(0, 2, TwoSeats({6, 1, 1, 1}, {4, 1, 1, 1})));
-    StepSeconds(0.5);
+    StepSeconds(1);
     EXPECT_EQ(StripLook(), "ddT...");
     EXPECT_EQ(mc()->gamePlaystep, GamePlay::PlayerMovement);
     EXPECT_FALSE(table_services::Traced("MUK"));
@@ -121,7 +123,7 @@ TEST_F(DiceLess, EachTurnStartMarksItsValueAndTheOwnTurnMovesByIt) {
     // A value no token can use (every token home) offers nothing; the next turn start dims it.
     table_services::ClearTrace();
     Event("UTS", DiceLessTurn(0, 3, TwoSeats({57, 57, 57, 57}, {4, 1, 1, 1})));
-    StepSeconds(0.5);
+    StepSeconds(1);
     EXPECT_FALSE(table_services::Traced("MUK"));
     Event("UTS", DiceLessTurn(2, 4, TwoSeats({57, 57, 57, 57}, {4, 1, 1, 1})));
     EXPECT_EQ(StripLook(), "ddddT.");
@@ -130,8 +132,8 @@ TEST_F(DiceLess, EachTurnStartMarksItsValueAndTheOwnTurnMovesByIt) {
 TEST_F(DiceLess, AnOwnTurnOvertakenByTheNextTurnStartIsNotPlayed) {
     SitDown();
     Event("UTS", DiceLessTurn(0, 0, TwoSeats()));
-    Event("UTS", DiceLessTurn(2, 1, TwoSeats()));  // before the first turn's timer ran
-    StepSeconds(0.5);
+    Event("UTS", DiceLessTurn(2, 1, TwoSeats()));  // before the first turn's move was offered
+    StepSeconds(1);
     EXPECT_FALSE(table_services::Traced("MUK"));
     EXPECT_EQ(mc()->gamePlaystep, GamePlay::None);
 }
@@ -157,14 +159,14 @@ TEST_F(DiceLess, TheRejoinLoadsTheDiceLessScreenWithStripTurnAndPrizes) {
     Event("RJT_GTI", data);
     Step();
     EXPECT_EQ(world().screenName(), "LudoPlayDiceLess");
-    StepSeconds(1.5);
+    StepSeconds(2);
     EXPECT_FALSE(gs->isAppPause);
     EXPECT_FALSE(gs->isCanRejoin);
     EXPECT_EQ(Steps(0), (std::vector<int>{5, 9, 1, 1}));
     EXPECT_EQ(StripTexts().size(), 6u);
     EXPECT_EQ(StripLook(), "ddT...");
     // The ring of the current value started with the turn's 10 s already gone.
-    EXPECT_NEAR(strip()->numberCellList[2]->timer->fillAmount, 1 - 10.5f / 29, 0.05);
+    EXPECT_NEAR(strip()->numberCellList[2]->timer->fillAmount, 1 - 11.0f / 29, 0.05);
     // The own turn's value (6) is offered: two tokens on different cells are ringed.
     EXPECT_EQ(mc()->dicenumber, 6);
     EXPECT_EQ(mc()->gamePlaystep, GamePlay::PlayerMovement);

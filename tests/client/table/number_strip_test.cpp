@@ -87,6 +87,24 @@ TEST_F(NumberStrip, MarkingDimsTheUsedEntriesAndTimesTheCurrentOne) {
     }
 }
 
+TEST_F(NumberStrip, ShowingAnEntryScrollsItIntoSightWithinTheStrip) {
+    Build("[1,2,3,4,5,6,1,2,3,4,5,6,1,2,3,4,5,6,1,2]");
+    StepSeconds(0.5);
+    ASSERT_EQ(strip()->numberCellList.size(), 20u);
+    const float viewport = strip()->scroll()->viewport.w;
+    const float pitch = strip()->numberCellList[1]->node()->position.x -
+                        strip()->numberCellList[0]->node()->position.x;
+    const struct {
+        int index;
+        float x;
+    } cases[] = {
+        {0, 0}, {1, 0}, {5, -4 * pitch}, {19, viewport - 20 * pitch}, {-1, viewport - 20 * pitch}};
+    for (const auto& c : cases) {
+        strip()->showEntry(c.index);
+        EXPECT_FLOAT_EQ(strip()->scroll()->ContentPosition().x, c.x) << c.index;
+    }
+}
+
 TEST_F(NumberStrip, ARingStartedWithTheWholeTurnGoneEmptiesAtOnce) {
     Build("[4]");
     NumberCell* c = strip()->numberCellList[0];
