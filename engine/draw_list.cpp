@@ -167,7 +167,9 @@ class Builder {
             d.clip = xf.clip;
             d.sprite = img->sprite;
             d.radialFill = img->radialFill;
-            d.fillAmount = Clamp01(img->fillAmount);
+            // A ring that runs down over a turn needs no more than whole degrees: finer steps
+            // would redraw the screen every frame for changes the eye cannot see.
+            d.fillAmount = std::round(Clamp01(img->fillAmount) * 360) / 360;
             d.preserveAspect = img->preserveAspect;
             bool empty = d.radialFill && d.fillAmount <= 0;
             if (d.color.a > 0 && !empty) G().items.push_back(std::move(d));
@@ -252,10 +254,9 @@ struct Hasher {
 
 }  // namespace
 
-uint64_t DrawList::Signature() const {
+uint64_t DrawItemSignature(const DrawItem& d) {
     Hasher h;
-    h.Value(items.size());
-    for (const DrawItem& d : items) {
+    {
         h.Value(d.kind);
         h.Value(d.at.x);
         h.Value(d.at.y);
@@ -278,6 +279,13 @@ uint64_t DrawList::Signature() const {
         h.Value(d.align);
         h.Value(d.bold);
     }
+    return h.h;
+}
+
+uint64_t DrawList::Signature() const {
+    Hasher h;
+    h.Value(items.size());
+    for (const DrawItem& d : items) h.Value(DrawItemSignature(d));
     for (const ClipRect& c : clips) h.Value(c);
     return h.h;
 }

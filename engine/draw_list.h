@@ -49,7 +49,7 @@ struct DrawItem {
     // image
     std::string sprite;
     bool radialFill = false;
-    float fillAmount = 1;
+    float fillAmount = 1;  // in whole degrees of a turn
     bool preserveAspect = false;
     // text and input
     std::string text;
@@ -80,5 +80,7 @@ struct DrawList {
 };
 
 DrawList BuildDrawList(World& world);
+// Equal for two items that draw the same (the clip rectangle aside).
+uint64_t DrawItemSignature(const DrawItem& item);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -42,8 +43,10 @@ SDL_Vertex Vertex(const Frame& f, float fx, float fy, SDL_Color col) {
 }
 
 // A whole rectangle: one copy, turned about the pivot point (SDL turns clockwise on screen).
-void Quad(SDL_Renderer* r, SDL_Texture* tex, const Frame& f, SDL_Color col) {
+// An opaque picture at full alpha needs no blending: a plain copy draws the same pixels.
+void Quad(SDL_Renderer* r, SDL_Texture* tex, const Frame& f, SDL_Color col, bool opaque = false) {
     const Viewport& vp = *f.vp;
+    SDL_SetTextureBlendMode(tex, opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     float px, py;
     vp.ToPixels(f.x + f.left, f.y + f.bottom + f.h, px, py);
     SDL_FRect dst{px, py, f.w * vp.scale, f.h * vp.scale};
@@ -79,6 +82,7 @@ void Radial(SDL_Renderer* r, SDL_Texture* tex, const Frame& f, SDL_Color col, fl
         edge(a, fx, fy);
         v.push_back(Vertex(f, fx, fy, col));
     }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     std::vector<int> idx;
     for (size_t i = 1; i + 1 < v.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
     SDL_RenderGeometry(r, tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
@@ -122,13 +126,93 @@ Renderer::Renderer(SDL_Renderer* r, std::string fontDir) : r_(r), cache_(r, std:
 
 Renderer::~Renderer() {
     if (white_) SDL_DestroyTexture(white_);
+    if (layer_) SDL_DestroyTexture(layer_);
+}
+
+// What decides an item's pixels: the item, its clip rectangle and the texture it draws (a
+// picture may arrive or change under the same name).
+std::vector<uint64_t> Renderer::ItemKeys(const DrawList& list) {
+    std::vector<uint64_t> keys;
+    keys.reserve(list.items.size());
+    for (const DrawItem& d : list.items) {
+        uint64_t k = DrawItemSignature(d);
+        auto mix = [&k](uint64_t v) { k = (k ^ v) * 1099511628211ull + 0x9e3779b97f4a7c15ull; };
+        if (d.clip >= 0) {
+            const ClipRect& c = list.clips[d.clip];
+            for (float f : {c.left, c.bottom, c.right, c.top}) {
+                uint32_t bits;
+                std::memcpy(&bits, &f, sizeof bits);
+                mix(bits);
+            }
+        }
+        if (d.kind == DrawKind::Image && !d.sprite.empty()) {
+            const CachedTexture* t = cache_.Sprite(d.sprite);
+            mix(reinterpret_cast<uintptr_t>(t ? t->texture : nullptr));
+            mix(t ? t->generation : 0);
+        }
+        keys.push_back(k);
+    }
+    return keys;
 }
 
 void Renderer::Draw(const DrawList& list, const Viewport& vp) {
+    cache_.SetPixelScale(vp.scale);
+    std::vector<uint64_t> keys = keepLayer_ ? ItemKeys(list) : std::vector<uint64_t>{};
+    // The kept layer serves while the items it holds are the frame's first items.
+    size_t from = 0;
+    bool sized = layer_ && layerW_ == vp.w && layerH_ == vp.h;
+    if (keepLayer_ && sized && !layerKeys_.empty() && layerKeys_.size() <= keys.size() &&
+        std::equal(layerKeys_.begin(), layerKeys_.end(), keys.begin())) {
+        from = layerKeys_.size();
+    } else if (keepLayer_) {
+        // Else a new layer: the items that stayed as they were since the frame before, when
+        // they are most of the picture's work (a still board under moving tokens).
+        size_t still = 0;
+        while (still < keys.size() && still < lastKeys_.size() && keys[still] == lastKeys_[still])
+            ++still;
+        layerKeys_.clear();
+        if (still >= 2 && still < keys.size() && BakeLayer(list, vp, still)) {
+            layerKeys_.assign(keys.begin(), keys.begin() + still);
+            from = still;
+        }
+    }
+    lastKeys_ = std::move(keys);
+    layerUsed_ = from;
+
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(r_, nullptr);
+    if (from > 0) {
+        SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+    } else {
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+    }
+    DrawItems(list, vp, from, list.items.size());
+    cache_.EndFrame();
+}
+
+bool Renderer::BakeLayer(const DrawList& list, const Viewport& vp, size_t count) {
+    if (!layer_ || layerW_ != vp.w || layerH_ != vp.h) {
+        if (layer_) SDL_DestroyTexture(layer_);
+        layer_ =
+            SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, vp.w, vp.h);
+        layerW_ = vp.w;
+        layerH_ = vp.h;
+        if (!layer_) return false;
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, layer_) != 0) return false;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderClear(r_);
+    DrawItems(list, vp, 0, count);
+    SDL_SetRenderTarget(r_, previous);
+    return true;
+}
+
+void Renderer::DrawItems(const DrawList& list, const Viewport& vp, size_t from, size_t to) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     // The canvas itself; items outside it are cut at its edges.
     float x0, y0, x1, y1;
@@ -137,7 +221,8 @@ void Renderer::Draw(const DrawList& list, const Viewport& vp) {
     SDL_Rect canvas{int(std::lround(x0)), int(std::lround(y0)), int(std::lround(x1 - x0)),
                     int(std::lround(y1 - y0))};
     int clip = -2;
-    for (const DrawItem& d : list.items) {
+    for (size_t i = from; i < to; ++i) {
+        const DrawItem& d = list.items[i];
         if (d.clip != clip) {
             clip = d.clip;
             SDL_Rect rect = canvas;
@@ -159,7 +244,6 @@ void Renderer::Draw(const DrawList& list, const Viewport& vp) {
             DrawText(d, vp);
     }
     SDL_RenderSetClipRect(r_, nullptr);
-    cache_.EndFrame();
 }
 
 void Renderer::DrawImage(const DrawItem& d, const Viewport& vp) {
@@ -182,7 +266,7 @@ void Renderer::DrawImage(const DrawItem& d, const Viewport& vp) {
     if (d.radialFill && d.fillAmount < 1)
         Radial(r_, t, f, ToSdl(d.color), d.fillAmount);
     else
-        Quad(r_, t, f, ToSdl(d.color));
+        Quad(r_, t, f, ToSdl(d.color), tex ? tex->opaque : true);
 }
 
 void Renderer::DrawText(const DrawItem& d, const Viewport& vp) {

@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/asset_archive.h"
 #include "engine/log.h"
 #include "engine/runtime_sprites.h"
@@ -24,6 +27,36 @@ TextureCache::~TextureCache() {
         if (f) TTF_CloseFont(f);
 }
 
+void TextureCache::SetPixelScale(float scale) {
+    // Pictures are never decoded larger than their own pixels.
+    scale = std::min(scale, 1.0f);
+    if (std::abs(scale - pixelScale_) < 0.01f) return;
+    pixelScale_ = scale;
+    ForgetSprites();
+}
+
+std::pair<size_t, size_t> TextureCache::ReleaseSprites(const std::set<std::string>& inUse) {
+    size_t count = 0, bytes = 0;
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        // A name that never decoded stays, so that its error is not logged again.
+        if (inUse.count(it->first) || !it->second.texture) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        ++count;
+        bytes += it->second.bytes;
+        it = sprites_.erase(it);
+    }
+    return {count, bytes};
+}
+
+size_t TextureCache::spriteBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, t] : sprites_) bytes += t.bytes;
+    return bytes;
+}
+
 void TextureCache::ForgetSprites() {
     for (auto& [k, t] : sprites_)
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -32,14 +65,46 @@ void TextureCache::ForgetSprites() {
 
 namespace {
 
-// Decodes PNG or JPEG bytes into a texture; null texture when they do not decode.
-CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const std::string& name) {
+bool AllOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                          size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// Decodes PNG or JPEG bytes into a texture of at most `scale` times the picture's pixels; null
+// texture when they do not decode.
+CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const std::string& name,
+                     float scale) {
     CachedTexture t;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (SDL_Surface* s = IMG_Load_RW(rw, 1)) {
-        t.texture = SDL_CreateTextureFromSurface(r, s);
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = argb;
+    }
+    if (s) {
         t.w = s->w;
         t.h = s->h;
+        int tw = std::max(1, int(std::lround(s->w * scale)));
+        int th = std::max(1, int(std::lround(s->h * scale)));
+        if (tw < s->w && th < s->h) {
+            SDL_Surface* small =
+                SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (small && SDL_SoftStretchLinear(s, nullptr, small, nullptr) == 0) {
+                SDL_FreeSurface(s);
+                s = small;
+            } else if (small) {
+                SDL_FreeSurface(small);
+            }
+        }
+        t.opaque = AllOpaque(s);
+        t.texture = SDL_CreateTextureFromSurface(r, s);
+        t.bytes = size_t(s->w) * size_t(s->h) * 4;
         SDL_FreeSurface(s);
     }
     if (t.texture)
@@ -58,7 +123,7 @@ const CachedTexture* TextureCache::Sprite(const std::string& name) {
         if (it != sprites_.end() && it->second.generation == rt->generation)
             return it->second.texture ? &it->second : nullptr;
         if (it != sprites_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
-        CachedTexture t = Decode(renderer_, *rt->bytes, name);
+        CachedTexture t = Decode(renderer_, *rt->bytes, name, pixelScale_);
         t.generation = rt->generation;
         auto& slot = sprites_[name] = t;
         return slot.texture ? &slot : nullptr;
@@ -80,7 +145,7 @@ const CachedTexture* TextureCache::Sprite(const std::string& name) {
         if (!archive)
             log::Error("sprite \"{}\": no asset archive loaded", name);
         else if (auto bytes = archive->SpriteData(name))
-            t = Decode(renderer_, *bytes, name);
+            t = Decode(renderer_, *bytes, name, pixelScale_);
         it = sprites_.emplace(name, t).first;
     }
     return it->second.texture ? &it->second : nullptr;

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "engine/widgets.h"
 
@@ -21,7 +23,9 @@ namespace engine {
 
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+    int w = 0, h = 0;     // the picture's own size (its texture may be smaller)
+    bool opaque = false;  // every pixel fully opaque: drawn as a plain copy
+    size_t bytes = 0;     // the texture's pixels
     uint64_t lastUsed = 0;
     uint64_t generation = 0;  // of a run-time sprite; 0: from the archive
 };
@@ -41,6 +45,12 @@ class TextureCache {
     void EndFrame(uint64_t keepFrames = 120);
     // Drops every sprite texture (after a new archive is loaded).
     void ForgetSprites();
+    // Pixels per layout unit of the target: pictures are decoded no larger than they show
+    // (a 1080 x 1920 background is a quarter of its pixels in a 540 x 960 window).
+    void SetPixelScale(float scale);
+    // Frees the pictures that `inUse` does not name; answers how many, and their bytes.
+    std::pair<size_t, size_t> ReleaseSprites(const std::set<std::string>& inUse);
+    size_t spriteBytes() const;
 
     size_t spriteCount() const { return sprites_.size(); }
     size_t textCount() const { return texts_.size(); }
@@ -50,6 +60,7 @@ class TextureCache {
 
     SDL_Renderer* renderer_;
     std::string fontDir_;
+    float pixelScale_ = 1;
     uint64_t frame_ = 0;
     const void* archive_ = nullptr;
     std::map<std::string, CachedTexture> sprites_;

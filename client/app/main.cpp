@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "client/app/options.h"
@@ -63,20 +66,42 @@ int main(int argc, char** argv) {
         display = engine::CreateWindowDisplay(world, dopts);
         if (!display) engine::log::Error("no window could be opened: running headless");
     }
-    if (display) {
-        // Headless runs open no audio device.
-        audio = engine::MixerAudio::Open();
-        engine::AudioBackend::SetCurrent(audio.get());
-    } else {
-        display = engine::CreateHeadlessDisplay(world, dopts);
-    }
+    // Headless runs open no audio device; a window opens it once its first frame is up, so
+    // that looking for a sound device does not hold the first picture back.
+    const bool wantAudio = display != nullptr;
+    if (!display) display = engine::CreateHeadlessDisplay(world, dopts);
 
     engine::FrameLoop loop(world, engine::platform::TargetFrameRate());
     bool closed = false;
     loop.SetBeforeFrame([&] {
         if (!display->PumpEvents()) closed = true;
     });
-    loop.SetAfterFrame([&] { display->Render(); });
+    // The sound device is looked for on a thread of its own: neither the search nor SDL's
+    // shutdown after a failed one holds a frame up. Until it answers, sounds are only logged.
+    std::future<std::unique_ptr<engine::MixerAudio>> audioOpening;
+    // Start-up milestones in the log, for the cold-start benchmark: the first frame, and the
+    // first frame of each screen after it loads.
+    bool firstFrame = true;
+    std::string shownScreen;
+    loop.SetAfterFrame([&] {
+        display->Render();
+        const bool headless = std::string_view(display->kind()) == "headless";
+        if (!headless && display->framesDrawn() == 0) return;
+        if (firstFrame) {
+            firstFrame = false;
+            engine::log::Info("first frame drawn ({})", display->kind());
+            if (wantAudio) audioOpening = std::async(std::launch::async, engine::MixerAudio::Open);
+        }
+        if (audioOpening.valid() &&
+            audioOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            audio = audioOpening.get();
+            engine::AudioBackend::SetCurrent(audio.get());
+        }
+        if (world.screenName() != shownScreen && !world.IsScreenLoadPending()) {
+            shownScreen = world.screenName();
+            engine::log::Info("screen shown: {}", shownScreen);
+        }
+    });
 
     std::unique_ptr<engine::automation::Server> automation;
     if (opts->automationPort > 0) {

@@ -3,6 +3,7 @@
 #include "client/core/gs.h"
 #include "client/lobby/login_plugin.h"
 #include "client/net/other_areas.h"
+#include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -53,6 +54,11 @@ void LoginProccess::Awake() {
     ID = Stored("UID");
     Ult = Stored("ULT");
     link::SubscribeSocketOpen(this, [this] { OnGetCallFromSocketOpen(); });
+    // The sign-in need not wait for the next tick of the 1-second check: the connection says
+    // when it opens. The check stays as the fallback and stops at the first call that signs in.
+    link::SubscribeSocketConnected(this, [this] {
+        if (IsChecking()) CheckAndLogin();
+    });
 }
 
 void LoginProccess::Start() {
@@ -62,7 +68,10 @@ void LoginProccess::Start() {
 }
 
 void LoginProccess::OnDestroy() {
-    if (Inst == this) link::UnsubscribeSocketOpen(this);
+    if (Inst == this) {
+        link::UnsubscribeSocketOpen(this);
+        link::UnsubscribeSocketConnected(this);
+    }
     engine::ReleaseInstance(Inst, this);
 }
 
@@ -147,6 +156,8 @@ engine::Routine LoginProccess::setSP() {
 }
 
 engine::Routine LoginProccess::loadScene(std::string sceneName) {
+    ScreenSwitch on(sceneName);
+    if (on.joined()) co_return;
     co_await engine::ReleaseUnusedAssets();
     co_await engine::Seconds(0.1);
     world().LoadScreen(sceneName);

@@ -19,6 +19,7 @@ namespace client {
 
 DEDORSocketConnection* DEDORSocketConnection::instance = nullptr;
 SocketOpenNotification DEDORSocketConnection::OnSocketOpenCustomCall;
+SocketOpenNotification DEDORSocketConnection::OnSocketConnected;
 
 void SocketOpenNotification::Remove(const void* owner) {
     subs_.erase(std::remove_if(subs_.begin(), subs_.end(),
@@ -202,6 +203,7 @@ void DEDORSocketConnection::FrameStep() {
     }
     if (socketopen) {
         socketopen = false;
+        OnSocketConnected.Raise();
         if (isCanSendRLR) {
             isCanSendRLR = false;
             engine::log::Info("RLR TRUE_______");

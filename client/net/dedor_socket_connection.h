@@ -3,7 +3,8 @@
 // DEDORSocketConnection: the one long-lived component that owns the connection to the game
 // server. Requests leave through SendData as the Socket.IO event "req" (one string argument);
 // every "res" message goes to the dispatcher (DeliverServerMessage). A drop shows
-// "Reconnecting.."; a reopen after a drop raises OnSocketOpenCustomCall once.
+// "Reconnecting.."; a reopen after a drop raises OnSocketOpenCustomCall once. Every open, the first
+// one included, raises OnSocketConnected.
 //
 //   DEDORSocketConnection::instance->SendData(SocketEventManager::Inst->SEND_LT_DATA());
 //   DEDORSocketConnection::OnSocketOpenCustomCall.Add(this, [this] { OnGetCallFromSocketOpen(); });
@@ -52,6 +53,8 @@ class DEDORSocketConnection : public engine::Component {
   public:
     static DEDORSocketConnection* instance;
     static SocketOpenNotification OnSocketOpenCustomCall;
+    // Raised on the frame after every open of the connection, the first one included.
+    static SocketOpenNotification OnSocketConnected;
 
     DEDORSocketConnection();
     ~DEDORSocketConnection() override;

@@ -43,6 +43,14 @@ bool SubscribeSocketOpen(const void* owner, std::function<void()> handler) {
     return true;
 }
 
+void SubscribeSocketConnected(const void* owner, std::function<void()> handler) {
+    DEDORSocketConnection::OnSocketConnected.Add(owner, std::move(handler));
+}
+
+void UnsubscribeSocketConnected(const void* owner) {
+    DEDORSocketConnection::OnSocketConnected.Remove(owner);
+}
+
 void UnsubscribeSocketOpen(const void* owner) {
     DEDORSocketConnection::OnSocketOpenCustomCall.Remove(owner);
 }

@@ -27,6 +27,9 @@ bool SocketIsOpen();
 // is open again); returns false when there is nothing to subscribe to yet.
 bool SubscribeSocketOpen(const void* owner, std::function<void()> handler);
 void UnsubscribeSocketOpen(const void* owner);
+// Subscribes to DEDORSocketConnection::OnSocketConnected (every open, the first one included).
+void SubscribeSocketConnected(const void* owner, std::function<void()> handler);
+void UnsubscribeSocketConnected(const void* owner);
 
 // LudoLoading: the loading overlay.
 void OpenLoadingScreen(const std::string& text);

@@ -10,6 +10,7 @@
 #include "client/net/message_receiver.h"
 #include "client/net/other_areas.h"
 #include "client/net/prize_tooltips.h"
+#include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -343,6 +344,8 @@ void SocketEventReceiver::OnGTI(const Json& data) {
 // --- routines
 
 engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
+    ScreenSwitch on(sceneName);
+    if (on.joined()) co_return;
     co_await engine::ReleaseUnusedAssets();
     co_await engine::Seconds(0.1);
     world().LoadScreen(sceneName);

@@ -181,6 +181,12 @@ TEST(DrawList, SignatureFollowsWhatShows) {
     img->fillAmount = 0.25f;
     EXPECT_NE(BuildDrawList(w).Signature(), a);
     EXPECT_FLOAT_EQ(BuildDrawList(w).items[0].fillAmount, 0.25f);
+    // A ring moves in whole degrees: less than that draws the same picture.
+    uint64_t quarter = BuildDrawList(w).Signature();
+    img->fillAmount = 0.25f + 0.4f / 360;
+    EXPECT_EQ(BuildDrawList(w).Signature(), quarter);
+    img->fillAmount = 0.25f + 1.0f / 360;
+    EXPECT_NE(BuildDrawList(w).Signature(), quarter);
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/asset_archive.h"
 #include "engine/display.h"
+#include "engine/draw_list.h"
 #include "engine/renderer.h"
 #include "engine/runtime_sprites.h"
 #include "engine/widgets.h"
@@ -47,10 +50,10 @@ std::unique_ptr<AssetArchive> SpriteArchive() {
     return AssetArchive::Open(zipPath.string());
 }
 
-// A downloaded picture: a cyan square registered as a run-time sprite.
-void RuntimePicture(const std::string& name) {
+// A downloaded picture: a square (cyan unless told) registered as a run-time sprite.
+void RuntimePicture(const std::string& name, Uint8 r = 0, Uint8 g = 255, Uint8 b = 255) {
     fs::path png = Temp("picture.png");
-    SquarePng(png, 0, 255, 255);
+    SquarePng(png, r, g, b);
     std::ifstream in(png, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     runtime_sprites::Register(name, std::move(bytes));
@@ -172,6 +175,90 @@ TEST(OffscreenRender, SmallSceneLandsWhereItMust) {
     runtime_sprites::Release("web/1");
 
     if (!getenv("LUDO_KEEP_SHOTS")) fs::remove(file);
+    AssetArchive::SetCurrent(nullptr);
+}
+
+// Two software renderers on surfaces of their own: one keeps the still part of the picture, the
+// other draws every item every frame.
+struct RendererPair {
+    SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, 270, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, 270, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* keptSdl = SDL_CreateSoftwareRenderer(kept);
+    SDL_Renderer* fullSdl = SDL_CreateSoftwareRenderer(full);
+    std::unique_ptr<Renderer> keeping, redrawing;
+    RendererPair() {
+        keeping = std::make_unique<Renderer>(keptSdl, std::string(LUDO_TEST_DATA_DIR) + "/fonts");
+        redrawing = std::make_unique<Renderer>(fullSdl, std::string(LUDO_TEST_DATA_DIR) + "/fonts");
+        redrawing->SetKeepLayer(false);
+    }
+    ~RendererPair() {
+        keeping.reset();
+        redrawing.reset();
+        SDL_DestroyRenderer(keptSdl);
+        SDL_DestroyRenderer(fullSdl);
+        SDL_FreeSurface(kept);
+        SDL_FreeSurface(full);
+    }
+    void Draw(World& w) {
+        DrawList list = BuildDrawList(w);
+        Viewport vp = Viewport::Fit(270, 480);
+        keeping->Draw(list, vp);
+        redrawing->Draw(list, vp);
+    }
+    bool Same() const {
+        for (int y = 0; y < kept->h; ++y)
+            if (std::memcmp(static_cast<Uint8*>(kept->pixels) + y * kept->pitch,
+                            static_cast<Uint8*>(full->pixels) + y * full->pitch, kept->w * 4))
+                return false;
+        return true;
+    }
+};
+
+TEST(OffscreenRender, KeptStillLayerDrawsWhatAFullRedrawDraws) {
+    auto archive = SpriteArchive();
+    ASSERT_NE(archive, nullptr);
+    AssetArchive::SetCurrent(archive.get());
+    RuntimePicture("web/2");
+
+    World world;
+    Node* canvas = world.screenRoot().AddChild("Canvas");
+    canvas->AddComponent<Canvas>();
+    Image* bg = Rect(canvas, "Background", {}, {1080, 1920}, {32, 64, 128, 255});
+    Rect(canvas, "Token", {-300, 300, 0}, {300, 300}, Color::White())->sprite = "Playing_RedToken";
+    Rect(canvas, "Avatar", {300, 300, 0}, {300, 300}, Color::White())->sprite = "web/2";
+    Rect(canvas, "Veil", {0, 0, 0}, {900, 900}, {255, 255, 255, 100});
+    Image* mover = Rect(canvas, "Mover", {0, -600, 0}, {200, 200}, {255, 200, 0, 255}, 5);
+    Image* ring = Rect(canvas, "Ring", {0, 600, 0}, {300, 300}, {0, 255, 0, 180}, 6);
+    ring->radialFill = true;
+    ring->fillAmount = 0.9f;
+
+    RendererPair pair;
+    auto frame = [&](const char* what) {
+        pair.Draw(world);
+        EXPECT_TRUE(pair.Same()) << what;
+    };
+    frame("first frame");
+    for (int i = 0; i < 4; ++i) {
+        mover->node()->position.x += 40;
+        ring->fillAmount -= 0.05f;
+        frame("moving above a still picture");
+    }
+    EXPECT_EQ(pair.keeping->layerItems(), 4u);  // background, token, avatar and veil kept
+    // A new picture under the same name, inside the kept part.
+    RuntimePicture("web/2", 255, 0, 0);
+    mover->node()->position.x -= 40;
+    frame("a run-time picture replaced under its name");
+    // A change inside the kept part, then the mover alone again.
+    bg->color = {10, 200, 10, 255};
+    frame("the background changed");
+    mover->node()->position.y += 30;
+    frame("moving again");
+    EXPECT_EQ(pair.keeping->layerItems(), 4u);
+    mover->node()->position.y += 30;
+    mover->node()->order = -1;  // now under the background: nothing still above it
+    frame("the moving item at the bottom");
+
+    runtime_sprites::Release("web/2");
     AssetArchive::SetCurrent(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "client/lobby/login_plugin.h"
 #include "client/lobby/login_proccess.h"
 #include "client/lobby/login_screens.h"
+#include "engine/log.h"
 #include "engine/widgets.h"
 #include "tests/client/net/client_fixture.h"
 #include "tests/common/local_http_server.h"
@@ -53,6 +54,16 @@ class SignIn : public ClientFixture {
     void WaitForSent(size_t n) {
         testing_frames::StepUntil(
             world(), [&] { return Sent().size() >= n; }, 5);
+    }
+    // The connection opens (the first time or again): it says so on the next frame.
+    void Connected() {
+        Open();
+        DEDORSocketConnection::OnSocketConnected.Raise();
+    }
+    int DashboardBuilds(uint64_t since) const {
+        int n = 0;
+        for (const auto& l : engine::log::Since(since)) n += l.text == "screen loaded: Dashboard";
+        return n;
     }
     // The connection is open again after a drop.
     void Reopen() { DEDORSocketConnection::OnSocketOpenCustomCall.Raise(); }
@@ -125,6 +136,50 @@ TEST_F(SignIn, WaitsForTheConnectionAndCountsARunningOneAsOpen) {
     Open(DEDORSocketState::Disconnect);
     StepSeconds(3);
     EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(SignIn, AnOpeningConnectionSignsInAtOnceAndTheCheckStaysTheFallback) {
+    StartLogin("u-7", "guest");
+    StepSeconds(1.5);
+    EXPECT_TRUE(Sent().empty());
+    StepSeconds(0.2);  // mid-way between two ticks of the check
+    Connected();
+    ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
+    EXPECT_EQ(Sent()[0]["data"]["_id"], "u-7");
+    EXPECT_FALSE(login->IsChecking());
+    StepSeconds(3);
+    EXPECT_EQ(Sent().size(), 1u);
+    // A later open (after a drop) leaves the stopped check alone: the re-login does the work.
+    Connected();
+    Step();
+    EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(SignIn, NewGuestGetsTheLobbyBuiltOnceUnlessTheReplyComesAfterIt) {
+    const char* reply = R"({"en":"SP","data":{"tbid":"","_id":"g-1","ult":"guest","un":"Guest1",)"
+                        R"("pp":"","coins":1000}})";
+    for (double replyAfter : {0.02, 0.5}) {
+        SCOPED_TRACE(replyAfter);
+        world().LoadScreenNow("SplashScreen");
+        if (LoginProccess::Inst) LoginProccess::Inst->node()->Destroy();
+        Step();
+        LoginProccess::Inst = nullptr;
+        prefs().DeleteAll();
+        Open(DEDORSocketState::None);
+        uint64_t since = engine::log::NextSeq();
+        StartLogin("", "");
+        Step();
+        ClearSent();
+        Connected();
+        ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
+        StepSeconds(replyAfter);
+        Receive(reply);
+        StepSeconds(0.5);
+        EXPECT_EQ(world().screenName(), "Dashboard");
+        // Built before the reply, the lobby is built again with the reply's name and coins.
+        EXPECT_EQ(DashboardBuilds(since), replyAfter < 0.1 ? 1 : 2);
+        EXPECT_EQ(gs->userinfo.Name, "Guest1");
+    }
 }
 
 TEST_F(SignIn, StoredGoogleLoginSignsInSilentlyWithTheIdentityProvidersToken) {

@@ -55,11 +55,13 @@ class Connection : public ::testing::Test {
         overlay->AddComponent<client::LudoLoading>();
         conn_ = client::CreateSocketConnection(*world_);
         DEDORSocketConnection::OnSocketOpenCustomCall.Add(this, [this] { ++opened_; });
+        DEDORSocketConnection::OnSocketConnected.Add(this, [this] { ++connected_; });
         client::SetServerMessageReceiver([this](const Json& m) { received_.push_back(m); });
         Step();
     }
     void TearDown() override {
         DEDORSocketConnection::OnSocketOpenCustomCall.Remove(this);
+        DEDORSocketConnection::OnSocketConnected.Remove(this);
         client::SetServerMessageReceiver(nullptr);
         world_.reset();
         engine::Settings::SetCurrent(nullptr);
@@ -88,7 +90,8 @@ class Connection : public ::testing::Test {
     std::unique_ptr<engine::Settings> settings_;
     std::unique_ptr<engine::World> world_;
     DEDORSocketConnection* conn_ = nullptr;
-    int opened_ = 0;
+    int opened_ = 0;     // reopens after a drop
+    int connected_ = 0;  // every open
     std::vector<Json> received_;
 };
 
@@ -97,8 +100,10 @@ TEST_F(Connection, FirstConnectionRaisesNothingAndCarriesRequestsAndMessages) {
     ConnectAndWait();
     EXPECT_EQ(conn_->socketAddress(),
               "ws://127.0.0.1:" + std::to_string(server_.port()) + "/socket.io/");
+    EXPECT_EQ(connected_, 0);  // the open arrived in this frame
     Step(5);
     EXPECT_EQ(opened_, 0);
+    EXPECT_EQ(connected_, 1);
     EXPECT_FALSE(OverlayShown());
     EXPECT_TRUE(conn_->IsConnected());
 
@@ -134,6 +139,7 @@ TEST_F(Connection, DropShowsTheOverlayNextFrameAndTheReopenNotifiesOnceNextFrame
     EXPECT_EQ(opened_, 1);
     Step(30);
     EXPECT_EQ(opened_, 1);
+    EXPECT_EQ(connected_, 2);
     EXPECT_TRUE(OverlayShown());  // the response events close it, not the connection
     EXPECT_EQ(conn_->managersBuilt(), 1);
 }
