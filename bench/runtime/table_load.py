@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""CPU and resident memory of the release client in a window (Xvfb, Mesa's software renderer)
+against the reference server on loopback: the resident memory at the lobby, then the CPU of a
+30 s window at a running four-seat table (three bots, the turn timer running) and the resident
+memory at the table.
+
+    bench/runtime/table_load.py [--seconds 30] [--bin build/release/bin/ludo] [--headless]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "bench", "startup"))
+import harness  # noqa: E402
+from harness import Client, Server, free_port, wait_until  # noqa: E402
+from cold_start import start_xvfb  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class WindowClient(Client):
+    """The client with its automation port, in a window on `display` (None: headless)."""
+
+    def __init__(self, server, display, binary):
+        super().__init__(server)
+        self.display, self.binary = display, binary
+
+    def start(self):
+        self.port = free_port()
+        args = [self.binary, "--automation", str(self.port), "--data", self.data_dir,
+                "--host", "127.0.0.1", "--config-port", str(self.server.config_port),
+                "--socket-port", str(self.server.socket_port)]
+        env = dict(os.environ)
+        if self.display:
+            env["DISPLAY"] = self.display
+        else:
+            args.append("--headless")
+        self.proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.out = harness._Output(self.proc.stdout, "client")
+        self.out.start()
+
+        def connected():
+            try:
+                import socket
+                self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+                self.reader = self.sock.makefile("rb")
+                return True
+            except OSError:
+                return False
+
+        wait_until(connected, 20, "the automation port")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def rss_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--seconds", type=float, default=30)
+    ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin", "ludo"))
+    ap.add_argument("--headless", action="store_true")
+    opts = ap.parse_args()
+    xvfb, display = (None, None) if opts.headless else start_xvfb()
+    try:
+        with Server() as server:
+            # Bots fill the table quickly; a 10 s turn keeps the timer ring and the bots moving.
+            server.control("timing", {"botWaitMs": 300, "turnTimeMs": 10000})
+            with WindowClient(server, display, opts.bin) as c:
+                pid = c.proc.pid
+                c.wait_screen("Dashboard", 40)
+                time.sleep(3)
+                lobby_rss = rss_mb(pid)
+                c.tap("OnlineMulitPlayer")
+                time.sleep(1)
+                c.tap("4Player")
+                c.wait_screen("LudoPlay", 30)
+
+                def seated():
+                    for t in server.control("tables")["tables"]:
+                        if t["maxSeat"] == 4 and t["status"] == "running":
+                            return True
+                    return False
+
+                wait_until(seated, 30, "a running four-seat table")
+                time.sleep(2)
+                c0, t0 = cpu_seconds(pid), time.monotonic()
+                time.sleep(opts.seconds)
+                c1, t1 = cpu_seconds(pid), time.monotonic()
+                table_rss = rss_mb(pid)
+                still = c.screen()
+                mode = "headless" if opts.headless else "window 540x960"
+                print(f"client ({mode}), {opts.seconds:.0f} s at a running four-seat table"
+                      f" (screen at the end: {still})")
+                print(f"  CPU at the table:      {100 * (c1 - c0) / (t1 - t0):5.1f} % of a core")
+                print(f"  resident at the lobby: {lobby_rss:5.0f} MB")
+                print(f"  resident at the table: {table_rss:5.0f} MB")
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+
+
+if __name__ == "__main__":
+    main()
