@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <filesystem>
+#include <system_error>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -20,6 +23,20 @@ namespace {
 
 SDL_Surface* NewSurface(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+// Whether the machine has a GPU that OpenGL can draw with (a DRI render node). Without one, Mesa
+// rasterises OpenGL on the CPU, and SDL's own software renderer draws the same pictures with a
+// fraction of that CPU and opens some 100 ms sooner.
+bool HasRenderNode() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
 }
 
 bool SavePng(SDL_Surface* s, const std::string& path) {
@@ -167,6 +184,9 @@ std::unique_ptr<Display> CreateWindowDisplay(World& world, const DisplayOptions&
     // display opens for the life of the process; the leak checker is not told about those.
     __lsan::ScopedDisabler systemLibraries;
 #endif
+    // SDL_RENDER_DRIVER, when set, chooses the renderer; else the GPU's when there is one.
+    const bool software = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !HasRenderNode();
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log::Error("no display: {}", SDL_GetError());
         return nullptr;
@@ -188,7 +208,7 @@ std::unique_ptr<Display> CreateWindowDisplay(World& world, const DisplayOptions&
     }
     // Art is drawn smaller or larger than its pixels: smooth it.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* r = software ? nullptr : SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
     if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         log::Error("renderer not made: {}", SDL_GetError());

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/asset_archive.h"
+#include "engine/asset_release.h"
 #include "engine/log.h"
 #include "engine/runtime_sprites.h"
 
@@ -16,9 +17,14 @@ namespace engine {
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string fontDir)
     : renderer_(renderer), fontDir_(std::move(fontDir)) {
     if (!TTF_WasInit() && TTF_Init() != 0) log::Error("fonts unavailable: {}", TTF_GetError());
+    holder_ = assets::AddHolder([this](const std::set<std::string>& inUse) {
+        auto [count, bytes] = ReleaseSprites(inUse);
+        return assets::Released{count, bytes};
+    });
 }
 
 TextureCache::~TextureCache() {
+    assets::RemoveHolder(holder_);
     for (auto& [k, t] : sprites_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : texts_)

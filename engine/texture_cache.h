@@ -61,6 +61,7 @@ class TextureCache {
     SDL_Renderer* renderer_;
     std::string fontDir_;
     float pixelScale_ = 1;
+    int holder_ = 0;
     uint64_t frame_ = 0;
     const void* archive_ = nullptr;
     std::map<std::string, CachedTexture> sprites_;

@@ -1,5 +1,7 @@
 #include "engine/world.h"
 
+#include "engine/asset_release.h"
+
 #include <algorithm>
 
 #include "engine/log.h"
@@ -91,6 +93,10 @@ void World::ApplyScreenLoad() {
         log::Error("building screen \"{}\" failed: {}", name, ex.what());
     }
     for (size_t i = 0; i < screenLoaded_.size(); ++i) screenLoaded_[i](name);
+    // The screen before is gone: so are the pictures only it used.
+    assets::Released freed = assets::ReleaseUnreferenced(*this);
+    if (freed.pictures > 0)
+        log::Info("pictures released: {} ({:.1f} MB)", freed.pictures, freed.bytes / 1048576.0);
 }
 
 void World::RegisterTemplate(const std::string& name, TemplateBuilder builder) {

@@ -75,6 +75,8 @@ class GameManager : public engine::Component {
     void updateWinPrizeTargetPoints();
     void setBootAnimation();
     void OpenWinPrizePopup();
+    // The clean-up after a result: frees the pictures nothing on screen uses, and says so.
+    void ReleaseUnusedPictures();
     void CloseWinPrizePopup();
     void showWinBootCollectObject() {}
     void updateDicePowerCounter(int32_t even, int32_t odd, int32_t high, int32_t low);

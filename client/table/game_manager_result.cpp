@@ -5,6 +5,7 @@
 #include "client/table/game_manager.h"
 #include "client/table/ludo_box_property.h"
 #include "client/table/table_services.h"
+#include "engine/asset_release.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -71,9 +72,17 @@ void GameManager::setBootAnimation() {
     Invoke(1.8, [this] { StartRoutine(CoinStream(targetPos, 1.7, upperPath)); });
     if (gs->gameType == GS::GameType::ONLINE || gs->gameType == GS::GameType::PLAYWITHFRIENDS) {
         Invoke(3.0, [this] { OpenWinPrizePopup(); });
-        Invoke(3.5,
-               [this] { Invoke(1.0, [] { engine::log::Info("table: unused assets released"); }); });
+        Invoke(3.5, [this] { Invoke(1.0, [this] { ReleaseUnusedPictures(); }); });
     }
+}
+
+void GameManager::ReleaseUnusedPictures() {
+    engine::assets::Released freed = engine::assets::ReleaseUnreferenced(world());
+    if (freed.pictures > 0)
+        engine::log::Info("table: unused assets released ({} pictures, {:.1f} MB)", freed.pictures,
+                          freed.bytes / 1048576.0);
+    else
+        engine::log::Info("table: no unused assets to release");
 }
 
 void GameManager::OnReceiveWinnerevent(const Json& data) {

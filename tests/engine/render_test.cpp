@@ -14,8 +14,10 @@
 #include "engine/asset_archive.h"
 #include "engine/display.h"
 #include "engine/draw_list.h"
+#include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/runtime_sprites.h"
+#include "engine/texture_cache.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 
@@ -259,6 +261,49 @@ TEST(OffscreenRender, KeptStillLayerDrawsWhatAFullRedrawDraws) {
     frame("the moving item at the bottom");
 
     runtime_sprites::Release("web/2");
+    AssetArchive::SetCurrent(nullptr);
+}
+
+TEST(OffscreenRender, PicturesShowNoLargerThanDrawnAndGoWithTheirScreen) {
+    auto archive = SpriteArchive();
+    ASSERT_NE(archive, nullptr);
+    AssetArchive::SetCurrent(archive.get());
+    World world;
+    auto screen = [](const char* sprite) {
+        return [sprite](Node& root) {
+            Node* canvas = root.AddChild("Canvas");
+            canvas->AddComponent<Canvas>();
+            Rect(canvas, "Token", {}, {400, 400}, Color::White())->sprite = sprite;
+            Rect(canvas, "Hidden", {}, {10, 10}, Color::White())->sprite = "web/3";
+            canvas->FindPath("Hidden")->SetActive(false);  // named, so kept, though not drawn
+        };
+    };
+    world.RegisterScreen("A", screen("Playing_RedToken"));
+    world.RegisterScreen("B", screen(""));
+    RuntimePicture("web/3");
+
+    RendererPair pair;  // 270 x 480: a quarter of a layout unit per pixel
+    world.LoadScreenNow("A");
+    pair.Draw(world);
+    TextureCache& cache = pair.keeping->cache();
+    ASSERT_EQ(cache.spriteCount(), 1u);
+    EXPECT_EQ(cache.spriteBytes(), 4u * 4 * 4);  // the 16 x 16 square at a quarter: 4 x 4
+    const CachedTexture* t = cache.Sprite("Playing_RedToken");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->w, 16);  // the picture's own size, for its proportions
+    EXPECT_TRUE(t->opaque);
+    cache.Sprite("web/3");
+    ASSERT_EQ(cache.spriteCount(), 2u);
+
+    uint64_t since = log::NextSeq();
+    world.LoadScreenNow("B");
+    EXPECT_EQ(cache.spriteCount(), 1u);  // the token went with screen A; the named one stays
+    EXPECT_TRUE(log::Contains("pictures released: 2 (0.0 MB)", since));  // both renderers
+    uint64_t quiet = log::NextSeq();
+    world.LoadScreenNow("B");
+    EXPECT_FALSE(log::Contains("pictures released", quiet));
+
+    runtime_sprites::Release("web/3");
     AssetArchive::SetCurrent(nullptr);
 }
 
