@@ -157,6 +157,10 @@ std::vector<uint64_t> Renderer::ItemKeys(const DrawList& list) {
 
 void Renderer::Draw(const DrawList& list, const Viewport& vp) {
     cache_.SetPixelScale(vp.scale);
+    std::vector<std::string> pictures;
+    for (const DrawItem& d : list.items)
+        if (d.kind == DrawKind::Image && !d.sprite.empty()) pictures.push_back(d.sprite);
+    cache_.Preload(pictures);
     std::vector<uint64_t> keys = keepLayer_ ? ItemKeys(list) : std::vector<uint64_t>{};
     // The kept layer serves while the items it holds are the frame's first items.
     size_t from = 0;

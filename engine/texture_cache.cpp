@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <set>
+#include <vector>
 
 #include "engine/asset_archive.h"
 #include "engine/asset_release.h"
@@ -17,6 +20,8 @@ namespace engine {
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string fontDir)
     : renderer_(renderer), fontDir_(std::move(fontDir)) {
     if (!TTF_WasInit() && TTF_Init() != 0) log::Error("fonts unavailable: {}", TTF_GetError());
+    // The decoders load here, once, before pictures decode on several threads.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     holder_ = assets::AddHolder([this](const std::set<std::string>& inUse) {
         auto [count, bytes] = ReleaseSprites(inUse);
         return assets::Released{count, bytes};
@@ -81,11 +86,16 @@ bool AllOpaque(const SDL_Surface* s) {
     return true;
 }
 
-// Decodes PNG or JPEG bytes into a texture of at most `scale` times the picture's pixels; null
-// texture when they do not decode.
-CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const std::string& name,
-                     float scale) {
-    CachedTexture t;
+// Pixels of a picture, decoded on any thread; the texture is made on the renderer's.
+struct Decoded {
+    SDL_Surface* s = nullptr;
+    int w = 0, h = 0;  // the picture's own size
+    bool opaque = false;
+};
+
+// Decodes PNG or JPEG bytes at most `scale` times the picture's pixels.
+Decoded DecodePixels(const std::vector<uint8_t>& bytes, float scale) {
+    Decoded t;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* s = IMG_Load_RW(rw, 1);
     if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -109,9 +119,21 @@ CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const s
             }
         }
         t.opaque = AllOpaque(s);
-        t.texture = SDL_CreateTextureFromSurface(r, s);
-        t.bytes = size_t(s->w) * size_t(s->h) * 4;
-        SDL_FreeSurface(s);
+        t.s = s;
+    }
+    return t;
+}
+
+// The texture of decoded pixels (which it frees); null texture when they did not decode.
+CachedTexture Upload(SDL_Renderer* r, Decoded d, const std::string& name) {
+    CachedTexture t;
+    if (d.s) {
+        t.w = d.w;
+        t.h = d.h;
+        t.opaque = d.opaque;
+        t.texture = SDL_CreateTextureFromSurface(r, d.s);
+        t.bytes = size_t(d.s->w) * size_t(d.s->h) * 4;
+        SDL_FreeSurface(d.s);
     }
     if (t.texture)
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -120,7 +142,41 @@ CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const s
     return t;
 }
 
+CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const std::string& name,
+                     float scale) {
+    return Upload(r, DecodePixels(bytes, scale), name);
+}
+
 }  // namespace
+
+void TextureCache::Preload(const std::vector<std::string>& names) {
+    AssetArchive* archive = AssetArchive::Current();
+    if (!archive) return;
+    if (archive != archive_) {
+        ForgetSprites();
+        archive_ = archive;
+    }
+    // The archive is read here (it is not to be shared between threads); the pixels decode
+    // side by side, one thread per picture beyond the first.
+    std::vector<std::pair<std::string, AssetArchive::Bytes>> todo;
+    std::set<std::string> seen;
+    for (const std::string& name : names) {
+        if (name.empty() || sprites_.count(name) || !seen.insert(name).second) continue;
+        if (!archive->HasSprite(name) || runtime_sprites::Find(name)) continue;
+        if (auto bytes = archive->SpriteData(name)) todo.emplace_back(name, std::move(*bytes));
+    }
+    if (todo.size() < 2) return;  // one picture decodes as well when it is drawn
+    std::vector<std::future<Decoded>> pending;
+    float scale = pixelScale_;
+    for (size_t i = 1; i < todo.size(); ++i)
+        pending.push_back(std::async(std::launch::async, [&bytes = todo[i].second, scale] {
+            return DecodePixels(bytes, scale);
+        }));
+    sprites_.emplace(todo[0].first,
+                     Upload(renderer_, DecodePixels(todo[0].second, scale), todo[0].first));
+    for (size_t i = 1; i < todo.size(); ++i)
+        sprites_.emplace(todo[i].first, Upload(renderer_, pending[i - 1].get(), todo[i].first));
+}
 
 const CachedTexture* TextureCache::Sprite(const std::string& name) {
     // A picture that came at run time.

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/widgets.h"
 
@@ -43,6 +44,9 @@ class TextureCache {
                               int pixelSize, int wrapPixels, TextAlign align);
     // Frees texts unused for `keepFrames` frames; call once per frame.
     void EndFrame(uint64_t keepFrames = 120);
+    // Decodes the archive's pictures among `names` that are not decoded yet, side by side (a
+    // new screen's pictures do not queue up behind each other).
+    void Preload(const std::vector<std::string>& names);
     // Drops every sprite texture (after a new archive is loaded).
     void ForgetSprites();
     // Pixels per layout unit of the target: pictures are decoded no larger than they show
