@@ -1,9 +1,12 @@
 """Sign-in against the reference server: a new guest lands in the lobby with the name and coins the
 server gave; a second launch on the same data signs in as the same user; a server restart while in
-the lobby shows "Reconnecting.." and the client signs in again about 2 s after the reopen."""
+the lobby shows "Reconnecting.." and the client signs in again about 2 s after the reopen; a launch
+whose stored account token is not the account's is refused with the server's message, and the
+stored account stays as it was."""
 
 import json
 import os
+import sqlite3
 import sys
 import time
 
@@ -87,6 +90,28 @@ def main():
             client.wait(lambda c: not (c.find(path=overlay) or {}).get("shown"), 10,
                         "the overlay closed")
             print(f"signed in again {waited:.1f} s after the reopen was seen")
+            if not all(s["data"].get("at") == "***" for s in signups):
+                raise E2EError(f"a sign-in of the stored account carried no account token: {signups}")
+
+            # Settings that name the account with a token that is not its own (copied ids).
+            client.stop()
+            prefs = os.path.join(client.data_dir, "prefs.db")
+            with sqlite3.connect(prefs) as db:
+                db.execute("UPDATE prefs SET sval = 'not-the-token' WHERE key = 'UAT'")
+            client.start()
+            client.wait(lambda c: (c.find(name="AlertPopUP") or {}).get("shown")
+                        and (c.find(name="msgText") or {}).get("text", "").startswith(
+                            "Sign-in refused"), 30, "the refusal in the alert")
+            if shot := os.environ.get("LUDO_E2E_SHOT"):
+                client.screenshot(shot)
+            if any(u["connected"] for u in users(server)):
+                raise E2EError(f"a refused sign-in connected a user: {users(server)}")
+            client.stop()
+            with sqlite3.connect(prefs) as db:
+                kept = dict(db.execute("SELECT key, sval FROM prefs WHERE key IN "
+                                       "('UID', 'ULT', 'UAT')").fetchall())
+            if kept != {"UID": first["_id"], "ULT": "guest", "UAT": "not-the-token"}:
+                raise E2EError(f"the refusal changed the stored account: {kept}")
 
 
 if __name__ == "__main__":
