@@ -172,7 +172,12 @@ void SocketEventReceiver::OnSP(const Json& data) {
         prefs->SetString("UID", gs.userinfo.ID);
         // Issued with a new account, or once to an account made before tokens existed.
         if (data.contains("at")) prefs->SetString("UAT", ServerText(data, "at"));
-        if (LoginProccess::Inst) LoginProccess::Inst->Ult = prefs->GetString("ULT");
+        if (LoginProccess::Inst) {
+            LoginProccess::Inst->Ult = prefs->GetString("ULT");
+            // The sign-in again after a drop names the account signed in now (a Google sign-in
+            // from the profile may have changed it), whose token is the one stored.
+            LoginProccess::Inst->ID = gs.userinfo.ID;
+        }
     }
     if (!tbid.empty()) {
         // Still seated at a running table: rejoin it instead of going to the lobby.

@@ -1,8 +1,9 @@
 """Sign-in and a game over TLS. The reference server serves both ports with a certificate made
 for the test (openssl); the client, trusting the test's authority, signs up as a new guest, signs
 in with Google from the profile (the ID token fetched from the server's sandbox identity provider
-over https), plays a public two-seat game against a bot to its result, and on its next launch
-signs in again with Google as the same account. Its traffic log shows no credential."""
+over https), signs in again after a drop, plays a public two-seat game against a bot to its
+result, and on its next launch signs in again with Google as the same account. Its traffic log
+shows no credential."""
 
 import json
 import os
@@ -54,12 +55,22 @@ def main():
             google = [d for d in sign_ups(client) if d["ult"] == "google"]
             if not google or google[0]["oft"] != "***":
                 raise E2EError(f"the Google sign-up carried no identity token: {google}")
+            # A drop: the sign-in again names the Google account and proves it with its token.
+            since = client.log_lines()["next"]
+            server.control("disconnect", {"uid": uid})
+            client.wait_log("RLR TRUE", 30, since)
+            client.wait(lambda c: (user(server, uid) or {}).get("connected"), 20,
+                        "the Google account signed in again after the drop")
+            client.wait_log("screen loaded: Dashboard", 20, since)  # the reply's lobby
+            overlay = "Dont_Destroy_onload/LudoLoading"
+            client.wait(lambda c: not (c.find(path=overlay) or {}).get("shown"), 20,
+                        "the Reconnecting.. overlay closed")
             log = "\n".join(l["text"] for l in client.log_lines(0)["lines"])
             if MAIL in log or "eyJ" in log:
                 raise E2EError("the traffic log shows the e-mail or the identity token")
 
             # A game to its result: the player's last token two cells from home, a 2 to roll.
-            client.tap(path="Canvas/ProfileController/popup/CloseScreen")
+            client.try_tap(path="Canvas/ProfileController/popup/CloseScreen")  # if still open
             game.sit_down()
             bot = 2 - game.seat
             game.place({game.seat: [55, 57, 57, 57], bot: [1, 1, 1, 1]})

@@ -317,6 +317,17 @@ TEST_F(SignIn, ReopenSendsTheGoogleSignUpFromStoredValuesAndNothingForFB) {
     EXPECT_EQ(d["_id"], "u-5");
     EXPECT_EQ(d["un"], "");
 
+    // A Google sign-in made another account current: the next one names it, with its token.
+    Receive(R"({"en":"SP","data":{"tbid":"","_id":"u-6","ult":"google","un":"M","pp":"",)"
+            R"("coins":1,"gameType":"","at":"tok-6"}})");
+    ClearSent();
+    Reopen();
+    StepSeconds(2.1);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0]["data"]["_id"], "u-6");
+    EXPECT_EQ(Sent()[0]["data"]["at"], "***");
+    EXPECT_EQ(prefs().GetString("UAT"), "tok-6");
+
     ClearSent();
     login->Ult = "FB";
     Reopen();
