@@ -11,7 +11,9 @@
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/net/socket_event_manager.h"
 #include "client/services/img_loader.h"
+#include "client/services/share_controller.h"
 #include "client/services/sound_manager.h"
+#include "client/shop/purchase_controller.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
@@ -74,6 +76,7 @@ void DashBoardController::HideConnectingScreen() {
 
 void DashBoardController::OnClickButtons(const std::string& btnName) {
     if (btnName == "OnlineMulitPlayer" || btnName == "PlayWithFriends") {
+        PlayButtonClick();
         if (GS::Inst)
             GS::Inst->gameType = btnName == "OnlineMulitPlayer" ? GS::GameType::ONLINE
                                                                 : GS::GameType::PLAYWITHFRIENDS;
@@ -84,8 +87,22 @@ void DashBoardController::OnClickButtons(const std::string& btnName) {
     } else if (btnName == "Setting") {
         PlayButtonClick();
     } else if (btnName == "ReferEarn") {
+        PlayButtonClick();
         SendLobbyRequest([](const SocketEventManager& m) { return m.EmptyEvent("GRC"); });
+    } else if (btnName == "ShareReferCode") {
+        PlayButtonClick();
+        if (referCodeText)
+            ShareController::Share(
+                "Join me for a game of Ludo! Sign up with my code " + referCodeText->text + ": ",
+                referLink);
+    } else if (btnName == "CloseReferEarn") {
+        PlayButtonClick();
+        CloseLobbyPopup(referEarnBG, referEarnPopup);
+    } else if (btnName == "AddCoins") {
+        PlayButtonClick();
+        if (PurchaseController::Inst) PurchaseController::Inst->OpenRewardScreen();
     } else if (btnName == "PowerShop") {
+        PlayButtonClick();
         SendLobbyRequest(
             [](const SocketEventManager& m) { return m.EmptyEvent("INAPPPOWERLIST"); });
     }
@@ -93,6 +110,8 @@ void DashBoardController::OnClickButtons(const std::string& btnName) {
 
 void DashBoardController::OnReceiveGetBoot(const Json& data) {
     if (!GS::Inst) return;
+    // Each list replaces the last: the screens show level 0 and the game request sends it.
+    std::vector<GS::BootData> levels;
     try {
         for (const Json& level : ServerField(data, "boot_amount")) {
             GS::BootData b;
@@ -100,18 +119,36 @@ void DashBoardController::OnReceiveGetBoot(const Json& data) {
             b.bootValue = ServerInt(level, "boot");
             b.twoPlayers = ServerInt(level, "twoPlayers");
             b.fourPayers = ServerInt(level, "fourPayers");
-            if (PlayOnlineCotroller::Inst) PlayOnlineCotroller::Inst->bootValue = b.bootValue;
-            GS::Inst->gameinfo.bootInfo.push_back(b);
+            levels.push_back(b);
         }
     } catch (const std::exception& ex) {
         engine::log::Error("GETBOOT : {}", ex.what());
         return;
     }
+    if (levels.empty()) {
+        engine::log::Error("GETBOOT : the list has no entry-fee level");
+        return;
+    }
+    GS::Inst->gameinfo.bootInfo = std::move(levels);
+    if (PlayOnlineCotroller::Inst)
+        PlayOnlineCotroller::Inst->bootValue = GS::Inst->gameinfo.bootInfo[0].bootValue;
     if (GS::Inst->gameType == GS::GameType::ONLINE) {
         if (PlayOnlineCotroller::Inst) PlayOnlineCotroller::Inst->OpenScreen();
     } else if (PlayWithFriendsController::Inst) {
         PlayWithFriendsController::Inst->OpenScreen();
     }
+}
+
+void DashBoardController::OnReceiveReferCode(const Json& data) {
+    const std::string code = ServerText(data, "code");
+    const std::string link = ServerText(data, "link");
+    if (code.empty()) {
+        engine::log::Error("GRC : no referral code");
+        return;
+    }
+    referLink = link;
+    if (referCodeText) referCodeText->text = code;
+    OpenLobbyPopup(referEarnBG, referEarnPopup);
 }
 
 void DashBoardController::OpenPanelWithAnim(engine::Node* Panel) {

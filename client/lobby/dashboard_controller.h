@@ -31,17 +31,26 @@ class DashBoardController : public engine::Component {
     engine::Text* userName = nullptr;
     IMGLoader* profilePicture = nullptr;
     engine::Node* connectingScreen = nullptr;
+    // The refer-and-earn popup, filled from the server's "GRC" answer.
+    engine::Node* referEarnBG = nullptr;
+    engine::Node* referEarnPopup = nullptr;
+    engine::Text* referCodeText = nullptr;
+    std::string referLink;
 
     // "UC" while the lobby shows.
     void updateChips();
     // "GETBOOT": appends the levels and opens the mode screen of the game type.
     void OnReceiveGetBoot(const Json& data);
-    // "OnlineMulitPlayer", "PlayWithFriends", "Profile", "Setting", "ReferEarn", "PowerShop".
+    // "OnlineMulitPlayer", "PlayWithFriends", "Profile", "Setting", "ReferEarn", "PowerShop",
+    // "AddCoins" (the "+" beside the coins), "ShareReferCode", "CloseReferEarn".
     void OnClickButtons(const std::string& btnName);
     void OpenPanelWithAnim(engine::Node* Panel);
     void ClosePanelWithAnim(engine::Node* Panel);
     void ManagedDeepLinkData(const std::string& deepLinkData);
     void SetActionBasedOnDeepLinkType(const std::string& dataType, const std::string& Code);
+
+    // "GRC": the referral code and link; opens the refer-and-earn popup.
+    void OnReceiveReferCode(const Json& data);
 
     void ShowConnectingScreen();
     void HideConnectingScreen();

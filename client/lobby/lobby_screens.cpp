@@ -1,5 +1,6 @@
 #include "client/lobby/lobby_screens.h"
 
+#include "client/core/config_server.h"
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_widgets.h"
@@ -10,6 +11,7 @@
 #include "client/services/img_loader.h"
 #include "client/services/load_images.h"
 #include "client/services/notification_channels.h"
+#include "client/services/sound_manager.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -199,8 +201,27 @@ void BuildProfile(Node& canvas) {
         label->position = {45, 4, 0};
         label->GetComponent<engine::Text>()->size = {470, 110};
     }
-    AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -310, 0}, click,
-              "Sign in with Apple", 40);
+    // Apple's sign-in exists only on Apple's phones.
+    if (Config_Server::Inst && Config_Server::Inst->IsIPhone())
+        AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -310, 0}, click,
+                  "Sign in with Apple", 40);
+}
+
+void BuildReferEarn(Node& canvas, DashBoardController& dash) {
+    auto click = [&dash](const std::string& n) { dash.OnClickButtons(n); };
+    auto [bg, popup] =
+        AddPopup(canvas, "referEarnBG", "referEarnPopup", "lobby_panel_small", {880, 900});
+    dash.referEarnBG = bg;
+    dash.referEarnPopup = popup;
+    AddText(*popup, "Title", "Refer & Earn", 56, {0, 355, 0}, {760, 80}, Color::White(), true);
+    AddButton(*popup, "CloseReferEarn", "lobby_close", {100, 100}, {380, 400, 0}, click);
+    AddText(*popup, "Hint", "Invite your friends with your own code", 36, {0, 230, 0}, {760, 60},
+            kInk);
+    AddImage(*popup, "CodeBox", "lobby_code_box", {620, 170}, {0, 80, 0});
+    dash.referCodeText =
+        AddText(*popup, "referCodeText", "", 80, {0, 80, 0}, {600, 140}, kInk, true);
+    AddButton(*popup, "ShareReferCode", "lobby_btn_blue", {560, 130}, {0, -160, 0}, click,
+              "Share Code");
 }
 
 void BuildConnecting(Node& canvas, DashBoardController& dash) {
@@ -242,6 +263,11 @@ void BuildDashboardScreen(Node& root) {
         AddText(*canvas, "userName", "", 44, {-130, 885, 0}, {420, 60}, Color::White(), true);
     dash->userName->align = engine::TextAlign::Left;
     AddImage(*canvas, "ChipsBox", "lobby_chip_box", {330, 80}, {-150, 810, 0});
+    // The "+" at the box's right end opens the buy-coins popup.
+    AddRect(*canvas, "AddCoins", Color::Hex("#00000000"), {90, 90}, {-30, 810, 0})
+        ->node()
+        ->AddComponent<engine::Button>()
+        ->onClick = click;
     AddImage(*canvas, "ChipsCoin", "lobby_coin", {76, 76}, {-290, 810, 0});
     dash->userChips =
         AddText(*canvas, "userChips", "0", 42, {-130, 810, 0}, {250, 60}, kGold, true);
@@ -266,12 +292,16 @@ void BuildDashboardScreen(Node& root) {
     BuildPlayOnline(*canvas);
     BuildPlayWithFriends(*canvas);
     BuildProfile(*canvas);
+    BuildReferEarn(*canvas, *dash);
     // The avatar: the lobby's "Profile" request and the popup's own opening.
     avatar->GetComponent<engine::Button>()->onClick = [dash](const std::string& n) {
         dash->OnClickButtons(n);
         if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
     };
     BuildConnecting(*canvas, *dash);
+    Node* sound = canvas->AddChild("SoundManager");
+    sound->AddComponent<engine::AudioSource>();
+    sound->AddComponent<SoundManager>();
 }
 
 void RegisterLobbyScreens(engine::World& world) {

@@ -172,6 +172,15 @@ void OnReceivePlayWithFriendsAlert(const Json& data) {
           [&](auto& c) { c.OnReceiveAlertMessage(data); });
 }
 
+void HideConnectingScreen() {
+    if (DashBoardController::Inst) DashBoardController::Inst->HideConnectingScreen();
+}
+
+void OnReceiveReferCode(const Json& data) {
+    Route(DashBoardController::Inst, "DashBoardController.OnReceiveReferCode",
+          [&](auto& c) { c.OnReceiveReferCode(data); });
+}
+
 void ShopCloseScreen() {
     Route(ShopController::Inst, "ShopController.CloseScreen", [](auto& c) { c.CloseScreen(); });
 }

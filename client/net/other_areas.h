@@ -72,6 +72,9 @@ void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
 void OnReceiveGetBoot(const Json& data);               // DashBoardController
 void updateChips();                                    // DashBoardController
 void OnReceivePlayWithFriendsAlert(const Json& data);  // PlayWithFriendsController
+// A game request was refused: the lobby's connecting panel goes (nothing off the lobby).
+void HideConnectingScreen();                // DashBoardController
+void OnReceiveReferCode(const Json& data);  // DashBoardController
 
 // Shop.
 void ShopCloseScreen();                                // ShopController.CloseScreen

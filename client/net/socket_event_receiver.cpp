@@ -51,7 +51,7 @@ using R = SocketEventReceiver;
 const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::string& en) {
     static const auto always = [](const R&) { return true; };
     static const auto onTable = [](const R& r) { return r.OnTableScreen(); };
-    static const std::array<Route, 26> routes{{
+    static const Route routes[] = {
         {"HB", kWhilePaused, always, nullptr},
         {"SP", kWhilePaused, always, &R::OnSP},
         {"RJT_GTI", kWhilePaused, always, &R::OnRJT_GTI},
@@ -91,7 +91,9 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {"ERROR", kNotPaused, always, &R::OnERROR},
         {"INAPPPOWERLIST", kNotPaused, always, &R::OnINAPPPOWERLIST},
         {"GTI", kNotPaused, always, &R::OnGTI},
-    }};
+        // Added to the protocol: the referral answer and the credit answer.
+        {"GRC", kNotPaused, [](const R& r) { return r.Screen() == "Dashboard"; }, &R::OnGRC},
+    };
     for (const Route& r : routes)
         if (en == r.en) return &r;
     return nullptr;
@@ -333,7 +335,13 @@ void SocketEventReceiver::OnUTS(const Json& data) {
 }
 
 void SocketEventReceiver::OnERROR(const Json&) {
+    // The refusal of a game request: the lobby stays usable under the buy-coins popup.
+    link::HideConnectingScreen();
     link::OpenRewardScreen();
+}
+
+void SocketEventReceiver::OnGRC(const Json& data) {
+    link::OnReceiveReferCode(data);
 }
 
 void SocketEventReceiver::OnINAPPPOWERLIST(const Json& data) {

@@ -117,6 +117,7 @@ void Ads::CreateRewardedAds() {
         if (rvs.count(unit)) continue;
         auto ad = service_->CreateRewarded(unit);
         ad->onRewardEarned = [this] { OnRVRewardEarned(); };
+        ad->onClosed = [this] { OnRVClosed(); };
         ad->onLoaded = [this] { OnRVLoaded.Invoke(); };
         ad->onLoadFailed = [u = unit](const std::string& err) {
             engine::log::Error("ADS: rewarded advert {} failed to load: {}", u, err);
@@ -174,6 +175,12 @@ void Ads::OnRVRewardEarned() {
     if (lastAdPlacementShowRequested != AdPlacement::none) LoadRV(lastAdPlacementShowRequested);
     lastAdPlacementShowRequested = AdPlacement::none;
     OnRVRewarded.Invoke();
+}
+
+void Ads::OnRVClosed() {
+    // Closed before its end: unpaid, but the next one must still be there to watch.
+    if (lastAdPlacementShowRequested != AdPlacement::none) LoadRV(lastAdPlacementShowRequested);
+    lastAdPlacementShowRequested = AdPlacement::none;
 }
 
 void Ads::ShowInt(AdPlacement adPlacement) {

@@ -69,6 +69,7 @@ class Ads : public engine::Component {
     void LoadRV(AdPlacement p);
     void OnIntClosed();
     void OnRVRewardEarned();
+    void OnRVClosed();
 
     std::unique_ptr<AdService> service_;
     std::string _bannerId;

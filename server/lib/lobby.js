@@ -13,6 +13,15 @@ export function lobbyHandlers(hub) {
     return true;
   }
 
+  // Whether the user can pay `fee` once it has left its current table: a seat at a table that
+  // has not started gives its fee back on leaving. Asked before anything changes, so a refusal
+  // leaves the user where it sits.
+  function canPay(user, fee) {
+    const table = hub.userTable.get(user.id);
+    const refund = table && table.status === 'waiting' && table.seatOf(user.id) ? table.fee : 0;
+    return store.getUser(user.id).coins + refund >= fee;
+  }
+
   function seatPublic(user, maxSeat, fee, diceLess, seed) {
     let table = [...hub.tables.values()].find((t) => t.kind === 'normal' && t.status === 'waiting'
       && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && !t.isFull());
@@ -35,6 +44,10 @@ export function lobbyHandlers(hub) {
       if (refuseForMaintenance(socket)) return null;
       const current = hub.userTable.get(user.id);
       if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
+      if (!canPay(user, fee)) {
+        hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
+        return null;
+      }
       hub.leaveTable(user.id);
       if (store.trySpend(user.id, fee) === null) {
         hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
@@ -57,6 +70,9 @@ export function lobbyHandlers(hub) {
         return hub.emit(socket, 'GTI', existing.view.gti(user.id));
       }
       if (existing) return hub.emit(socket, 'WC', { msg: 'This room code is already in use. Please create a new room.' });
+      if (!canPay(user, fee)) {
+        return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to create this table.' });
+      }
       hub.leaveTable(user.id);
       if (store.trySpend(user.id, fee) === null) {
         return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to create this table.' });
@@ -76,7 +92,7 @@ export function lobbyHandlers(hub) {
       if (!table) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
       if (table.seatOf(user.id)) return hub.emit(socket, 'GTI', table.view.gti(user.id));
       if (table.status !== 'waiting' || table.isFull()) return hub.emit(socket, 'WC', { msg: 'This table is full.' });
-      if (store.getUser(user.id).coins < table.fee) {
+      if (!canPay(user, table.fee)) {
         return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to join this table.' });
       }
       hub.leaveTable(user.id);

@@ -106,3 +106,24 @@ test('a player without the coins for a table gets "ERROR"; leaving a waiting tab
   assert.equal((await c.next('UC')).data.coins, 100);
   assert.equal((await s.control('tables')).tables.length, 0);
 });
+
+test('a game request refused for its fee leaves the player at the running table it sits at', async (t) => {
+  const s = await startServer({ game: { botWaitMs: 20, turnTimeMs: 60000 } });
+  t.after(() => s.stop());
+  const c = await Client.open(s.socketUrl);
+  t.after(() => c.close());
+  const user = await c.signUp();
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await c.next('GTI');
+  await c.next('UTS');
+  await s.control('user', { uid: user._id, coins: 5 });
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await c.next('ERROR');
+  c.send('CPT', { bv: 10, code: 'ABCDE', maxSeat: 2 });
+  await c.next('WC');
+  const [table] = (await s.control('tables')).tables;
+  assert.equal(table.status, 'running');
+  const mine = table.seats.find((seat) => seat.uid === user._id);
+  assert.equal(mine.left, false, 'still seated: the bot has not won by a forfeit');
+  assert.equal((await s.control('users')).users[0].coins, 5);
+});

@@ -2,6 +2,7 @@
 
 #include "client/lobby/deep_link_text.h"
 #include "client/services/web.h"
+#include "engine/platform.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(LobbyTest, ButtonsSetTheGameTypeAndSendTheirRequests) {
     EXPECT_EQ(At("Canvas/ProfileController/popup")->scale, engine::Vec3::One());
 }
 
-TEST_F(LobbyTest, TwoFeeListsLeaveSixLevelsAndLevelZeroShows) {
+TEST_F(LobbyTest, EachFeeListReplacesTheLastAndTheFeeShownIsTheFeeSent) {
     DashBoardController::Inst->OnReceiveGetBoot(
         Boot({{10, 20, 30}, {50, 95, 150}, {100, 190, 300}}, "a"));
     // Closed again so the second list opens it anew.
@@ -68,14 +69,13 @@ TEST_F(LobbyTest, TwoFeeListsLeaveSixLevelsAndLevelZeroShows) {
     Steps(30);
     DashBoardController::Inst->OnReceiveGetBoot(
         Boot({{500, 950, 1500}, {1000, 1900, 3000}, {2000, 3800, 6000}}, "b"));
-    ASSERT_EQ(GS::Inst->gameinfo.bootInfo.size(), 6u);
-    EXPECT_EQ(GS::Inst->gameinfo.bootInfo[3].bootID, "b0");
-    EXPECT_EQ(GS::Inst->gameinfo.bootInfo[1].twoPlayers, 95);
-    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/entryAmountText")), "10");
-    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/twoWinText")), "win \n20");
-    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/fourPlayerText")), "win \n30");
-    // The fee sent is the last level's of the latest list.
-    EXPECT_EQ(PlayOnlineCotroller::Inst->bootValue, 2000);
+    ASSERT_EQ(GS::Inst->gameinfo.bootInfo.size(), 3u);
+    EXPECT_EQ(GS::Inst->gameinfo.bootInfo[0].bootID, "b0");
+    EXPECT_EQ(GS::Inst->gameinfo.bootInfo[1].twoPlayers, 1900);
+    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/entryAmountText")), "500");
+    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/twoWinText")), "win \n950");
+    EXPECT_EQ(Text(At("Canvas/PlayOnlineCotroller/popup/fourPlayerText")), "win \n1500");
+    EXPECT_EQ(PlayOnlineCotroller::Inst->bootValue, 500);
     Steps(30);
     EXPECT_EQ(At("Canvas/PlayOnlineCotroller/bg")->scale, engine::Vec3::One());
     EXPECT_EQ(At("Canvas/PlayOnlineCotroller/popup")->scale, engine::Vec3::One());
@@ -91,15 +91,39 @@ TEST_F(LobbyTest, FeeListUnderDicelessOpensTheFriendsScreen) {
     EXPECT_EQ(Text(At("Canvas/PlayWithFriendsController/popup/entryAmountText")), "10");
 }
 
-TEST_F(LobbyTest, ABadLevelKeepsTheLevelsBeforeItAndOpensNothing) {
+TEST_F(LobbyTest, ABadLevelChangesNothingAndOpensNothing) {
+    DashBoardController::Inst->OnReceiveGetBoot(Boot({{50, 95, 150}}, "old"));
+    PlayOnlineCotroller::Inst->CloseScreen();
+    Steps(30);
     json data = Boot({{10, 20, 30}}, "a");
     data["boot_amount"].push_back(
         {{"_id", "x"}, {"boot", "ten"}, {"twoPlayers", 1}, {"fourPayers", 1}});
     DashBoardController::Inst->OnReceiveGetBoot(data);
-    EXPECT_EQ(GS::Inst->gameinfo.bootInfo.size(), 1u);
+    ASSERT_EQ(GS::Inst->gameinfo.bootInfo.size(), 1u);
+    EXPECT_EQ(GS::Inst->gameinfo.bootInfo[0].bootID, "old0");
+    EXPECT_EQ(PlayOnlineCotroller::Inst->bootValue, 50);
     Steps(30);
     EXPECT_EQ(At("Canvas/PlayOnlineCotroller/popup")->scale, engine::Vec3::Zero());
     EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "GETBOOT", since_));
+}
+
+TEST_F(LobbyTest, ReferAndEarnShowsTheServersCodeAndSharesIt) {
+    ASSERT_TRUE(Tap("Canvas/ReferEarn"));
+    EXPECT_EQ(Sent(), std::vector<std::string>{R"({"en":"GRC","data":{"_id":"u1"}})"});
+    Receive("GRC",
+            {{"code", "AB12CD34"}, {"link", "http://127.0.0.1:3000/ludo/refer?code=AB12CD34"}});
+    Steps(30);
+    EXPECT_EQ(At("Canvas/referEarnPopup")->scale, engine::Vec3::One());
+    EXPECT_EQ(Text(At("Canvas/referEarnPopup/referCodeText")), "AB12CD34");
+    ASSERT_TRUE(Tap("Canvas/referEarnPopup/ShareReferCode"));
+    EXPECT_NE(engine::platform::GetClipboardText().find("AB12CD34"), std::string::npos);
+    ASSERT_TRUE(Tap("Canvas/referEarnPopup/CloseReferEarn"));
+    Steps(30);
+    EXPECT_EQ(At("Canvas/referEarnPopup")->scale, engine::Vec3::Zero());
+    // An answer without a code opens nothing.
+    Receive("GRC", {{"code", ""}, {"link", ""}});
+    Steps(30);
+    EXPECT_EQ(At("Canvas/referEarnPopup")->scale, engine::Vec3::Zero());
 }
 
 TEST(DeepLinkText, ParsesCodeAndType) {

@@ -31,6 +31,9 @@ TEST_F(ModeScreens, PublicGameRequestsCarrySeatsAndTheFee) {
     ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/1vs1"));
     EXPECT_TRUE(Connecting());
     EXPECT_EQ(GS::Inst->gameType, GS::GameType::ONLINE);
+    // Refused for its fee: the lobby is usable again under the buy-coins popup.
+    Receive("ERROR", {{"msg", "Not enough coins for this table."}});
+    EXPECT_FALSE(Connecting());
     ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/4Player"));
     EXPECT_EQ(
         Sent(),
@@ -210,6 +213,8 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     bridge.Register(plugin);
     auto* p = ProfileController::Inst;
     std::string name = GS::Inst->userinfo.Name;
+    // Apple's sign-in is not offered off Apple's phones.
+    EXPECT_EQ(world.FindNode("AppleLogin"), nullptr);
     p->OnClickButton("AppleLogin");
     p->OnClickButton("Unknown");
     p->GoogleLogin("APPLE");

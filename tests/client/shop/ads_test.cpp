@@ -117,15 +117,18 @@ TEST_F(AdsTest, RewardedAdvertPaysOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(loads, 1) << "the placement is loaded again after the reward";
     EXPECT_TRUE(Ads::isRVLoaded(AdPlacement::addCoins));
 
-    // Closed before the end: no reward, and it is not loaded again for the rest of the run.
+    // Closed before the end: no reward, but the next one is loaded and pays when watched.
     Ads::ShowRV(AdPlacement::addCoins);
     StepFor(world, 2);
     EXPECT_TRUE(TapClose());
     StepFor(world, 10);
     EXPECT_EQ(rewards, 1);
-    EXPECT_FALSE(Ads::isRVLoaded(AdPlacement::addCoins));
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(Ads::isRVLoaded(AdPlacement::addCoins));
     Ads::ShowRV(AdPlacement::addCoins);
-    EXPECT_EQ(Advert(), nullptr);
+    ASSERT_NE(Advert(), nullptr);
+    StepFor(world, 5.1);
+    EXPECT_EQ(rewards, 2);
 }
 
 TEST_F(AdsTest, PlacementErrorsAndFailedLoadsOnlyLog) {
