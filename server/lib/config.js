@@ -43,7 +43,6 @@ export function loadSettings({ configPath, overrides, env = process.env } = {}) 
   let settings = readJson(DEFAULT_CONFIG_PATH);
   if (configPath && configPath !== DEFAULT_CONFIG_PATH) settings = mergeDeep(settings, readJson(configPath));
   if (overrides) settings = mergeDeep(settings, overrides);
-  if (env.LUDO_STORE_KEY) settings.shop.storeKey = env.LUDO_STORE_KEY;
   for (const key of GAME_CONFIG_KEYS) {
     if (!(key in settings.gameConfig)) throw new Error(`config: gameConfig lacks "${key}"`);
   }

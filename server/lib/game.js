@@ -11,7 +11,7 @@ import { maintenanceOn } from './config.js';
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 
 export class Game {
-  constructor({ settings, store, dice, avatars, identity, log, baseUrl }) {
+  constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust }) {
     this.settings = settings;
     this.identity = identity; // checks Google ID tokens
     this.store = store;
@@ -19,6 +19,7 @@ export class Game {
     this.avatars = avatars;
     this.log = log;
     this.baseUrl = baseUrl; // function giving the address of the configuration port
+    this.trust = trust; // { store, ads }: public keys of the receipts' and reward tokens' signers
     this.sockets = new Map(); // uid -> socket
     this.userTable = new Map(); // uid -> table
     this.tables = new Map(); // id -> table

@@ -15,6 +15,8 @@ const USAGE = `usage: node main.js [options]
   --config FILE        configuration file (LUDO_CONFIG, default config/default.json)
   --tls-cert FILE      serve both ports over TLS with this certificate (PEM; LUDO_TLS_CERT)
   --tls-key FILE       and this private key (PEM; LUDO_TLS_KEY); default: "tls" of the config
+  --sandbox-keys DIR   folder of the sandbox store's and adverts' signing keys
+                       (LUDO_SANDBOX_KEYS, default: sandbox-keys beside the database)
   --test-control       enable the loopback-only /test/ API (LUDO_TEST_CONTROL=1)
   --help               show this text`;
 
@@ -33,6 +35,7 @@ export function parseOptions(argv, env = process.env) {
     config: env.LUDO_CONFIG || undefined,
     tlsCert: env.LUDO_TLS_CERT || undefined,
     tlsKey: env.LUDO_TLS_KEY || undefined,
+    sandboxKeys: env.LUDO_SANDBOX_KEYS || undefined,
     testControl: ['1', 'true', 'yes'].includes(String(env.LUDO_TEST_CONTROL || '').toLowerCase()),
     help: false,
   };
@@ -52,6 +55,7 @@ export function parseOptions(argv, env = process.env) {
       case '--config': opts.config = value(); break;
       case '--tls-cert': opts.tlsCert = value(); break;
       case '--tls-key': opts.tlsKey = value(); break;
+      case '--sandbox-keys': opts.sandboxKeys = value(); break;
       case '--test-control': opts.testControl = true; break;
       case '--help': case '-h': opts.help = true; break;
       default: throw new Error(`unknown option ${arg}\n${USAGE}`);

@@ -2,6 +2,8 @@
 import { createServer as createHttpServer } from 'node:http';
 import { createServer as createHttpsServer } from 'node:https';
 import { readFileSync } from 'node:fs';
+import { createPublicKey } from 'node:crypto';
+import { dirname, join } from 'node:path';
 import { Server as SocketServer } from 'socket.io';
 import { loadSettings, maintenanceOn } from './config.js';
 import { Store } from './store.js';
@@ -13,6 +15,10 @@ import { configRoutes, sendJson } from './http-routes.js';
 import { testControlRoutes } from './test-control.js';
 import { IdentityVerifier } from './identity.js';
 import { SandboxIdentityProvider, identityRoutes } from './sandbox/identity-provider.js';
+import { loadOrCreateKeyPair } from './sandbox/keys.js';
+import { SandboxStore } from './sandbox/store.js';
+import { SandboxAdNetwork } from './sandbox/ads.js';
+import { coinOffers } from './config.js';
 
 // Both ports speak TLS when the configuration names a certificate and its key (PEM files).
 function serverFactory(tls) {
@@ -54,6 +60,7 @@ export class LudoServer {
     const { identity } = this.settings;
     this.identityProvider = identity.sandbox ? new SandboxIdentityProvider({ lifetimeS: identity.tokenLifetimeS }) : null;
     this.identity = new IdentityVerifier(identity, { sandboxKey: this.identityProvider?.publicKey });
+    this.startSandbox();
     this.game = new Game({
       settings: this.settings,
       store: this.store,
@@ -62,7 +69,34 @@ export class LudoServer {
       identity: this.identity,
       log: this.log,
       baseUrl: () => this.baseUrl(),
+      trust: this.trust(),
     });
+  }
+
+  // The sandbox store and advertising network, stand-ins for the real services on the same
+  // configuration port. They keep their signing keys; the game only gets the public keys.
+  startSandbox() {
+    this.sandbox = [];
+    if (!this.settings.sandbox?.enabled) return;
+    const { db } = this.options;
+    const dir = this.options.sandboxKeys ?? (db === ':memory:' ? null : join(dirname(db), 'sandbox-keys'));
+    this.sandboxStore = new SandboxStore({
+      keys: loadOrCreateKeyPair(dir, 'store'),
+      products: () => [coinOffers(this.settings).iapProduct],
+      log: this.log,
+    });
+    this.sandboxAds = new SandboxAdNetwork({ keys: loadOrCreateKeyPair(dir, 'ads'), log: this.log });
+    this.sandbox = [this.sandboxStore, this.sandboxAds];
+  }
+
+  // Public keys that vouch for receipts and reward tokens: the configured ones (the real store's
+  // and advertising network's), else the sandbox's.
+  trust() {
+    const key = (pem, fallback) => (pem ? createPublicKey(pem) : fallback ?? null);
+    return {
+      store: key(this.settings.shop.storePublicKey, this.sandboxStore?.publicKey),
+      ads: key(this.settings.shop.adsPublicKey, this.sandboxAds?.publicKey),
+    };
   }
 
   // Address of the configuration port as clients reach it (pictures, invite links).
@@ -89,6 +123,8 @@ export class LudoServer {
           if (await control(req, res, url)) return;
         } else if (url.pathname.startsWith('/sandbox/google/')) {
           if (sandboxIdentity && await sandboxIdentity(req, res, url)) return;
+        } else if (url.pathname.startsWith('/sandbox/')) {
+          for (const service of this.sandbox) if (await service.route(req, res, url, sendJson)) return;
         } else if (routes(req, res, url)) {
           return;
         }

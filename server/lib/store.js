@@ -32,6 +32,11 @@ CREATE TABLE IF NOT EXISTS credits (
 );
 CREATE INDEX IF NOT EXISTS credits_uid ON credits(uid, kind, at);
 CREATE UNIQUE INDEX IF NOT EXISTS credits_ref ON credits(kind, ref) WHERE ref IS NOT NULL;
+CREATE TABLE IF NOT EXISTS reward_tokens (
+  reward_id TEXT PRIMARY KEY,
+  uid TEXT NOT NULL,
+  at INTEGER NOT NULL
+);
 `;
 
 // The account token is a random secret; only its SHA-256 is kept, so the database cannot sign in.
@@ -100,6 +105,9 @@ export class Store {
       addCredit: db.prepare('INSERT INTO credits (uid, kind, ref, amount, at) VALUES (?, ?, ?, ?, ?)'),
       countCredits: db.prepare('SELECT COUNT(*) AS n FROM credits WHERE uid = ? AND kind = ? AND at >= ?'),
       refUsed: db.prepare('SELECT 1 FROM credits WHERE kind = ? AND ref = ?'),
+      refOwner: db.prepare('SELECT uid FROM credits WHERE kind = ? AND ref = ?'),
+      rewardUsed: db.prepare('SELECT 1 FROM reward_tokens WHERE reward_id = ?'),
+      addReward: db.prepare('INSERT INTO reward_tokens (reward_id, uid, at) VALUES (?, ?, ?)'),
       list: db.prepare('SELECT * FROM users ORDER BY created_at LIMIT ?'),
     };
     this.usePowerStmts = Object.fromEntries(POWER_KEYS.map((k) => [k,
@@ -206,14 +214,31 @@ export class Store {
     })();
   }
 
-  // Records a credit and pays it in one transaction. A reference (purchase id) pays once only.
-  credit(id, kind, amount, ref = null) {
+  // Pays a store purchase once: { coins, fresh: true } the first time, { coins, fresh: false } when
+  // this user was already paid for it, null when another user was.
+  creditPurchase(id, amount, purchaseId) {
     return this.db.transaction(() => {
-      if (ref !== null && this.q.refUsed.get(kind, ref)) return null;
-      this.q.addCredit.run(id, kind, ref, amount, Date.now());
+      const owner = this.q.refOwner.get('iap', purchaseId);
+      if (owner) return owner.uid === id ? { coins: this.getUser(id).coins, fresh: false } : null;
+      this.q.addCredit.run(id, 'iap', purchaseId, amount, Date.now());
       this.q.addCoins.run(amount, id);
       this.changed(id);
-      return this.getUser(id).coins;
+      return { coins: this.getUser(id).coins, fresh: true };
+    })();
+  }
+
+  // Pays one advert credit for reward tokens never paid before: { coins }, or { used } naming the
+  // reward ids already paid (then nothing changes).
+  creditRewards(id, amount, rewardIds) {
+    return this.db.transaction(() => {
+      const used = rewardIds.filter((r) => this.q.rewardUsed.get(r));
+      if (used.length) return { used };
+      const at = Date.now();
+      for (const r of rewardIds) this.q.addReward.run(r, id, at);
+      this.q.addCredit.run(id, 'ads', null, amount, at);
+      this.q.addCoins.run(amount, id);
+      this.changed(id);
+      return { coins: this.getUser(id).coins };
     })();
   }
 

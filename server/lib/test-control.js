@@ -78,7 +78,7 @@ export function testControlRoutes(server) {
         else throw new ControlError(`unknown configuration key "${k}"`);
       }
       if (game.maintenance() !== before) game.broadcastMaintenance(server.io);
-      return { gameConfig: s.gameConfig, game: s.game, shop: { ...s.shop, storeKey: undefined } };
+      return { gameConfig: s.gameConfig, game: s.game, shop: s.shop };
     },
     disconnect(b) {
       const socket = userSocket(b.uid);
