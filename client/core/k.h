@@ -19,6 +19,10 @@ struct K {
         static constexpr const char* USER_ID = "USER_ID";
         static constexpr const char* LAST_INT_TIME = "LAST_INT_TIME";
         static constexpr const char* COINS_RV_COUNT = "COINS_RV_COUNT";
+        // Store purchases not yet credited by the server, and reward tokens of adverts watched
+        // to their end not yet paid: JSON texts (CoinCredits).
+        static constexpr const char* PENDING_PURCHASES = "PENDING_PURCHASES";
+        static constexpr const char* RV_TOKENS = "RV_TOKENS";
     };
 
     struct Defaults {
@@ -27,6 +31,8 @@ struct K {
         static constexpr const char* USER_EMAIL = "";
         static constexpr const char* LAST_INT_TIME = "0";
         static constexpr int COINS_RV_COUNT = 0;
+        static constexpr const char* PENDING_PURCHASES = "[]";
+        static constexpr const char* RV_TOKENS = "[]";
     };
 
     struct RemoteConfig {

@@ -36,11 +36,11 @@ void SocketOpenNotification::Raise() {
 
 namespace {
 // Values the traffic log never shows: the credentials (password, account token "at", identity
-// token "oft"), the e-mail "ue" and a store receipt (proof of a purchase). An empty value stays
-// visible, so the log still tells whether one was sent.
+// token "oft"), the e-mail "ue", a store receipt (proof of a purchase) and advert reward tokens.
+// An empty value stays visible, so the log still tells whether one was sent.
 bool IsSecretKey(const std::string& key) {
-    static constexpr std::array<std::string_view, 5> kSecret{"password", "receipt", "at", "oft",
-                                                             "ue"};
+    static constexpr std::array<std::string_view, 6> kSecret{"password", "receipt", "at",
+                                                             "oft",      "ue",      "tokens"};
     return std::find(kSecret.begin(), kSecret.end(), key) != kSecret.end();
 }
 

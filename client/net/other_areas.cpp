@@ -10,6 +10,7 @@
 #include "client/net/socket_event_receiver.h"
 #include "client/net/table_join_events.h"
 #include "client/net/turn_events.h"
+#include "client/shop/coin_credits.h"
 #include "client/shop/purchase_controller.h"
 #include "client/shop/shop_controller.h"
 #include "client/table/dice_proof_card.h"
@@ -191,6 +192,13 @@ void OnReceive_INAPPPOWERLIST_DATA(const Json& data) {
 void OpenRewardScreen() {
     Route(PurchaseController::Inst, "PurchaseController.OpenRewardScreen",
           [](auto& c) { c.OpenRewardScreen(); });
+}
+
+void OnCoinsUpdateAnswer(const Json& data) {
+    Route(CoinCredits::Inst, "CoinCredits.OnAnswer", [&](auto& c) { c.OnAnswer(data); });
+}
+void SendPendingCredits() {
+    if (CoinCredits::Inst) CoinCredits::Inst->SendAll();
 }
 
 void OnReceiveAlertMessage(const Json& data) {

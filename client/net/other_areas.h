@@ -80,6 +80,8 @@ void OnReceiveReferCode(const Json& data);  // DashBoardController
 void ShopCloseScreen();                                // ShopController.CloseScreen
 void OnReceive_INAPPPOWERLIST_DATA(const Json& data);  // ShopController
 void OpenRewardScreen();                               // PurchaseController
+void OnCoinsUpdateAnswer(const Json& data);            // CoinCredits
+void SendPendingCredits();                             // CoinCredits
 
 // Start-up screens.
 void OnReceiveAlertMessage(const Json& data);  // AlertPopUP

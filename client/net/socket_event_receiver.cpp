@@ -93,6 +93,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {"GTI", kNotPaused, always, &R::OnGTI},
         // Added to the protocol: the referral answer and the credit answer.
         {"GRC", kNotPaused, [](const R& r) { return r.Screen() == "Dashboard"; }, &R::OnGRC},
+        {"COINSUPDATE", kWhilePaused, always, &R::OnCOINSUPDATE},
     };
     for (const Route& r : routes)
         if (en == r.en) return &r;
@@ -181,6 +182,8 @@ void SocketEventReceiver::OnSP(const Json& data) {
             LoginProccess::Inst->ID = gs.userinfo.ID;
         }
     }
+    // Signed in: every purchase and advert reward not credited yet is asked for again.
+    link::SendPendingCredits();
     if (!tbid.empty()) {
         // Still seated at a running table: rejoin it instead of going to the lobby.
         gs.isCanRejoin = true;
@@ -342,6 +345,10 @@ void SocketEventReceiver::OnERROR(const Json&) {
 
 void SocketEventReceiver::OnGRC(const Json& data) {
     link::OnReceiveReferCode(data);
+}
+
+void SocketEventReceiver::OnCOINSUPDATE(const Json& data) {
+    link::OnCoinsUpdateAnswer(data);
 }
 
 void SocketEventReceiver::OnINAPPPOWERLIST(const Json& data) {

@@ -74,6 +74,7 @@ class SocketEventReceiver : public engine::Component {
     void OnINAPPPOWERLIST(const Json& data);
     void OnGTI(const Json& data);
     void OnGRC(const Json& data);
+    void OnCOINSUPDATE(const Json& data);
 };
 
 // Makes the dispatcher on a persistent node (once; a second call returns the live one).

@@ -20,7 +20,11 @@ class FullScreenAd {
     std::function<void()> onLoaded;
     std::function<void(const std::string& error)> onLoadFailed;
     std::function<void()> onClosed;
-    std::function<void()> onRewardEarned;  // rewarded adverts only
+    // Rewarded adverts only: the advert ran to its end. `rewardToken` is the advertising
+    // network's signed proof of it, which the game server checks before it pays.
+    std::function<void(const std::string& rewardToken)> onRewardEarned;
+    // Rewarded adverts: the user the network's server-side verification names.
+    std::string serverSideUserId;
 };
 
 class AdService {

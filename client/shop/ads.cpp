@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/core/gs.h"
 #include "client/core/k.h"
 #include "client/services/firebase_info.h"
 #include "engine/log.h"
@@ -116,7 +117,7 @@ void Ads::CreateRewardedAds() {
     for (const auto& [placement, unit] : _rvIds) {
         if (rvs.count(unit)) continue;
         auto ad = service_->CreateRewarded(unit);
-        ad->onRewardEarned = [this] { OnRVRewardEarned(); };
+        ad->onRewardEarned = [this](const std::string& token) { OnRVRewardEarned(token); };
         ad->onClosed = [this] { OnRVClosed(); };
         ad->onLoaded = [this] { OnRVLoaded.Invoke(); };
         ad->onLoadFailed = [u = unit](const std::string& err) {
@@ -171,10 +172,10 @@ void Ads::OnIntClosed() {
     OnIntDone.Invoke();
 }
 
-void Ads::OnRVRewardEarned() {
+void Ads::OnRVRewardEarned(const std::string& rewardToken) {
     if (lastAdPlacementShowRequested != AdPlacement::none) LoadRV(lastAdPlacementShowRequested);
     lastAdPlacementShowRequested = AdPlacement::none;
-    OnRVRewarded.Invoke();
+    OnRVRewarded.Invoke(rewardToken);
 }
 
 void Ads::OnRVClosed() {
@@ -209,6 +210,7 @@ void Ads::ShowRV(AdPlacement adPlacement) {
     FullScreenAd* ad = instance->RvFor(adPlacement);
     if (!ad || !ad->IsLoaded()) return;
     instance->lastAdPlacementShowRequested = adPlacement;
+    ad->serverSideUserId = GS::Inst ? GS::Inst->userinfo.ID : "";
     ad->Show();
 }
 
@@ -236,7 +238,7 @@ int Ads::AddOnIntDone(std::function<void()> fn) {
 void Ads::RemoveOnIntDone(int id) {
     if (instance) instance->OnIntDone.Remove(id);
 }
-int Ads::AddOnRVRewarded(std::function<void()> fn) {
+int Ads::AddOnRVRewarded(std::function<void(const std::string&)> fn) {
     return instance ? instance->OnRVRewarded.Add(std::move(fn)) : 0;
 }
 void Ads::RemoveOnRVRewarded(int id) {

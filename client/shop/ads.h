@@ -36,7 +36,8 @@ class Ads : public engine::Component {
 
     static int AddOnIntDone(std::function<void()> fn);
     static void RemoveOnIntDone(int id);
-    static int AddOnRVRewarded(std::function<void()> fn);
+    // Each listener gets the advert's reward token.
+    static int AddOnRVRewarded(std::function<void(const std::string& rewardToken)> fn);
     static void RemoveOnRVRewarded(int id);
     static int AddOnRVLoaded(std::function<void()> fn);
     static void RemoveOnRVLoaded(int id);
@@ -68,7 +69,7 @@ class Ads : public engine::Component {
     void LoadInt(AdPlacement p);
     void LoadRV(AdPlacement p);
     void OnIntClosed();
-    void OnRVRewardEarned();
+    void OnRVRewardEarned(const std::string& rewardToken);
     void OnRVClosed();
 
     std::unique_ptr<AdService> service_;
@@ -78,7 +79,8 @@ class Ads : public engine::Component {
     bool bannerView = false;
     std::map<std::string, std::unique_ptr<FullScreenAd>> interstitials;
     std::map<std::string, std::unique_ptr<FullScreenAd>> rvs;
-    ListenerList<> OnIntDone, OnRVRewarded, OnRVLoaded;
+    ListenerList<> OnIntDone, OnRVLoaded;
+    ListenerList<const std::string&> OnRVRewarded;
     int dataFetchListener_ = 0;
     bool setUp_ = false;
 };

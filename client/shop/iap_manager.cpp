@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "client/core/gs.h"
+#include "client/shop/coin_credits.h"
 #include "engine/log.h"
 #include "engine/node.h"
 
@@ -62,8 +64,15 @@ void IAPManager::OnInitializeFailed(const std::string& reason) {
 
 PurchaseProcessingResult IAPManager::ProcessPurchase(const StorePurchase& purchase) {
     engine::log::Info("purchased: {}", purchase.productId);
+    // Pending until the server acknowledges its credit: stored before anything is sent.
+    if (CoinCredits::Inst)
+        CoinCredits::Inst->AddPurchase(
+            {purchase.productId, purchase.transactionId, purchase.receipt});
+    else
+        engine::log::Error("purchase {} of {} not recorded: no CoinCredits", purchase.transactionId,
+                           purchase.productId);
     OnItemPurchased.Invoke(purchase.productId, purchase.receipt);
-    return PurchaseProcessingResult::Complete;
+    return PurchaseProcessingResult::Pending;
 }
 
 void IAPManager::OnPurchaseFailed(const StoreProduct& product, const std::string& reason) {
@@ -93,7 +102,13 @@ void IAPManager::BuyProduct(const std::string& productId) {
         return;
     }
     engine::log::Info("Purchasing product asychronously: '{}'", product->id);
-    instance->storeController->InitiatePurchase(product->id);
+    instance->storeController->InitiatePurchase(product->id, GS::Inst ? GS::Inst->userinfo.ID : "");
+}
+
+void IAPManager::ConfirmPendingPurchase(const std::string& productId,
+                                        const std::string& transactionId) {
+    if (instance && instance->store_)
+        instance->store_->ConfirmPendingPurchase(productId, transactionId);
 }
 
 std::string IAPManager::GetProductLocalPrice(const std::string& productId) {

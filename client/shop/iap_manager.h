@@ -1,8 +1,10 @@
 #pragma once
 
 // IAPManager: the app-store wrapper. Registers the coin product as a consumable, starts purchases
-// and tells its listeners of every finished purchase (product id, receipt). Lives on a persistent
-// node for the whole run; a later copy destroys itself.
+// and tells its listeners of every purchase the store confirms (product id, receipt). A confirmed
+// purchase is kept pending (CoinCredits) and finished in the store only once the game server has
+// credited it (ConfirmPendingPurchase). Lives on a persistent node for the whole run; a later copy
+// destroys itself.
 //
 //   int id = IAPManager::AddOnItemPurchaseListener([](const std::string& product,
 //                                                     const std::string& receipt) { ... });
@@ -33,6 +35,9 @@ class IAPManager : public engine::Component, public StoreListener {
     static void RemoveOnItemPurchaseListener(int id);
     static void BuyProduct(const std::string& productId);
     static std::string GetProductLocalPrice(const std::string& productId);
+    // Finishes (consumes) a purchase the server has settled.
+    static void ConfirmPendingPurchase(const std::string& productId,
+                                       const std::string& transactionId);
 
     const std::vector<std::string> iapPacks{"ludo_coinpack_1"};
 

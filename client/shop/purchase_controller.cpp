@@ -2,10 +2,9 @@
 
 #include "client/core/k.h"
 #include "client/core/server_value.h"
-#include "client/net/other_areas.h"
-#include "client/net/socket_event_manager.h"
 #include "client/services/firebase_info.h"
 #include "client/shop/ads.h"
+#include "client/shop/coin_credits.h"
 #include "client/shop/iap_manager.h"
 #include "engine/easing.h"
 #include "engine/log.h"
@@ -32,14 +31,19 @@ void PurchaseController::Awake() {
 
 void PurchaseController::Start() {
     engine::log::Info("PurchaseController");
-    if (auto* s = engine::Settings::Current())
-        coinsRVCount = s->GetInt(K::Prefs::COINS_RV_COUNT, K::Defaults::COINS_RV_COUNT);
+    // The adverts counted are those whose reward tokens wait for their credit.
+    CountKeptAdverts();
+    if (CoinCredits::Inst)
+        creditsId_ = CoinCredits::Inst->OnChanged.Add([this] {
+            CountKeptAdverts();
+            RefreshAdOffer();
+        });
     if (FirebaseInfo::DataFetched())
         FillOffers();
     else
         dataFetchId_ = FirebaseInfo::AddOnDataFetch([this] { FillOffers(); });
     rvLoadedId_ = Ads::AddOnRVLoaded([this] { OnRVLoaded(); });
-    rvRewardedId_ = Ads::AddOnRVRewarded([this] { OnRVRewarded(); });
+    rvRewardedId_ = Ads::AddOnRVRewarded([this](const std::string& t) { OnRVRewarded(t); });
     purchaseId_ = IAPManager::AddOnItemPurchaseListener(
         [this](const std::string& p, const std::string& r) { OnItemPurchased(p, r); });
 }
@@ -50,6 +54,7 @@ void PurchaseController::OnDestroy() {
     Ads::RemoveOnRVLoaded(rvLoadedId_);
     Ads::RemoveOnRVRewarded(rvRewardedId_);
     IAPManager::RemoveOnItemPurchaseListener(purchaseId_);
+    if (CoinCredits::Inst) CoinCredits::Inst->OnChanged.Remove(creditsId_);
     ReleaseInstance(Inst, this);
 }
 
@@ -61,6 +66,7 @@ void PurchaseController::FillOffers() {
         reqCoinsRVCount = DecimalInt(ads.at("price"));
         if (coinsByAdtext) coinsByAdtext->text = std::to_string(rvCoinsReward);
         RefreshAdOffer();
+        if (CoinCredits::Inst) CoinCredits::Inst->SetAdsRequired(reqCoinsRVCount);
 
         const Json& iap = offers.at(1);
         iapCoinsReward = DecimalInt(iap.at("coins"));
@@ -84,34 +90,28 @@ void PurchaseController::OnRVLoaded() {
     if (coinsByAdButton) coinsByAdButton->interactable = Ads::isRVLoaded(AdPlacement::addCoins);
 }
 
-void PurchaseController::OnRVRewarded() {
+void PurchaseController::CountKeptAdverts() {
+    if (CoinCredits::Inst)
+        coinsRVCount = static_cast<int32_t>(CoinCredits::Inst->rewardTokens().size());
+    else if (auto* s = engine::Settings::Current())
+        coinsRVCount = s->GetInt(K::Prefs::COINS_RV_COUNT, K::Defaults::COINS_RV_COUNT);
+}
+
+void PurchaseController::OnRVRewarded(const std::string& rewardToken) {
     engine::log::Info("RV rewarded: {} of {} adverts", coinsRVCount, reqCoinsRVCount);
-    coinsRVCount += 1;
-    if (coinsRVCount >= reqCoinsRVCount) {
-        coinsRVCount = 0;
-        SendCoinsUpdate("ads", "");
-        CloseRewardScreen();
-    }
-    if (auto* s = engine::Settings::Current()) s->SetInt(K::Prefs::COINS_RV_COUNT, coinsRVCount);
+    if (!CoinCredits::Inst) return;
+    // Kept with its token; enough of them send the advert credit, paid once the server checks
+    // them. The count goes back to 0 when that credit is acknowledged.
+    const bool due = coinsRVCount + 1 >= reqCoinsRVCount;
+    CoinCredits::Inst->AddRewardToken(rewardToken);
+    if (due) CloseRewardScreen();
     RefreshAdOffer();
 }
 
-void PurchaseController::OnItemPurchased(const std::string& productId, const std::string& receipt) {
+void PurchaseController::OnItemPurchased(const std::string& productId, const std::string&) {
+    // The purchase is already kept and its credit asked for (CoinCredits).
     if (productId != buyCoinsProductId) return;
-    SendCoinsUpdate("iap", receipt);
     CloseRewardScreen();
-}
-
-void PurchaseController::SendCoinsUpdate(const std::string& type, const std::string& receipt) {
-    if (!SocketEventManager::Inst) {
-        engine::log::Info(
-            "PurchaseController: no SocketEventManager yet, \"COINSUPDATE\" not sent");
-        return;
-    }
-    Json req = SocketEventManager::Inst->SEND_COINSUPDATE(type);
-    // The server credits a store purchase only against a receipt it can verify.
-    if (!receipt.empty()) req["data"]["receipt"] = receipt;
-    link::SendData(req);
 }
 
 void PurchaseController::OpenRewardScreen() {

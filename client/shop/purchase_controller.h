@@ -1,9 +1,10 @@
 #pragma once
 
 // PurchaseController: the buy-coins popup the server's "ERROR" opens. Two offers from the remote
-// "shop_coin_config": watch a number of rewarded adverts for a credit ("COINSUPDATE" "ads"), or
-// buy the coin product in the store ("COINSUPDATE" "iap", with the store's receipt so the server
-// can check it). The server does the crediting.
+// "shop_coin_config": watch a number of rewarded adverts for a credit ("COINSUPDATE" "ads", with
+// the adverts' reward tokens), or buy the coin product in the store ("COINSUPDATE" "iap", with the
+// store's receipt). The server checks the proofs and does the crediting; CoinCredits keeps what
+// is not credited yet and sends the requests.
 
 #include <cstdint>
 #include <string>
@@ -54,11 +55,11 @@ class PurchaseController : public engine::Component {
     void FillOffers();
     void RefreshAdOffer();
     void OnRVLoaded();
-    void OnRVRewarded();
+    void OnRVRewarded(const std::string& rewardToken);
     void OnItemPurchased(const std::string& productId, const std::string& receipt);
-    void SendCoinsUpdate(const std::string& type, const std::string& receipt);
+    void CountKeptAdverts();
 
-    int dataFetchId_ = 0, rvLoadedId_ = 0, rvRewardedId_ = 0, purchaseId_ = 0;
+    int dataFetchId_ = 0, rvLoadedId_ = 0, rvRewardedId_ = 0, purchaseId_ = 0, creditsId_ = 0;
 };
 
 }  // namespace client

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
+#include "client/services/web.h"
+#include "client/shop/sandbox_endpoint.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/routine.h"
@@ -140,7 +144,25 @@ class SandboxFullScreenAd : public FullScreenAd {
         }
         countdown_->text = "Reward earned! Close the ad.";
         engine::log::Info("sandbox ads: reward earned on {}", unitId_);
-        if (onRewardEarned) onRewardEarned();
+        AskForRewardToken();
+    }
+
+    // The network signs the reward; it arrives even when the advert is closed meanwhile.
+    void AskForRewardToken() {
+        CreateWeb(world_)->Post(
+            service_.rewardUrl, {{"unit", unitId_}, {"account", serverSideUserId}},
+            [this, alive = std::weak_ptr<bool>(alive_)](const std::string& body, bool failed) {
+                if (auto a = alive.lock(); !a || !*a) return;
+                const auto reply = nlohmann::json::parse(failed ? "" : body, nullptr, false);
+                if (!reply.is_object() || !reply.contains("token") || !reply["token"].is_string() ||
+                    reply["token"].get<std::string>().empty()) {
+                    engine::log::Error("sandbox ads: no reward token for {}: {}", unitId_,
+                                       failed ? body : "no token in the answer");
+                    if (countdown_) countdown_->text = "The reward could not be confirmed.";
+                    return;
+                }
+                if (onRewardEarned) onRewardEarned(reply["token"].get<std::string>());
+            });
     }
 
     void Close() {
@@ -169,6 +191,7 @@ SandboxAdService::SandboxAdService(engine::World& world)
     : world_(world), alive_(std::make_shared<bool>(true)) {
     const char* fail = std::getenv("LUDO_SANDBOX_AD_FAIL");
     failLoads = fail && std::strcmp(fail, "1") == 0;
+    rewardUrl = SandboxServiceUrl("/sandbox/ads/reward");
 }
 
 SandboxAdService::~SandboxAdService() {

@@ -4,8 +4,10 @@
 // layer above every screen: a banner strip at the bottom ("SandboxBanner"), and full-screen
 // adverts "SandboxAd" closed with their button "AdClose". An interstitial's close button appears
 // after `closeDelay` seconds; a rewarded advert counts `rewardSeconds` down and pays its reward
-// only when the count reaches zero. Loads finish after `loadSeconds`, or fail when `failLoads` is
-// set (environment LUDO_SANDBOX_AD_FAIL=1), so the failure paths can be seen.
+// only when the count reaches zero: then the sandbox advertising network beside the game server
+// ("/sandbox/ads/reward" on its configuration port) signs the reward token that goes with it, as
+// a real network verifies a reward on its own servers. Loads finish after `loadSeconds`, or fail
+// when `failLoads` is set (environment LUDO_SANDBOX_AD_FAIL=1), so the failure paths can be seen.
 
 #include <memory>
 #include <string>
@@ -33,6 +35,8 @@ class SandboxAdService : public AdService {
     double closeDelay = 3;
     double rewardSeconds = 5;
     bool failLoads = false;
+    // The network's reward address (tests point it elsewhere).
+    std::string rewardUrl;
 
     // The layer the adverts are drawn on (created on first use).
     engine::Node& Layer();

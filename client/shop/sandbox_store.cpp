@@ -1,7 +1,5 @@
 #include "client/shop/sandbox_store.h"
 
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
 
@@ -9,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
+#include "client/services/web.h"
+#include "client/shop/sandbox_endpoint.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/routine.h"
@@ -24,25 +26,6 @@ constexpr int kLayerOrder = 950;  // above the adverts: the store's dialog is th
 engine::Routine NextFrameThen(std::function<void()> fn) {
     co_await engine::NextFrame();
     fn();
-}
-
-std::string Hex(const unsigned char* bytes, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
-
-std::string NewPurchaseId() {
-    unsigned char raw[12];
-    if (RAND_bytes(raw, sizeof raw) != 1) {
-        for (auto& b : raw) b = static_cast<unsigned char>(std::rand());
-    }
-    return "SBX-" + Hex(raw, sizeof raw);
 }
 
 engine::Node* Box(engine::Node* parent, const char* name, const char* hex, engine::Size size,
@@ -76,22 +59,11 @@ SandboxStore::SandboxStore(engine::World& world) : world_(world) {
     const char* fail = std::getenv("LUDO_SANDBOX_STORE_FAIL");
     failInit = fail && std::strcmp(fail, "init") == 0;
     failPurchases = fail && std::strcmp(fail, "purchase") == 0;
-    const char* key = std::getenv("LUDO_STORE_KEY");
-    signingKey = key && *key ? key : kDefaultSigningKey;
+    purchaseUrl = SandboxServiceUrl("/sandbox/store/purchase");
 }
 
 SandboxStore::~SandboxStore() {
     *alive_ = false;
-}
-
-std::string SandboxStore::SignReceipt(const std::string& key, const std::string& productId,
-                                      const std::string& purchaseId) {
-    const std::string signedPart = productId + "." + purchaseId;
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size(), mac, &len);
-    return signedPart + "." + Hex(mac, len);
 }
 
 std::string SandboxStore::LocalPrice(double amount, const char* currency, const char* locale) {
@@ -161,10 +133,10 @@ const StoreProduct* SandboxStore::FindProduct(const std::string& id) const {
     return it == products_.end() ? nullptr : &it->second;
 }
 
-void SandboxStore::InitiatePurchase(const std::string& productId) {
+void SandboxStore::InitiatePurchase(const std::string& productId, const std::string& accountId) {
     const StoreProduct* product = FindProduct(productId);
     if (!product || !listener_) return;
-    if (!pendingProduct_.empty()) {
+    if (!pendingProduct_.empty() || inFlight_) {
         StoreProduct copy = *product;
         world_.scheduler().Start(NextFrameThen([this, copy, alive = std::weak_ptr<bool>(alive_)] {
                                      if (auto a = alive.lock(); a && *a && listener_)
@@ -175,6 +147,7 @@ void SandboxStore::InitiatePurchase(const std::string& productId) {
         return;
     }
     pendingProduct_ = productId;
+    account_ = accountId;
     ShowDialog(*product);
 }
 
@@ -220,9 +193,49 @@ void SandboxStore::Answer(bool buy) {
         listener_->OnPurchaseFailed(*product, "PaymentDeclined");
         return;
     }
-    StorePurchase purchase{id, SignReceipt(signingKey, id, NewPurchaseId())};
+    // The store's side completes the purchase and signs its receipt.
+    Web* web = CreateWeb(world_);
+    inFlight_ = true;
+    web->Post(
+        purchaseUrl, {{"productId", id}, {"account", account_}},
+        [this, id, alive = std::weak_ptr<bool>(alive_)](const std::string& body, bool failed) {
+            if (auto a = alive.lock(); a && *a) Complete(id, body, failed);
+        });
+}
+
+void SandboxStore::Complete(const std::string& productId, const std::string& body, bool failed) {
+    inFlight_ = false;
+    const StoreProduct* product = FindProduct(productId);
+    if (!product || !listener_) return;
+    StorePurchase purchase{productId, "", ""};
+    if (!failed) {
+        const auto reply = nlohmann::json::parse(body, nullptr, false);
+        auto text = [&reply](const char* key) {
+            return reply.is_object() && reply.contains(key) && reply[key].is_string()
+                       ? reply[key].get<std::string>()
+                       : std::string();
+        };
+        if (!text("receipt").empty() && !text("purchaseId").empty()) {
+            purchase.receipt = reply["receipt"].get<std::string>();
+            purchase.transactionId = reply["purchaseId"].get<std::string>();
+        }
+    }
+    if (purchase.receipt.empty()) {
+        engine::log::Error("sandbox store: the store service did not complete the purchase: {}",
+                           failed ? body : "no receipt in its answer");
+        listener_->OnPurchaseFailed(*product, "PurchasingUnavailable");
+        return;
+    }
     if (listener_->ProcessPurchase(purchase) == PurchaseProcessingResult::Complete)
-        engine::log::Info("sandbox store: purchase of {} consumed", id);
+        ConfirmPendingPurchase(productId, purchase.transactionId);
+    else
+        engine::log::Info("sandbox store: purchase {} of {} pending", purchase.transactionId,
+                          productId);
+}
+
+void SandboxStore::ConfirmPendingPurchase(const std::string& productId,
+                                          const std::string& transactionId) {
+    engine::log::Info("sandbox store: purchase {} of {} consumed", transactionId, productId);
 }
 
 std::unique_ptr<StoreService> MakeStoreService() {

@@ -1,12 +1,12 @@
 #pragma once
 
 // The desktop sandbox of the app store. It sells "ludo_coinpack_1" at a price shown in the local
-// currency, asks for confirmation in its dialog "SandboxStore" (buttons "StoreBuy" and
-// "StoreCancel") and hands each purchase a receipt "<productId>.<purchaseId>.<hex HMAC-SHA256>",
-// signed over "<productId>.<purchaseId>" with the sandbox store's signing key, which the game
-// server checks before it credits coins. The key comes from the environment (LUDO_STORE_KEY) and
-// defaults to the sandbox's published test key. LUDO_SANDBOX_STORE_FAIL=init or =purchase makes
-// the initialisation or every purchase fail.
+// currency and asks for confirmation in its dialog "SandboxStore" (buttons "StoreBuy" and
+// "StoreCancel"). Like a real store, it completes the purchase on the store's side: the sandbox
+// store service of the reference server ("/sandbox/store/purchase" on its configuration port)
+// signs the receipt, which the game server checks with the store's public key. The client holds
+// no key. LUDO_SANDBOX_STORE_FAIL=init or =purchase makes the initialisation or every purchase
+// fail.
 
 #include <map>
 #include <memory>
@@ -23,8 +23,6 @@ namespace client {
 
 class SandboxStore : public StoreService {
   public:
-    static constexpr const char* kDefaultSigningKey = "sandbox-store-signing-key";
-
     explicit SandboxStore(engine::World& world);
     ~SandboxStore() override;
 
@@ -33,17 +31,18 @@ class SandboxStore : public StoreService {
     void Initialize(const std::vector<std::pair<std::string, ProductType>>& products,
                     StoreListener* listener) override;
     const StoreProduct* FindProduct(const std::string& id) const override;
-    void InitiatePurchase(const std::string& productId) override;
+    void InitiatePurchase(const std::string& productId, const std::string& accountId) override;
+    void ConfirmPendingPurchase(const std::string& productId,
+                                const std::string& transactionId) override;
 
-    // The receipt of a purchase, as the store signs it.
-    static std::string SignReceipt(const std::string& key, const std::string& productId,
-                                   const std::string& purchaseId);
     // A price in the currency and number style of `locale` ("en_IN": "₹79.00").
     static std::string LocalPrice(double amount, const char* currency, const char* locale);
 
     bool failInit = false;
     bool failPurchases = false;
-    std::string signingKey;
+    // The store service's purchase address (tests point it elsewhere).
+    std::string purchaseUrl;
+    bool purchaseInFlight() const { return inFlight_; }
 
   private:
     struct Offer {
@@ -52,6 +51,7 @@ class SandboxStore : public StoreService {
     };
     void ShowDialog(const StoreProduct& product);
     void Answer(bool buy);
+    void Complete(const std::string& productId, const std::string& body, bool failed);
     engine::Node& Layer();
 
     engine::World& world_;
@@ -60,6 +60,8 @@ class SandboxStore : public StoreService {
     std::map<std::string, StoreProduct> products_;
     StoreListener* listener_ = nullptr;
     std::string pendingProduct_;
+    std::string account_;
+    bool inFlight_ = false;
     engine::Node* dialog_ = nullptr;
 };
 

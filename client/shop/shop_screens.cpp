@@ -4,6 +4,7 @@
 
 #include "client/services/firebase_info.h"
 #include "client/shop/ads.h"
+#include "client/shop/coin_credits.h"
 #include "client/shop/iap_manager.h"
 #include "client/shop/purchase_controller.h"
 #include "client/shop/shop_cell.h"
@@ -56,6 +57,7 @@ engine::Node* Dim(engine::Node* parent, const char* name) {
 void CreateShopServices(engine::World& world) {
     engine::Node& keep = world.persistentRoot();
     keep.AddChild("FirebaseInfo")->AddComponent<FirebaseInfo>();
+    keep.AddChild("CoinCredits")->AddComponent<CoinCredits>();
     keep.AddChild("IAPManager")->AddComponent<IAPManager>();
     keep.AddChild("Ads")->AddComponent<Ads>();
 }

@@ -22,9 +22,12 @@ struct StoreProduct {
 
 struct StorePurchase {
     std::string productId;
-    std::string receipt;
+    std::string receipt;        // signed by the store; the game server checks it
+    std::string transactionId;  // the store's id of this purchase
 };
 
+// Complete: the store finishes (consumes) the purchase now. Pending: it stays open until
+// ConfirmPendingPurchase, and the store hands it over again until then.
 enum class PurchaseProcessingResult { Complete, Pending };
 
 class StoreListener {
@@ -46,7 +49,11 @@ class StoreService {
                             StoreListener* listener) = 0;
     // Known once initialised; null for an id the store does not sell.
     virtual const StoreProduct* FindProduct(const std::string& id) const = 0;
-    virtual void InitiatePurchase(const std::string& productId) = 0;
+    // `accountId` ties the purchase to the buyer's account (the store's obfuscated account id).
+    virtual void InitiatePurchase(const std::string& productId, const std::string& accountId) = 0;
+    // Finishes (consumes) a purchase left pending.
+    virtual void ConfirmPendingPurchase(const std::string& productId,
+                                        const std::string& transactionId) = 0;
 };
 
 // The store of this build (the desktop sandbox here).

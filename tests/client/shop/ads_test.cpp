@@ -34,6 +34,7 @@ class AdsTest : public ::testing::Test {
         sandbox = service.get();
         sandbox->loadSeconds = 0.2;
         sandbox->failLoads = failLoads;
+        sandbox->rewardUrl = network.RewardUrl();
         ads = world.persistentRoot().AddChild("Ads")->AddComponent<Ads>(std::move(service));
     }
     engine::Node* Advert() { return world.FindNode("SandboxAd"); }
@@ -42,6 +43,7 @@ class AdsTest : public ::testing::Test {
         return close && close->GetComponent<engine::Button>()->Click();
     }
 
+    FakeSandbox network;
     SettingsFile settings;
     engine::World world;
     StubCloud* stub = nullptr;
@@ -104,14 +106,20 @@ TEST_F(AdsTest, InterstitialWaitsForTheFirstAdTimeAndTheIntervalSinceTheLastClos
 TEST_F(AdsTest, RewardedAdvertPaysOnlyWhenWatchedToTheEnd) {
     StartAds();
     StepFor(world, 0.5);
-    int rewards = 0, loads = 0;
-    Ads::AddOnRVRewarded([&] { ++rewards; });
+    std::vector<std::string> rewards;
+    int loads = 0;
+    Ads::AddOnRVRewarded([&](const std::string& token) { rewards.push_back(token); });
     Ads::AddOnRVLoaded([&] { ++loads; });
 
     Ads::ShowRV(AdPlacement::addCoins);
     ASSERT_NE(Advert(), nullptr);
-    StepFor(world, 5.1);
-    EXPECT_EQ(rewards, 1);
+    StepFor(world, 4.9);
+    EXPECT_EQ(network.http().Count(), 0) << "no reward before the countdown's end";
+    StepFor(world, 0.2);
+    // The network signs the reward; the token comes with it.
+    ASSERT_TRUE(StepUntil(world, [&] { return !rewards.empty(); }));
+    EXPECT_EQ(rewards, std::vector<std::string>{"T-1"});
+    EXPECT_EQ(network.http().Requests()[0].body, "account=&unit=sandbox-rewarded-addCoins");
     EXPECT_TRUE(TapClose());
     StepFor(world, 0.3);
     EXPECT_EQ(loads, 1) << "the placement is loaded again after the reward";
@@ -122,13 +130,28 @@ TEST_F(AdsTest, RewardedAdvertPaysOnlyWhenWatchedToTheEnd) {
     StepFor(world, 2);
     EXPECT_TRUE(TapClose());
     StepFor(world, 10);
-    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(rewards.size(), 1u);
     EXPECT_EQ(loads, 2);
     EXPECT_TRUE(Ads::isRVLoaded(AdPlacement::addCoins));
     Ads::ShowRV(AdPlacement::addCoins);
     ASSERT_NE(Advert(), nullptr);
     StepFor(world, 5.1);
-    EXPECT_EQ(rewards, 2);
+    ASSERT_TRUE(StepUntil(world, [&] { return rewards.size() == 2; }));
+    EXPECT_EQ(rewards[1], "T-2");
+
+    // The network cannot confirm the reward: nothing is paid, the advert says so.
+    EXPECT_TRUE(TapClose());
+    StepFor(world, 0.3);
+    network.down = true;
+    uint64_t since = engine::log::NextSeq();
+    Ads::ShowRV(AdPlacement::addCoins);
+    StepFor(world, 5.1);
+    ASSERT_TRUE(StepUntil(world, [&] {
+        return engine::log::Contains(engine::log::Level::Error, "no reward token", since);
+    }));
+    EXPECT_EQ(rewards.size(), 2u);
+    EXPECT_EQ(world.FindNode("AdCountdown")->GetComponent<engine::Text>()->text,
+              "The reward could not be confirmed.");
 }
 
 TEST_F(AdsTest, PlacementErrorsAndFailedLoadsOnlyLog) {

@@ -1,8 +1,11 @@
-// The store wrapper on the desktop sandbox store: start-up, the three purchase failures, the
-// confirm dialog and the signed receipt the game server checks.
+// The store wrapper on the desktop sandbox store: start-up, the purchase failures, the confirm
+// dialog, the receipt the store's side signs, and a purchase left pending until the game server
+// has credited it.
 
 #include <gtest/gtest.h>
 
+#include "client/core/k.h"
+#include "client/shop/coin_credits.h"
 #include "client/shop/iap_manager.h"
 #include "client/shop/sandbox_store.h"
 #include "engine/node.h"
@@ -19,10 +22,12 @@ class IapTest : public ::testing::Test {
     void SetUp() override { engine::log::SetConsole(false); }
 
     void StartStore(bool failInit = false, bool failPurchases = false) {
+        world.persistentRoot().AddChild("CoinCredits")->AddComponent<CoinCredits>();
         auto store = std::make_unique<SandboxStore>(world);
         store->failInit = failInit;
         store->failPurchases = failPurchases;
-        store->signingKey = "test-key";
+        store->purchaseUrl = sandbox.PurchaseUrl();
+        sandboxStore = store.get();
         iap = world.persistentRoot()
                   .AddChild("IAPManager")
                   ->AddComponent<IAPManager>(std::move(store));
@@ -32,13 +37,21 @@ class IapTest : public ::testing::Test {
         engine::Node* n = world.FindNode(name);
         return n && n->GetComponent<engine::Button>()->Click();
     }
+    // Buys through the dialog and waits for the store's side to answer.
+    void BuyOne() {
+        IAPManager::BuyProduct("ludo_coinpack_1");
+        ASSERT_TRUE(Tap("StoreBuy"));
+        ASSERT_TRUE(StepUntil(world, [&] { return !sandboxStore->purchaseInFlight(); }));
+    }
 
+    FakeSandbox sandbox;
     SettingsFile settings;
     engine::World world;
+    SandboxStore* sandboxStore = nullptr;
     IAPManager* iap = nullptr;
 };
 
-TEST_F(IapTest, APurchaseCallsEachListenerOnceWithTheProductAndASignedReceipt) {
+TEST_F(IapTest, APurchaseGetsTheStoresReceiptAndStaysPendingUntilConfirmed) {
     EXPECT_EQ(IAPManager::GetProductLocalPrice("ludo_coinpack_1"), "0");
     uint64_t since = engine::log::NextSeq();
     StartStore();
@@ -59,65 +72,62 @@ TEST_F(IapTest, APurchaseCallsEachListenerOnceWithTheProductAndASignedReceipt) {
     EXPECT_TRUE(Tap("StoreBuy"));
     world.Step(kFrame);
     EXPECT_EQ(world.FindNode("SandboxStore"), nullptr);
-    ASSERT_EQ(a.size(), 1u);
+    ASSERT_TRUE(StepUntil(world, [&] { return !a.empty(); }));
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(a[0], b[0]);
-    EXPECT_EQ(a[0].first, "ludo_coinpack_1");
+    EXPECT_EQ(a[0], std::make_pair(std::string("ludo_coinpack_1"), std::string("R-1")));
+    EXPECT_EQ(sandbox.http().Requests()[0].body, "account=&productId=ludo_coinpack_1");
     EXPECT_TRUE(engine::log::Contains("purchased: ludo_coinpack_1", since));
+
+    // Pending, stored, and not finished in the store until the server's credit is confirmed.
     EXPECT_TRUE(
-        engine::log::Contains("sandbox store: purchase of ludo_coinpack_1 consumed", since));
+        engine::log::Contains("sandbox store: purchase SBX-1 of ludo_coinpack_1 pending", since));
+    EXPECT_FALSE(engine::log::Contains("consumed", since));
+    EXPECT_NE(settings->GetString(K::Prefs::PENDING_PURCHASES).find("SBX-1"), std::string::npos);
+    IAPManager::ConfirmPendingPurchase("ludo_coinpack_1", "SBX-1");
+    EXPECT_TRUE(
+        engine::log::Contains("sandbox store: purchase SBX-1 of ludo_coinpack_1 consumed", since));
 
-    // "<product>.<purchase>.<hex HMAC-SHA256 over product.purchase>"
-    const std::string& receipt = a[0].second;
-    const size_t dot1 = receipt.find('.'), dot2 = receipt.find('.', dot1 + 1);
-    ASSERT_NE(dot2, std::string::npos);
-    const std::string purchaseId = receipt.substr(dot1 + 1, dot2 - dot1 - 1);
-    EXPECT_EQ(receipt, SandboxStore::SignReceipt("test-key", "ludo_coinpack_1", purchaseId));
-    EXPECT_EQ(receipt.size() - dot2 - 1, 64u);
-
-    // A second purchase gets its own purchase id; a removed listener hears nothing.
+    // A second purchase gets its own receipt; a removed listener hears nothing.
     IAPManager::RemoveOnItemPurchaseListener(removed);
-    IAPManager::BuyProduct("ludo_coinpack_1");
-    EXPECT_TRUE(Tap("StoreBuy"));
+    BuyOne();
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(b.size(), 1u);
-    EXPECT_NE(a[1].second, a[0].second);
-}
-
-// The known HMAC of the server's receipt format, so both sides agree byte for byte.
-TEST(SandboxReceipt, MatchesTheServersSignature) {
-    // echo -n "ludo_coinpack_1.P1" | openssl dgst -sha256 -hmac sandbox-store-signing-key
-    EXPECT_EQ(SandboxStore::SignReceipt("sandbox-store-signing-key", "ludo_coinpack_1", "P1"),
-              "ludo_coinpack_1.P1."
-              "122705137728122eaf8aac55b68a2a77d9a5fc065aa91ceb5c79bf47c8a61a2b");
+    EXPECT_EQ(a[1].second, "R-2");
+    EXPECT_EQ(CoinCredits::Inst->pending().size(), 2u);
 }
 
 TEST_F(IapTest, FailuresOnlyLogAndTellNoListener) {
     int heard = 0;
     struct Case {
         const char* name;
-        bool failInit, failPurchase;
+        bool failInit, failPurchase, storeDown;
         std::string product;
         const char* tap;
         const char* log;
     } cases[] = {
-        {"not initialised", true, false, "ludo_coinpack_1", nullptr,
+        {"not initialised", true, false, false, "ludo_coinpack_1", nullptr,
          "BuyProductID FAIL. Not initialized."},
-        {"unknown product", false, false, "ludo_coinpack_9", nullptr,
+        {"unknown product", false, false, false, "ludo_coinpack_9", nullptr,
          "BuyProductID: FAIL. Not purchasing product, either is not found or is not available "
          "for purchase"},
-        {"cancelled", false, false, "ludo_coinpack_1", "StoreCancel",
+        {"cancelled", false, false, false, "ludo_coinpack_1", "StoreCancel",
          "OnPurchaseFailed: FAIL. Product: 'ludo_coinpack_1', PurchaseFailureReason: "
          "UserCancelled"},
-        {"declined", false, true, "ludo_coinpack_1", "StoreBuy",
+        {"declined", false, true, false, "ludo_coinpack_1", "StoreBuy",
          "OnPurchaseFailed: FAIL. Product: 'ludo_coinpack_1', PurchaseFailureReason: "
          "PaymentDeclined"},
+        {"store's side down", false, false, true, "ludo_coinpack_1", "StoreBuy",
+         "OnPurchaseFailed: FAIL. Product: 'ludo_coinpack_1', PurchaseFailureReason: "
+         "PurchasingUnavailable"},
     };
     for (const auto& c : cases) {
         engine::World w;
+        sandbox.down = c.storeDown;
         auto store = std::make_unique<SandboxStore>(w);
         store->failInit = c.failInit;
         store->failPurchases = c.failPurchase;
+        store->purchaseUrl = sandbox.PurchaseUrl();
         uint64_t since = engine::log::NextSeq();
         w.persistentRoot().AddChild("IAPManager")->AddComponent<IAPManager>(std::move(store));
         StepFor(w, 0.1);
@@ -133,7 +143,7 @@ TEST_F(IapTest, FailuresOnlyLogAndTellNoListener) {
             ASSERT_NE(n, nullptr) << c.name;
             EXPECT_TRUE(n->GetComponent<engine::Button>()->Click());
         }
-        EXPECT_TRUE(engine::log::Contains(c.log, since)) << c.name;
+        EXPECT_TRUE(StepUntil(w, [&] { return engine::log::Contains(c.log, since); })) << c.name;
         w.Step(kFrame);
         EXPECT_EQ(w.FindNode("SandboxStore"), nullptr) << c.name;
     }
@@ -147,7 +157,8 @@ TEST_F(IapTest, ASecondCopyDestroysItself) {
         ->AddComponent<IAPManager>(std::make_unique<SandboxStore>(world));
     world.Step(kFrame);
     EXPECT_EQ(IAPManager::instance, iap);
-    EXPECT_EQ(world.persistentRoot().ChildCount(), 2u);  // the first and the store's layer
+    // The credits, the first store wrapper and the store's layer.
+    EXPECT_EQ(world.persistentRoot().ChildCount(), 3u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The buy-coins popup: the offers from "shop_coin_config", the count of watched adverts across
-// runs, the credits it asks the server for, and its opening and closing.
+// The buy-coins popup: the offers from "shop_coin_config", the adverts kept toward a credit across
+// runs, the credits it asks the server for (with their proofs), and its opening and closing.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "client/net/socket_event_manager.h"
 #include "client/services/firebase_info.h"
 #include "client/shop/ads.h"
+#include "client/shop/coin_credits.h"
 #include "client/shop/iap_manager.h"
 #include "client/shop/purchase_controller.h"
 #include "client/shop/sandbox_ad_service.h"
@@ -23,15 +24,18 @@ using namespace shoptest;
 
 namespace {
 
-const char* kAdsCredit = R"(Send : </color>{"en":"COINSUPDATE","data":{"type":"ads"}})";
+const char* kAdsCredit =
+    R"(Send : </color>{"en":"COINSUPDATE","data":{"type":"ads","tokens":"***"}})";
 
 class PurchaseTest : public ::testing::Test {
   protected:
     void SetUp() override { engine::log::SetConsole(false); }
 
-    // The services, then the popup on a lobby screen.
-    void Start(int storedCount, const std::string& offers = "") {
-        settings->SetInt(K::Prefs::COINS_RV_COUNT, storedCount);
+    // The services, then the popup on a lobby screen. `kept`: reward tokens of earlier runs.
+    void Start(int kept, const std::string& offers = "") {
+        nlohmann::json tokens = nlohmann::json::array();
+        for (int i = 0; i < kept; ++i) tokens.push_back("old-" + std::to_string(i));
+        settings->SetString(K::Prefs::RV_TOKENS, tokens.dump());
         CreateGlobalState(world);
         CreateSocketEventManager(world);
         // Unconnected: a request is logged on the traffic line and goes nowhere.
@@ -40,13 +44,15 @@ class PurchaseTest : public ::testing::Test {
         if (!offers.empty()) cloud->active[K::RemoteConfig::shop_coin_config] = offers;
         engine::Node& keep = world.persistentRoot();
         keep.AddChild("FirebaseInfo")->AddComponent<FirebaseInfo>(std::move(cloud));
+        keep.AddChild("CoinCredits")->AddComponent<CoinCredits>();
         auto store = std::make_unique<SandboxStore>(world);
-        store->signingKey = "k";
+        store->purchaseUrl = sandboxServer.PurchaseUrl();
         keep.AddChild("IAPManager")->AddComponent<IAPManager>(std::move(store));
         auto ads = std::make_unique<SandboxAdService>(world);
         sandbox = ads.get();
         sandbox->loadSeconds = 0.1;
         sandbox->rewardSeconds = 1;
+        sandbox->rewardUrl = sandboxServer.RewardUrl();
         keep.AddChild("Ads")->AddComponent<Ads>(std::move(ads));
         StepFor(world, 0.3);
 
@@ -63,10 +69,16 @@ class PurchaseTest : public ::testing::Test {
     }
     // Watches one rewarded advert to its end from the popup's button.
     void WatchOne() {
+        const size_t before = sandboxServer.http().Count();
         ASSERT_TRUE(Tap("coinsByAdButton"));
         StepFor(world, 1.1);
         ASSERT_TRUE(Tap("AdClose"));
+        ASSERT_TRUE(StepUntil(world, [&] { return sandboxServer.http().Count() > int(before); }));
         StepFor(world, 0.2);
+    }
+    void Answer(const nlohmann::json& data) {
+        CoinCredits::Inst->OnAnswer(data);
+        world.Step(kFrame);
     }
     int Credits(const char* line, uint64_t since) {
         int n = 0;
@@ -74,6 +86,7 @@ class PurchaseTest : public ::testing::Test {
         return n;
     }
 
+    FakeSandbox sandboxServer;
     SettingsFile settings;
     engine::World world;
     SandboxAdService* sandbox = nullptr;
@@ -90,63 +103,64 @@ TEST_F(PurchaseTest, OffersComeFromTheRemoteValueAndTheStore) {
     EXPECT_TRUE(popup->coinsByAdButton->interactable);
 }
 
-TEST_F(PurchaseTest, TheFourthAdvertCreditsOnceClosesThePopupAndStartsAgainAtZero) {
+TEST_F(PurchaseTest, TheFourthAdvertAsksForOneCreditAndTheCountStartsAgainWhenItIsPaid) {
     Start(3);
     popup->OpenRewardScreen();
     StepFor(world, 0.5);
     uint64_t since = engine::log::NextSeq();
     WatchOne();
     EXPECT_EQ(Credits(kAdsCredit, since), 1);
-    EXPECT_EQ(settings->GetInt(K::Prefs::COINS_RV_COUNT), 0);
-    EXPECT_EQ(Text("coinsByAdButtonText"), "0/4");
+    EXPECT_EQ(CoinCredits::Inst->rewardTokens(),
+              (std::vector<std::string>{"old-0", "old-1", "old-2", "T-1"}))
+        << "kept until the server has paid them";
     StepFor(world, 0.5);
     EXPECT_EQ(popup->buyCoinsPopup->scale.x, 0);
     EXPECT_EQ(popup->buyCoinsPopupBG->scale.x, 0);
+
+    Answer({{"type", "ads"}, {"status", "credited"}, {"coins", 6000}});
+    EXPECT_TRUE(CoinCredits::Inst->rewardTokens().empty());
+    EXPECT_EQ(settings->GetInt(K::Prefs::COINS_RV_COUNT), 0);
+    EXPECT_EQ(Text("coinsByAdButtonText"), "0/4");
 
     // The next ones count toward the next credit, across runs.
     popup->OpenRewardScreen();
     StepFor(world, 0.5);
     WatchOne();
     EXPECT_EQ(Credits(kAdsCredit, since), 1);
-    EXPECT_EQ(settings->GetInt(K::Prefs::COINS_RV_COUNT), 1);
+    EXPECT_EQ(settings->GetString(K::Prefs::RV_TOKENS), R"(["T-2"])");
     EXPECT_EQ(Text("coinsByAdButtonText"), "1/4");
 }
 
-TEST_F(PurchaseTest, AStoredCountAboveALoweredRequirementCreditsOnTheNextAdvert) {
+TEST_F(PurchaseTest, KeptAdvertsAboveALoweredRequirementAskForTheCreditAtOnce) {
+    uint64_t since = engine::log::NextSeq();
     Start(5, R"([{"coins":"100","priceType":"ads","price":"2"},)"
              R"({"coins":"900","priceType":"iap","price":"ludo_coinpack_1"}])");
+    EXPECT_EQ(Credits(R"("type":"ads")", since), 1);
     EXPECT_EQ(Text("coinsByAdButtonText"), "5/2");
-    popup->OpenRewardScreen();
-    StepFor(world, 0.5);
-    uint64_t since = engine::log::NextSeq();
-    WatchOne();
-    EXPECT_EQ(Credits(kAdsCredit, since), 1);
-    EXPECT_EQ(Text("coinsByAdButtonText"), "0/2");
+    Answer({{"type", "ads"}, {"status", "credited"}, {"coins", 100}});
+    EXPECT_EQ(Text("coinsByAdButtonText"), "3/2");
+    EXPECT_EQ(Credits(R"("type":"ads")", since), 1) << "the next credit waits for the next advert";
 }
 
-TEST_F(PurchaseTest, TheStorePurchaseCreditsWithItsReceiptAndOtherProductsSendNothing) {
+TEST_F(PurchaseTest, TheStorePurchaseAsksForItsCreditWithItsReceipt) {
     Start(0);
     popup->OpenRewardScreen();
     StepFor(world, 0.5);
     uint64_t since = engine::log::NextSeq();
     ASSERT_TRUE(Tap("coinsByIAPButton"));
     ASSERT_TRUE(Tap("StoreBuy"));
+    ASSERT_TRUE(StepUntil(world, [&] { return Credits("COINSUPDATE", since) > 0; }));
     std::string sent;
     for (const auto& l : engine::log::Since(since))
         if (l.text.find("COINSUPDATE") != std::string::npos) sent = l.text;
-    // The receipt travels with the request (its signature is checked in SandboxReceipt); the
-    // traffic log shows it masked.
-    EXPECT_NE(sent.find(R"({"en":"COINSUPDATE","data":{"type":"iap","receipt":"***"}})"),
-              std::string::npos)
+    // The receipt travels with the request, shown masked in the traffic log.
+    EXPECT_NE(
+        sent.find(
+            R"({"en":"COINSUPDATE","data":{"type":"iap","receipt":"***","purchaseId":"SBX-1"}})"),
+        std::string::npos)
         << sent;
-    EXPECT_EQ(sent.find("ludo_coinpack_1."), std::string::npos) << sent;
     StepFor(world, 0.5);
     EXPECT_EQ(popup->buyCoinsPopup->scale.x, 0);
-
-    // A purchase of another product, announced by the store, asks for nothing.
-    since = engine::log::NextSeq();
-    IAPManager::instance->ProcessPurchase({"ludo_other", "x.y.z"});
-    EXPECT_EQ(Credits("COINSUPDATE", since), 0);
 }
 
 TEST_F(PurchaseTest, ClosingWhileOpeningEndsHidden) {
@@ -165,7 +179,6 @@ TEST_F(PurchaseTest, ClosingWhileOpeningEndsHidden) {
 }
 
 TEST_F(PurchaseTest, WithoutAFetchTheOffersStayEmpty) {
-    settings->SetInt(K::Prefs::COINS_RV_COUNT, 0);
     auto cloud = std::make_unique<StubCloud>();
     cloud->fetchSucceeds = false;
     world.persistentRoot().AddChild("FirebaseInfo")->AddComponent<FirebaseInfo>(std::move(cloud));

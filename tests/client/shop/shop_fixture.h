@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "client/services/cloud_platform.h"
+#include "common/local_http_server.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/world.h"
@@ -107,6 +109,38 @@ class StubCloud : public client::CloudPlatform {
     std::map<std::string, std::string> defaults_;
     std::vector<std::function<void()>> later_;
     client::FetchInfo last_;
+};
+
+// The sandbox store and advertising network of the reference server, as far as the client sees
+// them: a purchase answers a numbered receipt, a reward a numbered token; `down` answers 503.
+class FakeSandbox {
+  public:
+    FakeSandbox()
+        : http_([this](const testing_http::Request& r) {
+              testing_http::Response res;
+              res.contentType = "application/json";
+              if (down) {
+                  res.status = 503;
+                  res.body = R"({"error":"down"})";
+              } else if (r.path == "/sandbox/store/purchase") {
+                  const std::string n = std::to_string(++purchases_);
+                  res.body = R"({"productId":"ludo_coinpack_1","purchaseId":"SBX-)" + n +
+                             R"(","receipt":"R-)" + n + R"("})";
+              } else if (r.path == "/sandbox/ads/reward") {
+                  res.body = R"({"token":"T-)" + std::to_string(++rewards_) + R"("})";
+              } else {
+                  res.status = 404;
+              }
+              return res;
+          }) {}
+    std::string PurchaseUrl() const { return http_.Url("/sandbox/store/purchase"); }
+    std::string RewardUrl() const { return http_.Url("/sandbox/ads/reward"); }
+    testing_http::Server& http() { return http_; }
+    std::atomic<bool> down{false};
+
+  private:
+    std::atomic<int> purchases_{0}, rewards_{0};
+    testing_http::Server http_;
 };
 
 }  // namespace shoptest
