@@ -34,7 +34,7 @@ async function buy(s, account, productId = 'ludo_coinpack_1') {
   return body;
 }
 
-async function rewardTokens(s, account, n, unit = 'sandbox-rewarded') {
+async function rewardTokens(s, account, n, unit = 'sandbox-rewarded-addCoins') {
   const out = [];
   for (let i = 0; i < n; i++) out.push((await post(s, '/sandbox/ads/reward', { unit, account })).body.token);
   return out;
@@ -124,14 +124,14 @@ test('advert credits need the required number of fresh reward tokens of this use
   const other = await another(t, s);
   const tokens = await rewardTokens(s, c.user._id, 4);
   const theirs = await rewardTokens(s, other.user._id, 1);
-  const wrongUnit = await rewardTokens(s, c.user._id, 1, 'sandbox-interstitial');
+  const wrongUnit = await rewardTokens(s, c.user._id, 1, 'sandbox-interstitial-gameComplete');
   const refusals = [
     ['no tokens', undefined, []],
     ['too few', tokens.slice(0, 3), []],
     ['another user\'s', [...tokens.slice(0, 3), theirs[0]], [3]],
     ['another unit\'s', [wrongUnit[0], ...tokens.slice(1)], [0]],
     ['one twice', [tokens[0], tokens[1], tokens[2], tokens[0]], [3]],
-    ['forged', [...tokens.slice(0, 3), signPayload(generateKeyPairSync('ed25519').privateKey, { kind: 'reward', unit: 'sandbox-rewarded', account: c.user._id, rewardId: 'RWD-x' })], [3]],
+    ['forged', [...tokens.slice(0, 3), signPayload(generateKeyPairSync('ed25519').privateKey, { kind: 'reward', unit: 'sandbox-rewarded-addCoins', account: c.user._id, rewardId: 'RWD-x' })], [3]],
   ];
   for (const [what, sent, bad] of refusals) {
     const ans = await credit(c, { type: 'ads', tokens: sent });
@@ -181,5 +181,5 @@ test('the sandbox store sells only the coin product', async (t) => {
   const { s } = await shopper(t);
   assert.equal((await post(s, '/sandbox/store/purchase', { productId: 'free_coins', account: 'u' })).status, 404);
   assert.equal((await fetch(`${s.base}/sandbox/store/purchase`)).status, 405);
-  assert.equal((await post(s, '/sandbox/ads/reward', { unit: 'sandbox-rewarded', account: '' })).status, 400);
+  assert.equal((await post(s, '/sandbox/ads/reward', { unit: 'sandbox-rewarded-addCoins', account: '' })).status, 400);
 });

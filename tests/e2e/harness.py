@@ -228,6 +228,15 @@ class Client:
         self.stop()
         self.start()
 
+    def kill(self):
+        """Kills the client at once, with no chance to save or close anything; start() brings it
+        back on the same data folder."""
+        if self.sock:
+            self.sock.close()
+            self.sock = None
+        self.proc.kill()
+        self.proc.wait()
+
     # --- the automation protocol
 
     def request(self, op, **fields):

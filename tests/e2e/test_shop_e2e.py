@@ -1,5 +1,6 @@
 """A player without coins tops up and spends: the server's "ERROR" opens the buy-coins popup, four
-rewarded sandbox adverts watched to their end earn the advert credit, the sandbox store sells the
+rewarded sandbox adverts watched to their end earn the advert credit once (one closed early counts
+for nothing, and the next can still be watched), the sandbox store sells the
 coin pack (the server checks its receipt), the power shop sells a pack of dice powers, and the
 player rolls with one of those powers at a table; after the game an interstitial shows."""
 
@@ -79,7 +80,21 @@ def main():
                     want = f"{watched}/4"
                     c.wait(lambda c: node(c, "coinsByAdButtonText").get("text") == want,
                            what=f"the caption {want}")
+                if watched == 1:
+                    # Closed before its end: nothing counts, and the next advert can be watched.
+                    c.wait(lambda c: node(c, "coinsByAdButton").get("enabled"),
+                           what="a rewarded advert to load")
+                    c.tap("coinsByAdButton")
+                    c.wait(lambda c: shown(c, "SandboxAd"), what="the rewarded advert")
+                    c.step(2 * 60)
+                    c.tap("AdClose")
+                    c.step(60)
+                    if node(c, "coinsByAdButtonText").get("text") != "1/4":
+                        raise E2EError("an advert closed early counted")
             c.wait(lambda c: chips(c) == ADS_COINS, what="the advert credit")
+            c.step(120)
+            if chips(c) != ADS_COINS or user(server, uid)["coins"] != ADS_COINS:
+                raise E2EError("the advert credit was paid more than once")
             c.wait(lambda c: "5" in node(c, "userChips").get("text", ""), what="the lobby balance")
             c.wait(lambda c: not shown(c, "buyCoinsPopup"), what="the popup to close")
 
