@@ -1,12 +1,12 @@
 #include "client/shop/sandbox_endpoint.h"
 
-#include "client/app/options.h"
+#include "client/core/startup_settings.h"
 
 namespace client {
 
 std::string SandboxServiceUrl(const std::string& path) {
-    const Options& o = CurrentOptions();
-    return "http://" + o.host + ":" + std::to_string(o.configPort) + path;
+    const StartupSettings& s = CurrentStartupSettings();
+    return "http://" + s.host + ":" + std::to_string(s.configPort) + path;
 }
 
 }  // namespace client
