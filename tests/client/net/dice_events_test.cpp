@@ -25,8 +25,16 @@ class DiceCheck : public TableEventsTest {
     // A two-seat game of the vectors' table (own seat 0 against seat 2) with `rolls` rolls, seen
     // through "GTI", "TAD", "UTS" and "RC"; returns the "WD" an honest server sends after it.
     Json PlayGame(int rolls) {
+        Start();
+        for (int n = 0; n < rolls; ++n) Roll(n, true);
+        return Result();
+    }
+
+    // The game request with the own seed, the table's first message and its snapshot.
+    void Start() {
         const Json& v = Vectors();
         table_ = v["tableId"];
+        log_ = Json::array();
         const std::string ownSeed = v["seeds"][0];
         gs->diceLedger.drawSeed = [ownSeed] { return ownSeed; };
         const Json request = sem->PLAY_GAME(2, 100);
@@ -45,35 +53,47 @@ class DiceCheck : public TableEventsTest {
         Json tad = Snapshot("normal", Json::array({Player(0), Json::object(), Player(2)}));
         tad["_id"] = table_;
         tad["maxSeat"] = "2";
-        tad["diceCommit"] = v["commitment"];
-        tad["diceSeeds"] = Json::array({v["seeds"][0], "", v["seeds"][2], ""});
+        AddDiceKeys(tad);
         Event("TAD", tad);
         Step(2);
+    }
+
+    static void AddDiceKeys(Json& snapshot) {
+        const Json& v = Vectors();
+        snapshot["diceCommit"] = v["commitment"];
+        snapshot["diceSeeds"] = Json::array({v["seeds"][0], "", v["seeds"][2], ""});
+    }
+
+    // Roll n of the game (seats 0 and 2 in turn), its turn start and "RC" sent when `seen`.
+    int Roll(int n, bool seen) {
+        const Json& v = Vectors();
         std::array<std::vector<uint8_t>, 4> seeds;
         seeds[0] = *dice_proof::FromHex(v["seeds"][0]);
         seeds[2] = *dice_proof::FromHex(v["seeds"][2]);
-        const auto secret = *dice_proof::FromHex(v["secret"]);
-        Json log = Json::array();
-        int last = 1;
-        for (int n = 0; n < rolls; ++n) {
-            const int seat = n % 2 ? 2 : 0;
-            const int value = *dice_proof::DeriveRoll(secret, table_, seeds, uint32_t(n), "normal");
+        const int seat = n % 2 ? 2 : 0;
+        const int value = *dice_proof::DeriveRoll(*dice_proof::FromHex(v["secret"]), table_, seeds,
+                                                  uint32_t(n), "normal");
+        if (seen) {
             Json uts = Turn(seat,
                             Json::array({Seat(0, {1, 1, 1, 1}), Json::object(),
                                          Seat(2, {1, 1, 1, 1}), Json::object()}),
-                            last);
+                            n ? log_.back()["diceValue"].get<int>() : 1);
             uts["rn"] = n - 1;
             Event("UTS", uts);
             Step(2);
             Event("RC", Json{{"si", seat}, {"ak_si", seat}, {"diceValue", value}, {"rn", n}});
             StepSeconds(0.5);
-            log.push_back(Json{{"n", n},
-                               {"si", seat},
-                               {"rollType", "normal"},
-                               {"diceValue", value},
-                               {"derived", true}});
-            last = value;
         }
+        log_.push_back(Json{{"n", n},
+                            {"si", seat},
+                            {"rollType", "normal"},
+                            {"diceValue", value},
+                            {"derived", true}});
+        return value;
+    }
+
+    Json Result() const {
+        const Json& v = Vectors();
         Json players = Json::array();
         players.push_back(Json{{"si", 0},
                                {"rank", 1},
@@ -88,7 +108,7 @@ class DiceCheck : public TableEventsTest {
         return Json{
             {"tbid", table_},
             {"players", players},
-            {"diceReveal", {{"secret", v["secret"]}, {"bots", Json::array()}, {"log", log}}}};
+            {"diceReveal", {{"secret", v["secret"]}, {"bots", Json::array()}, {"log", log_}}}};
     }
 
     void Finish(const Json& wd) {
@@ -101,6 +121,7 @@ class DiceCheck : public TableEventsTest {
     std::string Mark() const { return card()->DiceProofMarkText->text; }
 
     std::string table_;
+    Json log_;
 };
 
 TEST_F(DiceCheck, AnHonestGameIsVerifiedOnTheCardAndATapOpensTheRollPanel) {
@@ -162,6 +183,51 @@ TEST_F(DiceCheck, ATamperedLogIsCaughtAndAnOlderServerShowsNothing) {
                           std::to_string(wd["diceReveal"]["log"][2]["diceValue"].get<int>()));
         }
         Show("Dashboard");  // the next game starts from the lobby
+    }
+}
+
+TEST_F(DiceCheck, ARejoinedPlayerChecksWhatItSawAndSaysWhatItMissed) {
+    for (bool newRun : {false, true}) {
+        Start();
+        Roll(0, true);
+        Roll(1, true);
+        Roll(2, false);  // away
+        const int last = Roll(3, false);
+        if (newRun) gs->diceLedger = DiceLedger{};  // the app was closed: its record is gone
+        // Back at the table: the snapshot names roll 3 as its last roll.
+        Json rj = Snapshot("normal", Json::array({Seat(0, {1, 1, 1, 1}), Json::object(),
+                                                  Seat(2, {1, 1, 1, 1}), Json::object()}));
+        rj["_id"] = table_;
+        rj["fromPlay"] = false;
+        rj["si"] = 0;
+        rj["uid"] = "me";
+        rj["maxSeat"] = 2;
+        rj["turn"] = 0;
+        rj["uldv"] = last;
+        rj["Timer"] = 20;
+        rj["tt"] = 30;
+        rj["leave_players"] = Json::array();
+        for (const char* w : {"firstWinner", "secondWinner", "thirdWinner", "fourthWinner"})
+            rj[w] = Json{{"bonus", 0}, {"winning", 0}};
+        AddDiceKeys(rj);
+        rj["rn"] = 3;
+        Show("Dashboard");
+        gs->isCanRejoin = true;
+        Event("RJT_GTI", rj);
+        StepSeconds(1.5);
+        gs->isCanRejoin = false;
+        gs->isAppPause = false;
+        Roll(4, true);
+        Finish(Result());
+        EXPECT_EQ(Mark(), "Dice verified: 5 rolls") << "new run " << newRun;
+        const std::string note = card()->DiceProofNote->text;
+        // A new run saw neither the rolls before the drop nor the one while away.
+        const std::string missed = newRun ? "3 rolls were missed" : "1 roll was missed";
+        EXPECT_NE(note.find(missed + " while away: checked against the log only."),
+                  std::string::npos)
+            << note;
+        EXPECT_EQ(note.find("Your own seed was not known") != std::string::npos, newRun) << note;
+        Show("Dashboard");
     }
 }
 
