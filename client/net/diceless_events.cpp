@@ -8,6 +8,7 @@
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/number_cell_controller.h"
+#include "client/table/players.h"
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/world.h"
@@ -48,6 +49,16 @@ void DiceLessTAD(SocketEventReceiver& receiver, const Json& data) {
         return;
     }
     receiver.StartRoutine(LoadThenApply(receiver, data));
+}
+
+void ShowTurnValue(int32_t seat, int32_t value) {
+    GameManager* gm = GameManager::Inst;
+    if (!gm) return;
+    for (Players* p : gm->player_list) {
+        engine::Node* slot = p->innerBg ? p->innerBg->node()->Find("turnValue") : nullptr;
+        auto* text = slot ? slot->GetComponent<engine::Text>() : nullptr;
+        if (text) text->text = p->SeatIndex == seat ? std::to_string(value) : "";
+    }
 }
 
 void OpenNumberStrip() {

@@ -36,6 +36,9 @@ int32_t CurrentSequenceValue(const Json& data, int32_t fallback);
 // Marks the current entry of a turn start (the index of "UTS"), its ring starting full.
 void MarkTurnStart(const Json& data);
 
+// The seat panel of `seat` shows `value` in its slot ("turnValue"); every other panel's is empty.
+void ShowTurnValue(int32_t seat, int32_t value);
+
 // Turn starts applied so far: work left for later by one turn start is dropped once the next
 // has come.
 void NoteTurnStart();

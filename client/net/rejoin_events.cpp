@@ -148,9 +148,10 @@ void RestoreDiceLess(GS& gs, LudoMatchController& mc, const Json& data,
     if (gs.gameType != GS::GameType::DICELESS) return;
     ApplyNumberSequence(data, mc.timerstart);
     const bool turnRuns = !tableStatus.empty() && mc.ActivePlayer != -1 && timer > 1;
-    if (!turnRuns || mc.ActivePlayer != gs.userinfo.Player_Seat) return;
+    if (!turnRuns) return;
     mc.dicenumber = CurrentSequenceValue(data, mc.dicenumber);
-    OfferDiceLessMove(mc);
+    ShowTurnValue(mc.ActivePlayer, mc.dicenumber);
+    if (mc.ActivePlayer == gs.userinfo.Player_Seat) OfferDiceLessMove(mc);
 }
 
 // However a rejoin ends (restored, without the own seat, or failed), the turn events it held back

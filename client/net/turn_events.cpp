@@ -102,6 +102,7 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
         // The turn's value is the sequence's current one; the strip shows which.
         dice = CurrentSequenceValue(data, dice);
         MarkTurnStart(data);
+        ShowTurnValue(si, dice);
     }
     mc.dicenumber = dice;
     if (gs.gameType != GS::GameType::DICELESS) ShowNode(panel->diceObject);

@@ -51,15 +51,19 @@ void PowerClick(const std::string& name) {
     if (LudoDice* d = gm->player_list[0]->dice()) d->RollDice(name);
 }
 
-Node* BuildSeatPanel(Node* all, int k) {
+Node* BuildSeatPanel(Node* all, int k, bool diceLess) {
     const std::string colour = board::ColorOfPanel(k);
     Node* panel = Place(all, "Player" + std::to_string(k + 1), kPanelPos[k]);
     bool left = k == 0 || k == 1;
     float profileX = left ? -160.0f : 160.0f, diceX = -profileX;
     AddImage(panel, "PanelBG", "table_panel_" + colour, {520, 210});
-    engine::Image* inner = AddImage(panel, "innerBg", "table_dice_slot", {170, 170}, {diceX, 0, 0});
+    // A dice-less seat's slot shows the value of its turn where a die would lie.
+    engine::Image* inner =
+        AddImage(panel, "innerBg", diceLess ? "table_number_cell" : "table_dice_slot", {170, 170},
+                 {diceX, 0, 0});
     engine::Image* glow = AddImage(inner->node(), "turnMarker", "table_turn_glow", {230, 230});
     glow->SetEnabled(false);
+    if (diceLess) AddText(inner->node(), "turnValue", "", 96, {150, 120}, {}, kBrown, true);
     engine::Image* ring = AddImage(panel, "timerFill", "table_timer_ring", {196, 196},
                                    {profileX, 0, 0}, kPanelTint[k]);
     ring->radialFill = true;
@@ -293,7 +297,7 @@ void BuildTableScreen(Node& root, bool diceLess) {
     BuildTopBar(ui, diceLess);
     Node* all = Place(ui, "AllPlayer", {});
     Node* panels[4];
-    for (int k = 0; k < 4; ++k) panels[k] = BuildSeatPanel(all, k);
+    for (int k = 0; k < 4; ++k) panels[k] = BuildSeatPanel(all, k, diceLess);
     BuildPowerButtons(ui, diceLess);
     BuildCoinAnchors(ui);
     BuildInviteView(ui);

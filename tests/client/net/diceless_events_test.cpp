@@ -44,6 +44,10 @@ class DiceLess : public TableEventsTest {
         StepSeconds(1);
     }
     NumberCellController* strip() const { return NumberCellController::Inst; }
+    // The value shown in a seat panel's slot, where a die would lie.
+    std::string SlotValue(int seat) const {
+        return Panel(seat)->innerBg->node()->Find("turnValue")->GetComponent<engine::Text>()->text;
+    }
     // A token the player may tap: movable and enlarged.
     static bool Ringed(const LudoPlayer* t) { return t->movement_able && t->node()->scale.x > 1; }
     std::vector<std::string> StripTexts() const {
@@ -86,6 +90,8 @@ TEST_F(DiceLess, EachTurnStartMarksItsValueAndTheOwnTurnMovesByIt) {
     Event("UTS", DiceLessTurn(2, 0, TwoSeats()));
     EXPECT_EQ(StripLook(), "T.....");
     EXPECT_EQ(mc()->dicenumber, 3);
+    EXPECT_EQ(SlotValue(2), "3");
+    EXPECT_EQ(SlotValue(0), "");
     Event("MUK", Json{{"si", 2}, {"kukari", 0}, {"diceValue", 3}, {"score", "3"}});
     EXPECT_TRUE(gs->isMUKAnimation) << "the bot's move is shown on the dice-less screen";
     EXPECT_EQ(StripLook(), "......") << "the used value's ring stops with its move";
@@ -97,6 +103,8 @@ TEST_F(DiceLess, EachTurnStartMarksItsValueAndTheOwnTurnMovesByIt) {
     Event("UTS", DiceLessTurn(0, 1, TwoSeats({1, 1, 1, 1}, {4, 1, 1, 1})));
     EXPECT_EQ(StripLook(), "dT....");
     EXPECT_EQ(mc()->dicenumber, 5);
+    EXPECT_EQ(SlotValue(0), "5");
+    EXPECT_EQ(SlotValue(2), "");
     EXPECT_FALSE(Panel(0)->Dice->interactable);
     EXPECT_FALSE(Shown(Panel(0)->diceObject));
     StepSeconds(0.7);
@@ -169,6 +177,7 @@ TEST_F(DiceLess, TheRejoinLoadsTheDiceLessScreenWithStripTurnAndPrizes) {
     EXPECT_NEAR(strip()->numberCellList[2]->timer->fillAmount, 1 - 11.0f / 29, 0.05);
     // The own turn's value (6) is offered: two tokens on different cells are ringed.
     EXPECT_EQ(mc()->dicenumber, 6);
+    EXPECT_EQ(SlotValue(0), "6");
     EXPECT_EQ(mc()->gamePlaystep, GamePlay::PlayerMovement);
     EXPECT_TRUE(Ringed(Token(0, 1)));
     EXPECT_TRUE(Ringed(Token(0, 2)));
