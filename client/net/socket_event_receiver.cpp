@@ -161,6 +161,8 @@ void SocketEventReceiver::OnSP(const Json& data) {
         // The server refused the sign-in: the stored account stays as it is, for a later try.
         engine::log::Error("SP : sign-in refused ({})", ServerText(data, "err"));
         link::OnReceiveAlertMessage(data);
+        // At start-up the player chooses on the "Login" screen how to go on.
+        if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
         return;
     }
     const std::string tbid = ServerText(data, "tbid");

@@ -102,6 +102,7 @@ def main():
             client.wait(lambda c: (c.find(name="AlertPopUP") or {}).get("shown")
                         and (c.find(name="msgText") or {}).get("text", "").startswith(
                             "Sign-in refused"), 30, "the refusal in the alert")
+            client.wait_screen("Login", 20)  # where the player chooses how to go on
             if shot := os.environ.get("LUDO_E2E_SHOT"):
                 client.screenshot(shot)
             if any(u["connected"] for u in users(server)):

@@ -303,6 +303,24 @@ TEST_F(SignIn, ReopenOnTheLobbySignsUpAgainAfterTwoSeconds) {
     EXPECT_EQ(d["ult"], "guest");
 }
 
+TEST_F(SignIn, RefusedStartUpSignInKeepsTheAccountAndOpensTheLoginScreen) {
+    RegisterSignInScreens(world());
+    prefs().SetString("UAT", "tok-1");
+    Open();
+    StartLogin("u-1", "guest");
+    Step();
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0]["data"]["at"], "***");
+    Receive(R"({"en":"SP","data":{"err":"token","msg":"Sign-in refused: no key"}})");
+    StepSeconds(0.5);
+    EXPECT_EQ(world().screenName(), "Login");
+    EXPECT_EQ(prefs().GetString("UID"), "u-1");
+    EXPECT_EQ(prefs().GetString("ULT"), "guest");
+    EXPECT_EQ(prefs().GetString("UAT"), "tok-1");
+    EXPECT_EQ(login->ID, "u-1");
+    EXPECT_TRUE(Logged("SP : sign-in refused (token)"));
+}
+
 TEST_F(SignIn, ReopenSendsTheGoogleSignUpFromStoredValuesAndNothingForFB) {
     prefs().SetString("GoogleID", "g-5");
     prefs().SetString("GoogleEMAIL", "m@x.in");
