@@ -16,6 +16,7 @@
 #include "client/shop/purchase_controller.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/settings.h"
 #include "engine/widgets.h"
 
 namespace client {
@@ -86,6 +87,18 @@ void DashBoardController::OnClickButtons(const std::string& btnName) {
         SendLobbyRequest([](const SocketEventManager& m) { return m.SEND_MP_DATA(); });
     } else if (btnName == "Setting") {
         PlayButtonClick();
+        ShowSettingStates();
+        OpenLobbyPopup(settingsBG, settingsPopup);
+    } else if (btnName == "SettingSound" || btnName == "SettingVibration") {
+        if (auto* prefs = engine::Settings::Current()) {
+            const char* key = btnName == "SettingSound" ? "SOUND" : "VIBRATE";
+            prefs->SetInt(key, prefs->GetInt(key, 0) == 1 ? 0 : 1);
+        }
+        PlayButtonClick();  // heard only when the sound is on
+        ShowSettingStates();
+    } else if (btnName == "CloseSetting") {
+        PlayButtonClick();
+        CloseLobbyPopup(settingsBG, settingsPopup);
     } else if (btnName == "ReferEarn") {
         PlayButtonClick();
         SendLobbyRequest([](const SocketEventManager& m) { return m.EmptyEvent("GRC"); });
@@ -137,6 +150,15 @@ void DashBoardController::OnReceiveGetBoot(const Json& data) {
     } else if (PlayWithFriendsController::Inst) {
         PlayWithFriendsController::Inst->OpenScreen();
     }
+}
+
+void DashBoardController::ShowSettingStates() {
+    auto* prefs = engine::Settings::Current();
+    auto state = [prefs](const char* key) {
+        return prefs && prefs->GetInt(key, 0) == 1 ? "ON" : "OFF";
+    };
+    if (soundStateText) soundStateText->text = state("SOUND");
+    if (vibrationStateText) vibrationStateText->text = state("VIBRATE");
 }
 
 void DashBoardController::OnReceiveReferCode(const Json& data) {

@@ -36,13 +36,19 @@ class DashBoardController : public engine::Component {
     engine::Node* referEarnPopup = nullptr;
     engine::Text* referCodeText = nullptr;
     std::string referLink;
+    // The settings popup: sound and vibration, the stored "SOUND" and "VIBRATE".
+    engine::Node* settingsBG = nullptr;
+    engine::Node* settingsPopup = nullptr;
+    engine::Text* soundStateText = nullptr;
+    engine::Text* vibrationStateText = nullptr;
 
     // "UC" while the lobby shows.
     void updateChips();
     // "GETBOOT": appends the levels and opens the mode screen of the game type.
     void OnReceiveGetBoot(const Json& data);
     // "OnlineMulitPlayer", "PlayWithFriends", "Profile", "Setting", "ReferEarn", "PowerShop",
-    // "AddCoins" (the "+" beside the coins), "ShareReferCode", "CloseReferEarn".
+    // "AddCoins" (the "+" beside the coins), "ShareReferCode", "CloseReferEarn", "SettingSound",
+    // "SettingVibration", "CloseSetting".
     void OnClickButtons(const std::string& btnName);
     void OpenPanelWithAnim(engine::Node* Panel);
     void ClosePanelWithAnim(engine::Node* Panel);
@@ -59,6 +65,8 @@ class DashBoardController : public engine::Component {
     static bool deepLinkHandled;
 
   protected:
+    void ShowSettingStates();
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

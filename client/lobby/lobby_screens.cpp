@@ -215,13 +215,32 @@ void BuildReferEarn(Node& canvas, DashBoardController& dash) {
     dash.referEarnPopup = popup;
     AddText(*popup, "Title", "Refer & Earn", 56, {0, 355, 0}, {760, 80}, Color::White(), true);
     AddButton(*popup, "CloseReferEarn", "lobby_close", {100, 100}, {380, 400, 0}, click);
-    AddText(*popup, "Hint", "Invite your friends with your own code", 36, {0, 230, 0}, {760, 60},
+    AddText(*popup, "Hint", "Invite your friends with your own code", 36, {0, 200, 0}, {760, 60},
             kInk);
-    AddImage(*popup, "CodeBox", "lobby_code_box", {620, 170}, {0, 80, 0});
+    AddImage(*popup, "CodeBox", "lobby_code_box", {620, 170}, {0, 60, 0});
     dash.referCodeText =
-        AddText(*popup, "referCodeText", "", 80, {0, 80, 0}, {600, 140}, kInk, true);
+        AddText(*popup, "referCodeText", "", 80, {0, 60, 0}, {600, 140}, kInk, true);
     AddButton(*popup, "ShareReferCode", "lobby_btn_blue", {560, 130}, {0, -160, 0}, click,
               "Share Code");
+}
+
+void BuildSettings(Node& canvas, DashBoardController& dash) {
+    auto click = [&dash](const std::string& n) { dash.OnClickButtons(n); };
+    auto [bg, popup] =
+        AddPopup(canvas, "settingsBG", "settingsPopup", "lobby_panel_small", {880, 900});
+    dash.settingsBG = bg;
+    dash.settingsPopup = popup;
+    AddText(*popup, "Title", "Settings", 56, {0, 355, 0}, {760, 80}, Color::White(), true);
+    AddButton(*popup, "CloseSetting", "lobby_close", {100, 100}, {380, 400, 0}, click);
+    auto row = [&](const char* label, const char* button, float y) {
+        AddText(*popup, std::string(button) + "Label", label, 48, {-150, y, 0}, {400, 80}, kInk,
+                true);
+        engine::Button* b =
+            AddButton(*popup, button, "lobby_btn_green", {260, 120}, {200, y, 0}, click, "OFF");
+        return b->node()->FindPath("Label")->GetComponent<engine::Text>();
+    };
+    dash.soundStateText = row("Sound", "SettingSound", 130);
+    dash.vibrationStateText = row("Vibration", "SettingVibration", -60);
 }
 
 void BuildConnecting(Node& canvas, DashBoardController& dash) {
@@ -293,6 +312,7 @@ void BuildDashboardScreen(Node& root) {
     BuildPlayWithFriends(*canvas);
     BuildProfile(*canvas);
     BuildReferEarn(*canvas, *dash);
+    BuildSettings(*canvas, *dash);
     // The avatar: the lobby's "Profile" request and the popup's own opening.
     avatar->GetComponent<engine::Button>()->onClick = [dash](const std::string& n) {
         dash->OnClickButtons(n);

@@ -5,8 +5,7 @@
 namespace client {
 
 std::string SandboxServiceUrl(const std::string& path) {
-    const StartupSettings& s = CurrentStartupSettings();
-    return "http://" + s.host + ":" + std::to_string(s.configPort) + path;
+    return ConfigBaseUrl(CurrentStartupSettings()) + path;
 }
 
 }  // namespace client

@@ -8,7 +8,7 @@
 
 namespace client {
 
-// "http://<server host>:<configuration port>" + path.
+// The configuration port's address (http or https, as the run speaks to the server) + path.
 std::string SandboxServiceUrl(const std::string& path);
 
 }  // namespace client

@@ -3,6 +3,7 @@
 #include "client/lobby/deep_link_text.h"
 #include "client/services/web.h"
 #include "engine/platform.h"
+#include "engine/settings.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -124,6 +125,28 @@ TEST_F(LobbyTest, ReferAndEarnShowsTheServersCodeAndSharesIt) {
     Receive("GRC", {{"code", ""}, {"link", ""}});
     Steps(30);
     EXPECT_EQ(At("Canvas/referEarnPopup")->scale, engine::Vec3::Zero());
+}
+
+TEST_F(LobbyTest, SettingsToggleTheStoredSoundAndVibration) {
+    auto* prefs = engine::Settings::Current();
+    ASSERT_NE(prefs, nullptr);
+    prefs->SetInt("SOUND", 1);
+    prefs->SetInt("VIBRATE", 0);
+    ASSERT_TRUE(Tap("Canvas/Setting"));
+    Steps(30);
+    EXPECT_EQ(At("Canvas/settingsPopup")->scale, engine::Vec3::One());
+    EXPECT_EQ(Text(At("Canvas/settingsPopup/SettingSound/Label")), "ON");
+    EXPECT_EQ(Text(At("Canvas/settingsPopup/SettingVibration/Label")), "OFF");
+    ASSERT_TRUE(Tap("Canvas/settingsPopup/SettingSound"));
+    ASSERT_TRUE(Tap("Canvas/settingsPopup/SettingVibration"));
+    EXPECT_EQ(prefs->GetInt("SOUND", -1), 0);
+    EXPECT_EQ(prefs->GetInt("VIBRATE", -1), 1);
+    EXPECT_EQ(Text(At("Canvas/settingsPopup/SettingSound/Label")), "OFF");
+    EXPECT_EQ(Text(At("Canvas/settingsPopup/SettingVibration/Label")), "ON");
+    ASSERT_TRUE(Tap("Canvas/settingsPopup/CloseSetting"));
+    Steps(30);
+    EXPECT_EQ(At("Canvas/settingsPopup")->scale, engine::Vec3::Zero());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST(DeepLinkText, ParsesCodeAndType) {
