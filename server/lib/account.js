@@ -21,11 +21,7 @@ export function accountHandlers(hub) {
   // checked "oft"): its account is found by the Google id in the token, never by the request's
   // "gid", and a guest that signs in with Google for the first time keeps its account when the
   // request also carries that guest's token.
-  function resolveUser(data, identity) {
-    const id = str(data, '_id', { optional: true });
-    const ult = str(data, 'ult', { optional: true }) === 'google' ? 'google' : 'guest';
-    const un = str(data, 'un', { optional: true, max: 1024 }).trim().slice(0, 32);
-    const at = str(data, 'at', { optional: true, max: 128 });
+  function resolveUser({ id, ult, un, at }, identity) {
     const issued = (user) => ({ user, token: store.issueToken(user.id) });
     const known = store.getUser(id);
     const proven = Boolean(known) && store.tokenMatches(known.id, at);
@@ -48,11 +44,15 @@ export function accountHandlers(hub) {
     return issued(store.createUser({ ult, name: guestName(), avatar: hub.avatars.pick() }));
   }
 
-  function resolveUserFieldsCheck(data) {
-    str(data, '_id', { optional: true });
-    str(data, 'ult', { optional: true });
-    str(data, 'at', { optional: true, max: 128 });
-    str(data, 'un', { optional: true, max: 1024 });
+  // The sign-in's fields, all checked before anything changes.
+  function signInFields(data) {
+    return {
+      id: str(data, '_id', { optional: true }),
+      ult: str(data, 'ult', { optional: true }) === 'google' ? 'google' : 'guest',
+      un: str(data, 'un', { optional: true, max: 1024 }).trim().slice(0, 32),
+      at: str(data, 'at', { optional: true, max: 128 }),
+      oft: str(data, 'oft', { optional: true, max: 8192 }),
+    };
   }
 
   function refuse(socket, refused, why) {
@@ -61,8 +61,8 @@ export function accountHandlers(hub) {
     return `refused: ${why}`;
   }
 
-  function signIn(socket, data, identity) {
-    const { user, token, refused } = resolveUser(data, identity);
+  function signIn(socket, fields, identity) {
+    const { user, token, refused } = resolveUser(fields, identity);
     if (refused) return refuse(socket, refused, refused === 'token' ? 'account token missing or wrong' : 'Google sign-in without proof');
     if (!socket.connected) return null; // gone while its identity token was checked
     hub.bind(socket, user.id);
@@ -103,13 +103,10 @@ export function accountHandlers(hub) {
 
   return {
     SP({ socket }, data) {
-      const oft = str(data, 'oft', { optional: true, max: 8192 });
-      const google = str(data, 'ult', { optional: true }) === 'google';
-      if (!google || oft === '') return signIn(socket, data, null);
-      // Fields are checked before the token, so a bad request changes nothing.
-      resolveUserFieldsCheck(data);
-      return hub.identity.verify(oft).then(
-        (identity) => signIn(socket, data, identity),
+      const fields = signInFields(data);
+      if (fields.ult !== 'google' || fields.oft === '') return signIn(socket, fields, null);
+      return hub.identity.verify(fields.oft).then(
+        (identity) => signIn(socket, fields, identity),
         (err) => {
           if (!(err instanceof IdentityRefused)) throw err;
           return refuse(socket, 'identity', `identity token refused: ${err.message}`);
