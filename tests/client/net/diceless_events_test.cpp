@@ -194,5 +194,31 @@ TEST_F(DiceLess, TheRejoinLoadsTheDiceLessScreenWithStripTurnAndPrizes) {
     EXPECT_EQ(w->secondInfoToolTipText->text, "W 0 |  B 0");
 }
 
+TEST_F(DiceLess, TheRefreshOnTheTableKeepsTheStripAndOffersTheRunningMoveAgain) {
+    SitDown();
+    Event("UTS", DiceLessTurn(2, 0, TwoSeats()));
+    NumberCell* first = strip()->numberCellList[0];
+    Json data = DiceLessSnapshot(TwoSeats({6, 1, 1, 1}, {4, 1, 1, 1}));
+    data["fromPlay"] = true;
+    data["turn"] = 0;
+    data["uldv"] = 5;
+    data["Timer"] = 25;
+    data["tt"] = 30;
+    data["leave_players"] = Json::array();
+    for (const char* w : {"firstWinner", "secondWinner", "thirdWinner", "fourthWinner"})
+        data[w] = Json{{"bonus", 0}, {"winning", 0}};
+    data["sequenceIndex"] = 1;
+    gm()->onClickButtons("refresh");
+    Event("RJT_GTI", data);
+    StepSeconds(1);
+    EXPECT_FALSE(loading->IsOpen());
+    EXPECT_EQ(strip()->numberCellList[0], first) << "the same sequence is not built again";
+    EXPECT_EQ(StripLook(), "dT....");
+    EXPECT_EQ(Steps(0), (std::vector<int>{6, 1, 1, 1}));
+    EXPECT_EQ(SlotValue(0), "5");
+    EXPECT_EQ(mc()->gamePlaystep, GamePlay::PlayerMovement);
+    EXPECT_TRUE(Ringed(Token(0, 1)));
+}
+
 }  // namespace
 }  // namespace client::test
