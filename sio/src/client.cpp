@@ -10,6 +10,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "direct_writer.h"
 #include "inbox.h"
 #include "json_reader.h"
 #include "log.h"
@@ -53,6 +54,7 @@ struct Client::Impl {
     net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
     std::optional<net::ssl::context> tls;
     detail::Inbox inbox;
+    detail::DirectWriter direct;
     std::optional<detail::Manager> manager;
     std::thread thread;
 
@@ -81,7 +83,7 @@ Client::Client(const std::string& url, Options options) : impl_(std::make_unique
     if (parsed->tls) impl_->tls = makeTlsContext(options);
     bool autoConnect = options.autoConnect;
     impl_->manager.emplace(impl_->io, std::move(*parsed), std::move(options), impl_->inbox,
-                           impl_->tls ? &*impl_->tls : nullptr);
+                           impl_->tls ? &*impl_->tls : nullptr, &impl_->direct);
     impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
     if (autoConnect) open();
 }
@@ -124,10 +126,28 @@ bool Client::emitArgs(std::string_view event, Json args) {
         return false;
     }
     auto* impl = impl_.get();
+    // Connected with nothing on its way: written at once, without waking the I/O thread.
+    if (impl->connected) {
+        switch (impl->direct.write(frame)) {
+            case detail::DirectWriter::Result::written:
+                return true;
+            case detail::DirectWriter::Result::handed:
+                net::post(impl->io, [impl] { impl->manager->flushDirect(); });
+                return true;
+            case detail::DirectWriter::Result::refused:
+                break;
+        }
+    }
+    impl->direct.posted();
     net::post(impl->io, [impl, frame = std::move(frame)]() mutable {
         impl->manager->emit(std::move(frame));
+        impl->direct.delivered();
     });
     return true;
+}
+
+std::size_t Client::emitsWrittenAtOnce() const {
+    return impl_->direct.writtenAtOnce();
 }
 
 void Client::on(const std::string& event, EventHandler handler) {

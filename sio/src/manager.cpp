@@ -8,13 +8,14 @@ namespace sio::detail {
 namespace net = boost::asio;
 
 Manager::Manager(net::io_context& io, ServerUrl url, Options options, Inbox& inbox,
-                 net::ssl::context* tls)
+                 net::ssl::context* tls, DirectWriter* direct)
     : io_(io),
       url_(std::move(url)),
       options_(std::move(options)),
       target_(handshakeTarget(url_, options_.query)),
       inbox_(inbox),
       tls_(tls),
+      direct_(direct),
       backoff_(options_.reconnectionDelay, options_.reconnectionDelayMax,
                options_.randomizationFactor),
       connectTimer_(io),
@@ -31,6 +32,7 @@ void Manager::open(std::uint64_t generation) {
 
 void Manager::close(std::uint64_t generation) {
     generation_ = generation;
+    if (direct_) direct_->setReady(false);
     sendBuffer_.clear();
     if (transport_ && connected_) transport_->send(encodeDisconnect());
     stopTransport();
@@ -45,6 +47,10 @@ void Manager::shutdown() {
     close(generation_);
 }
 
+void Manager::flushDirect() {
+    if (transport_) transport_->flushDirect();
+}
+
 void Manager::emit(std::string frame) {
     if (connected_ && transport_)
         transport_->send(std::move(frame));
@@ -56,7 +62,7 @@ void Manager::startAttempt() {
     stopTransport();
     auto epoch = epoch_;
     SIO_LOG_DEBUG("connecting to {}:{}{}", url_.host, url_.port, target_);
-    transport_ = makeTransport(io_, url_, target_, options_.maxPayload, tls_);
+    transport_ = makeTransport(io_, url_, target_, options_.maxPayload, tls_, direct_);
     connectTimer_.expires_after(options_.timeout);
     connectTimer_.async_wait([this, epoch](boost::system::error_code ec) {
         if (!ec && epoch == epoch_ && !engineOpen_) attemptFailed("timeout");
@@ -85,6 +91,7 @@ void Manager::startAttempt() {
 }
 
 void Manager::stopTransport() {
+    if (direct_) direct_->setReady(false);
     ++epoch_;
     connectTimer_.cancel();
     pingTimer_.cancel();
@@ -218,6 +225,8 @@ void Manager::handleMessage(std::string_view text) {
             report(InboxEntry::Kind::connect, sid->get<std::string>());
             for (auto& frame : sendBuffer_) transport_->send(std::move(frame));
             sendBuffer_.clear();
+            // From now on the frame thread may write its emits itself (in turn with this queue).
+            if (direct_) direct_->setReady(true);
             break;
         }
         case SocketPacketType::disconnect:

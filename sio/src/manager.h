@@ -16,6 +16,7 @@
 #include <sio/client.h>
 
 #include "backoff.h"
+#include "direct_writer.h"
 #include "engine_packet.h"
 #include "inbox.h"
 #include "transport.h"
@@ -26,13 +27,15 @@ namespace sio::detail {
 class Manager {
   public:
     Manager(boost::asio::io_context& io, ServerUrl url, Options options, Inbox& inbox,
-            boost::asio::ssl::context* tls);
+            boost::asio::ssl::context* tls, DirectWriter* direct);
 
     // Each runs on the I/O thread. generation: the frame thread's count of open()/close() calls,
     // stamped on every report so that the frame thread can drop reports of an older run.
     void open(std::uint64_t generation);
     void close(std::uint64_t generation);
     void emit(std::string frame);
+    // Writes what a direct write of the frame thread left over.
+    void flushDirect();
     // Closes like close() but reports nothing more.
     void shutdown();
 
@@ -60,6 +63,7 @@ class Manager {
     std::string target_;
     Inbox& inbox_;
     boost::asio::ssl::context* tls_;
+    DirectWriter* direct_;
     Backoff backoff_;
 
     boost::asio::steady_timer connectTimer_;

@@ -17,6 +17,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include "direct_writer.h"
 #include "ws_frames.h"
 
 // The WebSocket framing is our own (ws_frames.h) rather than Beast's websocket::stream: Beast
@@ -46,8 +47,9 @@ class WsTransport final : public Transport,
     static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
 
     WsTransport(net::io_context& io, const ServerUrl& url, std::string target,
-                std::size_t maxMessage, ssl::context* tls)
-        : resolver_(io),
+                std::size_t maxMessage, ssl::context* tls, DirectWriter* direct)
+        : direct_(kTls ? nullptr : direct),
+          resolver_(io),
           stream_(makeStream(io, tls)),
           graceTimer_(io),
           url_(url),
@@ -69,7 +71,18 @@ class WsTransport final : public Transport,
         queueFrame(WsOpcode::text, message);
     }
 
+    void flushDirect() override {
+        if (stopped_) return;
+        takeCarry();
+        if (!writeQueue_.empty()) {
+            if (open_ && !writing_) writeNext();
+        } else if (direct_ && sharedFd_ >= 0) {
+            direct_->endWrites();
+        }
+    }
+
     void close() override {
+        releaseSocket();
         if (stopped_) return;
         // Handlers stay in place (one may be running right now); stopped_ keeps them from running.
         stopped_ = true;
@@ -84,6 +97,7 @@ class WsTransport final : public Transport,
     }
 
     void abort() override {
+        releaseSocket();
         stopped_ = true;
         resolver_.cancel();
         tearDown();
@@ -105,6 +119,7 @@ class WsTransport final : public Transport,
     }
 
     void fail(TransportEnd end, const std::string& detail) {
+        releaseSocket();
         if (stopped_) return;
         stopped_ = true;
         auto handlers = std::move(handlers_);
@@ -119,7 +134,21 @@ class WsTransport final : public Transport,
              std::string(step) + ": " + ec.message());
     }
 
+    // The frame thread writes to this socket no more (before it closes, or any close frame).
+    void releaseSocket() {
+        if (direct_ && sharedFd_ >= 0) direct_->releaseSocket(sharedFd_);
+        sharedFd_ = -1;
+    }
+
+    // A rest that a direct write left goes before anything queued after it.
+    void takeCarry() {
+        if (!direct_ || sharedFd_ < 0) return;
+        std::string rest = direct_->beginWrites();
+        if (!rest.empty()) writeQueue_.push_back(std::move(rest));
+    }
+
     void tearDown() {
+        releaseSocket();
         graceTimer_.cancel();
         error_code ignored;
         socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -201,6 +230,10 @@ class WsTransport final : public Transport,
         answer_.reset();
         open_ = true;
         if (!writeQueue_.empty()) writeNext();
+        if (direct_) {
+            sharedFd_ = socket().native_handle();
+            direct_->setSocket(sharedFd_, writing_);
+        }
         processFrames();
         if (!stopped_ || closeQueued_) readNext();
     }
@@ -265,6 +298,7 @@ class WsTransport final : public Transport,
     }
 
     void endByFrame(const WsEvent& event) {
+        releaseSocket();
         if (stopped_) return;
         bool close = event.kind == WsEvent::Kind::close;
         std::string detail = close ? "closed by peer (code " + std::to_string(event.closeCode) + ")"
@@ -291,27 +325,33 @@ class WsTransport final : public Transport,
 
     void queueFrame(WsOpcode opcode, std::string_view payload, bool force = false) {
         if (closeQueued_ && !force) return;
+        takeCarry();
         std::string frame;
         frame.reserve(payload.size() + WsFrameParser::kMaxHeader);
         appendClientFrame(frame, opcode, payload, static_cast<std::uint32_t>(random_()));
         writeQueue_.push_back(std::move(frame));
-        if (open_ && writeQueue_.size() == 1) writeNext();
+        if (open_ && !writing_) writeNext();
     }
 
     void writeNext() {
+        writing_ = true;
         net::async_write(
             stream_, net::buffer(writeQueue_.front()),
             [self = this->shared_from_this()](error_code ec, std::size_t) { self->onWrite(ec); });
     }
 
     void onWrite(error_code ec) {
+        writing_ = false;
         if (ec) {
             writeQueue_.clear();
             if (stopped_) return tearDown();
             return fail(ec, "write");
         }
         writeQueue_.pop_front();
-        if (!writeQueue_.empty()) writeNext();
+        if (!writeQueue_.empty())
+            writeNext();
+        else if (direct_ && sharedFd_ >= 0)
+            direct_->endWrites();
     }
 
     static std::string base64(const unsigned char* data, std::size_t size) {
@@ -330,6 +370,9 @@ class WsTransport final : public Transport,
         return out;
     }
 
+    DirectWriter* direct_;
+    int sharedFd_ = -1;  // the socket as the frame thread's writer knows it
+    bool writing_ = false;
     tcp::resolver resolver_;
     Stream stream_;
     net::steady_timer graceTimer_;
@@ -359,12 +402,12 @@ class WsTransport final : public Transport,
 
 std::shared_ptr<Transport> makeTransport(net::io_context& io, const ServerUrl& url,
                                          std::string target, std::size_t maxMessage,
-                                         ssl::context* tls) {
+                                         ssl::context* tls, DirectWriter* direct) {
     if (url.tls)
         return std::make_shared<WsTransport<ssl::stream<tcp::socket>>>(io, url, std::move(target),
-                                                                       maxMessage, tls);
+                                                                       maxMessage, tls, nullptr);
     return std::make_shared<WsTransport<tcp::socket>>(io, url, std::move(target), maxMessage,
-                                                      nullptr);
+                                                      nullptr, direct);
 }
 
 }  // namespace sio::detail

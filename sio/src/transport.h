@@ -35,15 +35,20 @@ class Transport {
     // Resolves, connects and upgrades, then reads until the end.
     virtual void start(Handlers handlers) = 0;
     virtual void send(std::string_view message) = 0;
+    // Writes what a direct write of the frame thread left over (see direct_writer.h).
+    virtual void flushDirect() = 0;
     // Sends a close frame after the queued writes and tears the connection down, waiting at most
     // about a second for the peer. No handler runs after this call, nor after abort().
     virtual void close() = 0;
     virtual void abort() = 0;
 };
 
-// tls: the context for wss (nullptr for ws); it must outlive the transport.
+class DirectWriter;
+
+// tls: the context for wss (nullptr for ws); it must outlive the transport. direct: the frame
+// thread's writer, used over plain TCP only (may be null); it must outlive the transport.
 std::shared_ptr<Transport> makeTransport(boost::asio::io_context& io, const ServerUrl& url,
                                          std::string target, std::size_t maxMessage,
-                                         boost::asio::ssl::context* tls);
+                                         boost::asio::ssl::context* tls, DirectWriter* direct);
 
 }  // namespace sio::detail

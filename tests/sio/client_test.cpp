@@ -59,6 +59,34 @@ TEST_P(LiveServer, EchoesArgumentsOfEveryKind) {
     }
 }
 
+TEST_P(LiveServer, EmitsWrittenAtOnceKeepTheirOrderWhenTheSocketFillsUp) {
+    TestServer server(GetParam());
+    FrameLoop loop(server.url());
+    loop.listen("echo");
+    ASSERT_TRUE(loop.waitFor("connect"));
+    loop.runFor(50ms);  // the connect's own writes are out
+    // Small emits go out at once. With the server not reading, big ones fill the socket: the rest
+    // of the one that did not fit is the I/O thread's to write, before the emits that follow.
+    server.pause();
+    const std::string big(900 * 1000, 'b');
+    std::vector<Json> sent;
+    for (int i = 0; i < 40; ++i) {
+        Json args = i % 4 == 3 ? Json::array({i, big}) : Json::array({i});
+        ASSERT_TRUE(loop.client().emitArgs("echo", args));
+        sent.push_back(std::move(args));
+    }
+    loop.runFor(100ms);
+    server.resume();
+    ASSERT_TRUE(loop.waitFor("event", "echo", 40, 20s));
+    std::vector<Json> echoed;
+    for (const auto& h : loop.seen())
+        if (h.kind == "event") echoed.push_back(h.value);
+    ASSERT_EQ(echoed.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(echoed[i], sent[i]) << "emit " << i;
+    EXPECT_GE(loop.client().emitsWrittenAtOnce(), 1u);
+    EXPECT_EQ(loop.count("disconnect"), 0);
+}
+
 TEST_P(LiveServer, AnswersPingsOverManyIntervals) {
     // Wide enough that a loaded two-core machine running the sanitizer build still answers in
     // time; seven intervals all the same.

@@ -1,9 +1,10 @@
 // sio: a Socket.IO client (protocol 5, Engine.IO 4, WebSocket transport only, root namespace).
 //
 // One sio::Client is one manager plus its root-namespace socket. Network I/O runs on the client's
-// own thread; nothing of the caller is ever touched there. Every callback (connect, disconnect,
-// connect error, events) waits in an inbox until the owning thread calls poll(), and runs inside
-// that call, in the order things happened on the wire.
+// own thread (but for an emit made while connected with nothing queued, which the calling thread
+// writes at once with a non-blocking send); nothing of the caller is ever touched there. Every
+// callback (connect, disconnect, connect error, events) waits in an inbox until the owning thread
+// calls poll(), and runs inside that call, in the order things happened on the wire.
 //
 // Threading rule: create the client, call every member function and drop it on one thread (the
 // frame thread). poll() once per frame.
@@ -122,6 +123,9 @@ class Client {
 
     ManagerState state() const;
     bool connected() const;  // the root namespace is connected (as of the last poll)
+    // Emits written to the socket by the calling thread itself (connected, nothing queued)
+    // rather than handed to the I/O thread.
+    std::size_t emitsWrittenAtOnce() const;
     // The namespace session id of the server's CONNECT answer; empty when not connected.
     const std::string& id() const;
 
