@@ -2,7 +2,7 @@
 """CPU and resident memory of the release client in a window (Xvfb, Mesa's software renderer)
 against the reference server on loopback: the resident memory at the lobby, then the CPU of a
 30 s window at a running four-seat table (three bots, the turn timer running) and the resident
-memory at the table.
+memory at the table; and the longest frame of each screen switch on the way.
 
     bench/runtime/table_load.py [--seconds 30] [--bin build/release/bin/ludo] [--headless]
 """
@@ -110,6 +110,9 @@ def main():
                 print(f"  CPU at the table:      {100 * (c1 - c0) / (t1 - t0):5.1f} % of a core")
                 print(f"  resident at the lobby: {lobby_rss:5.0f} MB")
                 print(f"  resident at the table: {table_rss:5.0f} MB")
+                for line in c.out.lines:
+                    if "screen switch to" in line:
+                        print("  " + line.split("] ", 2)[-1])
     finally:
         if xvfb:
             xvfb.terminate()

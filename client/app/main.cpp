@@ -1,5 +1,6 @@
 // The desktop program of the Ludo client.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
 
     engine::FrameLoop loop(world, engine::platform::TargetFrameRate());
     bool closed = false;
+    std::chrono::steady_clock::time_point frameStart;
     loop.SetBeforeFrame([&] {
+        frameStart = std::chrono::steady_clock::now();
         if (!display->PumpEvents()) closed = true;
     });
     // The sound device is looked for on a thread of its own: neither the search nor SDL's
@@ -81,10 +84,25 @@ int main(int argc, char** argv) {
     std::future<std::unique_ptr<engine::MixerAudio>> audioOpening;
     // Start-up milestones in the log, for the cold-start benchmark: the first frame, and the
     // first frame of each screen after it loads.
+    // The frames of a screen switch (the one that builds and first draws the new screen and the
+    // few after it, where its components start) are timed: the longest is logged.
+    constexpr int kSwitchFrames = 4;
     bool firstFrame = true;
+    bool firstScreen = true;
     std::string shownScreen;
+    int switchFramesLeft = 0;
+    double switchLongest = 0;
     loop.SetAfterFrame([&] {
         display->Render();
+        if (switchFramesLeft > 0) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  frameStart)
+                            .count();
+            switchLongest = std::max(switchLongest, ms);
+            if (--switchFramesLeft == 0)
+                engine::log::Info("screen switch to {}: longest frame {:.1f} ms", shownScreen,
+                                  switchLongest);
+        }
         const bool headless = std::string_view(display->kind()) == "headless";
         if (!headless && display->framesDrawn() == 0) return;
         if (firstFrame) {
@@ -100,6 +118,15 @@ int main(int argc, char** argv) {
         if (world.screenName() != shownScreen && !world.IsScreenLoadPending()) {
             shownScreen = world.screenName();
             engine::log::Info("screen shown: {}", shownScreen);
+            // Only a switch made by the game: the first screen comes with the start-up's work.
+            if (!firstScreen) {
+                double ms = std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - frameStart)
+                                .count();
+                switchLongest = ms;
+                switchFramesLeft = kSwitchFrames;
+            }
+            firstScreen = false;
         }
     });
 
