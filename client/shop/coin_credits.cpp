@@ -158,7 +158,7 @@ void CoinCredits::OnPurchaseAnswer(const Json& data) {
     IAPManager::ConfirmPendingPurchase(done.productId, done.purchaseId);
     if (status == "credited") {
         engine::log::Info("CoinCredits: purchase {} credited", id);
-        platform::ShowToast("Your coins have been added.");
+        platform::ShowToast("Your coin purchase has been credited.");
     } else {
         engine::log::Error("CoinCredits: purchase {} refused: {}", id, reason);
         Toast(data, "This purchase could not be credited.");

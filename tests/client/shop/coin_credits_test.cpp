@@ -90,7 +90,7 @@ TEST_F(CoinCreditsTest, APurchaseIsKeptAcrossARestartAndAskedForAfterEverySignIn
           {{"type", "iap"}, {"status", "credited"}, {"purchaseId", "SBX-1"}, {"coins", 16000}}}});
     EXPECT_TRUE(credits().pending().empty());
     EXPECT_TRUE(engine::log::Contains("CoinCredits: purchase SBX-1 credited", since));
-    EXPECT_EQ(Toast(), "Your coins have been added.");
+    EXPECT_EQ(Toast(), "Your coin purchase has been credited.");
     Restart();
     EXPECT_TRUE(credits().pending().empty());
 }
