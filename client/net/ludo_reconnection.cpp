@@ -3,6 +3,7 @@
 #include "client/core/gs.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_manager.h"
+#include "client/table/ludo_match_controller.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -41,7 +42,8 @@ void LudoReconnection::OnApplicationPause(bool pause) {
         link::SendData(SocketEventManager::Inst->SEND_RJT_DATA(gs->userinfo.ID, "", true));
     else
         link::Skipped("SocketEventManager.SEND_RJT_DATA");
-    if (gs->moveMentAnim.IsRunning()) gs->moveMentAnim.Stop();
+    // A move still running lands at once; the rejoin's snapshot then starts from a settled board.
+    if (LudoMatchController::Inst) LudoMatchController::Inst->FinishRunningMoves();
     gs->moveMentAnim = {};
 }
 

@@ -91,6 +91,10 @@ void RESET_turn() {
     Route(LudoMatchController::Inst, "LudoMatchController.RESET_turn",
           [](auto& c) { c.RESET_turn(); });
 }
+void FinishRunningMoves() {
+    Route(LudoMatchController::Inst, "LudoMatchController.FinishRunningMoves",
+          [](auto& c) { c.FinishRunningMoves(); });
+}
 void SetTurnCount(int si, int timeOutCount) {
     Route(GameManager::Inst, "GameManager turnCount", [&](auto& c) {
         if (Players* p = c.GetPlayerSetIndex(si)) p->turnCount = timeOutCount;

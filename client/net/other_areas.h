@@ -44,6 +44,7 @@ int DiceNumber();
 // Table: turn controller, table screen, dice.
 void RemovePlayerWhenDisconnect(int si);
 void RESET_turn();
+void FinishRunningMoves();  // LudoMatchController: running moves and walk backs land at once
 void SetTurnCount(int si, int timeOutCount);  // the `turnCount` of the panel of seat si
 void showAlertOnTurnSkip();
 void showTokenAimation(bool on);

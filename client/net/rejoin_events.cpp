@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "client/core/gs.h"
@@ -29,9 +31,54 @@ namespace {
 
 enum class Road { Full, FromPlay };
 
-void StopRunningMove(GS& gs) {
-    if (gs.moveMentAnim.IsRunning()) gs.moveMentAnim.Stop();
+// Moves and walk backs still running land at once: the snapshot then starts from a settled board.
+void FinishRunningMoves(GS& gs) {
+    if (LudoMatchController* mc = LudoMatchController::Inst) mc->FinishRunningMoves();
     gs.moveMentAnim = {};
+}
+
+// Reads every value the rejoin uses, so that a bad snapshot is refused before it changes
+// anything (the signed-in user's id and seat among them).
+void CheckSnapshot(const Json& data, Road road, int32_t ownSeat) {
+    const std::string tableStatus = ServerText(data, "tableStatus");
+    ServerText(data, "gameType");
+    ServerText(data, "_id");
+    if (road == Road::Full) {
+        ServerInt(data, "maxSeat");
+        ownSeat = SeatValue(data, "si");
+        ServerText(data, "uid");
+        ServerInt(data, "entryFee");
+        ServerText(data, "winScore");
+        for (const char* key : {"link", "code"})
+            if (HasServerField(data, key)) ServerText(data, key);
+    } else {
+        PrizeTotal(data);
+    }
+    if (HasServerField(data, "turn")) {
+        const int32_t turn = ServerInt(data, "turn");
+        if (turn < -1 || turn >= kSeats)
+            throw ServerValueError(fmt::format("\"turn\" {} is outside -1..{}", turn, kSeats - 1));
+    }
+    if (HasServerField(data, "uldv")) DiceValue(data, "uldv", true);
+    TurnSecondsValue(data, "tt");
+    ServerInt(data, "Timer");
+    for (const Json& leaver : ArrayField(data, "leave_players")) SeatValue(leaver, "si");
+    for (const Json& entry : ArrayField(data, "players")) {
+        if (!IsSeatEntry(entry)) continue;
+        const int32_t si = SeatValue(entry, "si");
+        ServerText(entry, "score");
+        const Json& ui = ServerField(entry, "ui");
+        ServerText(ui, "un");
+        ServerText(ui, "pp");
+        if (ServerText(entry, "timeOutCount") != "-1") ServerInt(entry, "timeOutCount");
+        if (!tableStatus.empty())
+            for (const Json& v : ArrayField(entry, "currentTokenPosition")) ServerInt(v);
+        if (si == ownSeat) {
+            for (const char* key : {"evenPower", "oddPower", "highPower", "lowPower"})
+                ServerInt(entry, key);
+            ServerText(entry, "playerStatus");
+        }
+    }
 }
 
 // Every token of the table goes: out of its cells, its home's list and the table's list.
@@ -61,7 +108,9 @@ void ReadTimerAndLeavers(GS& gs, LudoMatchController& mc, const Json& data, int3
     timer = ServerInt(data, "Timer");
     if (LudoGS::Inst) LudoGS::Inst->totalSecond = static_cast<float>(tt);
     gs.TturnSeconds = tt;
-    mc.timerstart = static_cast<float>(static_cast<int32_t>(tt - timer));
+    // "Timer" is the server's: the difference is taken in 64 bits and kept within the turn.
+    const int64_t gone = std::clamp<int64_t>(int64_t{tt} - timer, 0, tt);
+    mc.timerstart = static_cast<float>(gone);
     for (const Json& leaver : ArrayField(data, "leave_players"))
         mc.RemovePlayerWhenDisconnect(SeatValue(leaver, "si"));
 }
@@ -110,8 +159,9 @@ void RestoreRolledDie(GameManager& gm, Players& panel) {
     HideNode(gm.diceCases);
 }
 
-// The power counts (and the rolled state) of the entries go onto the active seat's panel when
-// that seat is the own one; the on-screen rejoin also refreshes every seat's score and count.
+// The own seat's power counts (and its rolled state) go onto the active seat's panel when that
+// seat is the own one (another seat's entry holds that seat's counts, not the player's); the
+// on-screen rejoin also refreshes every seat's score and count.
 void ApplySeatEntries(GS& gs, GameManager& gm, LudoMatchController& mc, Road road,
                       const Json& players) {
     const bool ownTurn = mc.ActivePlayer == gs.userinfo.Player_Seat;
@@ -119,7 +169,7 @@ void ApplySeatEntries(GS& gs, GameManager& gm, LudoMatchController& mc, Road roa
     for (const Json& entry : players) {
         if (!IsSeatEntry(entry)) continue;
         const int32_t si = SeatValue(entry, "si");
-        if (ownTurn && active) {
+        if (ownTurn && active && si == gs.userinfo.Player_Seat) {
             StorePowerCounts(*active, entry);
             const bool rolled = ServerText(entry, "playerStatus") == "RD";
             // A dice-less table has no die to restore: its move is offered with the value.
@@ -164,6 +214,8 @@ void EndRejoin() {
 
 void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
     GS& gs = *GS::Inst;
+    CheckSnapshot(data, Road::Full, -1);
+    FinishRunningMoves(gs);
     const std::string tableStatus = ServerText(data, "tableStatus");
     if (!tableStatus.empty())
         if (GameManager* gm = GameManager::Inst) DestroyAllTokens(*gm);
@@ -205,8 +257,9 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
 
 void RejoinOnScreen(const Json& data) {
     GS& gs = *GS::Inst;
-    StopRunningMove(gs);
     TableParts table = RequireTable();
+    CheckSnapshot(data, Road::FromPlay, gs.userinfo.Player_Seat);
+    FinishRunningMoves(gs);
     GameManager& gm = *table.gm;
     LudoMatchController& mc = *table.mc;
     const std::string tableStatus = ServerText(data, "tableStatus");

@@ -142,6 +142,7 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     const Json& data = e.contains("data") ? e["data"] : kNoData;
     // Every roll that reaches the client counts for the dice check, also one the screen skips.
     dice_events::Record(en, data, State().diceLedger);
+    if (en == "MUK" || en == "UTS" || en == "RJT_GTI") moveShown_ = false;
     if (State().isAppPause && !route->whilePaused) return;
     if (!route->when(*this)) return;
     if (!route->handle) return;
@@ -262,6 +263,7 @@ void SocketEventReceiver::OnTAD(const Json& data) {
 }
 
 void SocketEventReceiver::OnTUT(const Json& data) {
+    link::FinishRunningMoves();
     link::RESET_turn();
     table_events::StopSequenceTimer();
     const int si = ServerInt(data, "si");
@@ -295,9 +297,12 @@ void SocketEventReceiver::OnPSCO(const Json&) {
 }
 
 void SocketEventReceiver::OnMUK(const Json& data) {
+    // The move before this one lands first, with its capture, before the turn reset clears it.
+    link::FinishRunningMoves();
     link::RESET_turn();
     table_events::StopSequenceTimer();
     link::MUK_SET_DATA(*this, data);
+    moveShown_ = State().isMUKAnimation;
 }
 
 void SocketEventReceiver::OnCB(const Json&) {
@@ -319,6 +324,11 @@ void SocketEventReceiver::OnMAINTENANCE(const Json& data) {
 }
 
 void SocketEventReceiver::OnKUK(const Json& data) {
+    if (!moveShown_) {
+        engine::log::Info("KUK dropped: the move it belongs to is not shown");
+        return;
+    }
+    moveShown_ = false;  // one capture per move
     link::KUK_SET(*this, data);
 }
 

@@ -44,6 +44,9 @@ class SocketEventReceiver : public engine::Component {
 
   private:
     struct Route;
+    // The latest "MUK" started its move on the board; its "KUK" may follow. A dropped or failed
+    // "MUK" drops its "KUK", so that no capture shows without the move that made it.
+    bool moveShown_ = false;
     static const Route* FindRoute(const std::string& en);
     std::string Screen() const;
     bool OnTableScreen() const;

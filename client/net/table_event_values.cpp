@@ -27,6 +27,10 @@ int32_t DiceValue(const Json& obj, std::string_view key, bool allowNone) {
     return InRange(obj, key, allowNone ? 0 : 1, 6);
 }
 
+int32_t TurnSecondsValue(const Json& obj, std::string_view key) {
+    return InRange(obj, key, 0, kMaxTurnSeconds);
+}
+
 bool IsSeatEntry(const Json& entry) {
     return HasServerField(entry, "si");
 }

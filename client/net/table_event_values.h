@@ -20,6 +20,10 @@ int32_t TokenIndexValue(const Json& obj, std::string_view key);
 // A dice value; `allowNone` also accepts 0 (no roll yet, as in a turn start before any roll).
 int32_t DiceValue(const Json& obj, std::string_view key, bool allowNone = false);
 
+// A turn length in seconds, 0..kMaxTurnSeconds ("tt"); larger or negative values are refused.
+constexpr int32_t kMaxTurnSeconds = 24 * 60 * 60;
+int32_t TurnSecondsValue(const Json& obj, std::string_view key);
+
 // Entries of a "players" / "tb_data" array that stand for a seat: objects that carry "si".
 bool IsSeatEntry(const Json& entry);
 // The array `key` of `obj`; throws when it is missing or not an array.

@@ -1,6 +1,8 @@
 #include "client/net/turn_events.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "client/core/gs.h"
 #include "client/net/diceless_events.h"
@@ -63,8 +65,33 @@ void GiveOwnTurn(GS& gs, LudoMatchController& mc, Players& panel) {
 
 }  // namespace
 
+namespace {
+
+// One seat entry of "tb_data", read in full before anything changes.
+struct SeatState {
+    int32_t si = 0;
+    std::string score;
+    int32_t turnCount = 0;
+    bool keepTurnCount = false;  // "timeOutCount" -1
+};
+
+SeatState ReadSeatState(const Json& entry) {
+    SeatState s;
+    s.si = SeatValue(entry, "si");
+    s.score = ServerText(entry, "score");
+    for (const char* key : {"evenPower", "oddPower", "highPower", "lowPower"})
+        ServerInt(entry, key);
+    s.keepTurnCount = ServerText(entry, "timeOutCount") == "-1";
+    if (!s.keepTurnCount) s.turnCount = ServerInt(entry, "timeOutCount");
+    for (const Json& v : ArrayField(entry, "currentTokenPosition")) ServerInt(v);
+    return s;
+}
+
+}  // namespace
+
 void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
-    // A bad field ends the turn start where it is (the dispatcher logs it).
+    // The whole message is read first: a bad field fails it (the dispatcher logs it) before the
+    // running turn is touched.
     link::CloseLoadingScreen();
     TableParts table = CurrentTable();
     if (!table.gm || !table.mc) {
@@ -74,18 +101,31 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
     GS& gs = *GS::Inst;
     GameManager& gm = *table.gm;
     LudoMatchController& mc = *table.mc;
+    const int32_t si = SeatValue(data, "si");
+    const bool hasThirdSix = HasServerField(data, "IsTtsix");
+    const bool thirdSix = hasThirdSix && ServerFlag(data, "IsTtsix");
+    const int32_t tt = TurnSecondsValue(data, "tt");
+    int32_t dice = DiceValue(data, "diceValue", true);
+    // A dice-less turn's value is the sequence's current one; the strip shows which.
+    if (gs.gameType == GS::GameType::DICELESS) dice = CurrentSequenceValue(data, dice);
+    std::vector<SeatState> seats;
+    for (const Json& entry : ArrayField(data, "tb_data"))
+        if (IsSeatEntry(entry)) seats.push_back(ReadSeatState(entry));
+    Players* panel = gm.GetPlayerSetIndex(si);
+    if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(si));
+    if (HasServerField(data, "sequenceIndex")) ServerInt(data, "sequenceIndex");
+
+    // A move or walk back still running belongs to the turn before: it lands first.
+    mc.FinishRunningMoves();
     mc.RESET_turn();
     NoteTurnStart();
-    const int32_t si = SeatValue(data, "si");
     mc.ActivePlayer = si;
-    if (HasServerField(data, "IsTtsix")) gs.IsThirdSix = ServerFlag(data, "IsTtsix");
+    if (hasThirdSix) gs.IsThirdSix = thirdSix;
     QuietPanels(gm);
-    gs.TturnSeconds = ServerInt(data, "tt");
+    gs.TturnSeconds = tt;
     mc.timerstart = 0;
     mc.PlayerTurnStart(si);
     mc.WhenTimerStarted(0, si);
-    Players* panel = gm.GetPlayerSetIndex(si);
-    if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(si));
     if (gs.gameType != GS::GameType::DICELESS) panel->updateReloadDice();
     panel->updateDiceMainBG();
     ShowNode(gm.diceCases);
@@ -97,24 +137,21 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
         if (panel->Dice) panel->Dice->interactable = false;
         gs.LastTurn = 0;
     }
-    int32_t dice = DiceValue(data, "diceValue", true);
     if (gs.gameType == GS::GameType::DICELESS) {
-        // The turn's value is the sequence's current one; the strip shows which.
-        dice = CurrentSequenceValue(data, dice);
         MarkTurnStart(data);
         ShowTurnValue(si, dice);
     }
     mc.dicenumber = dice;
     if (gs.gameType != GS::GameType::DICELESS) ShowNode(panel->diceObject);
+    size_t k = 0;
     for (const Json& entry : ArrayField(data, "tb_data")) {
         if (!IsSeatEntry(entry)) continue;
-        const int32_t seat = SeatValue(entry, "si");
-        mc.updateScore(seat, ServerText(entry, "score"));
-        Players* p = gm.GetPlayerSetIndex(seat);
+        const SeatState& seat = seats[k++];
+        mc.updateScore(seat.si, seat.score);
+        Players* p = gm.GetPlayerSetIndex(seat.si);
         if (!p) continue;
         StorePowerCounts(*p, entry);
-        if (ServerText(entry, "timeOutCount") != "-1")
-            p->turnCount = ServerInt(entry, "timeOutCount");
+        if (!seat.keepTurnCount) p->turnCount = seat.turnCount;
     }
     if (Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer))
         if (active->SeatIndex == gs.userinfo.Player_Seat) ShowPowerCounts(gm, *active);
@@ -132,6 +169,7 @@ engine::Routine setBoardDataOnUTS(Json data) {
     if (!mc) co_return;
     try {
         mc->resetBoardTokenCurrentPosition(ArrayField(data, "tb_data"));
+        mc->setPositionOfPlayer();  // the cells that changed are laid out again
     } catch (const std::exception& e) {
         engine::log::Error("setBoardDataOnUTS : {}", e.what());
     }
@@ -183,17 +221,19 @@ void KUK_SET(SocketEventReceiver&, const Json& data) {
         return;
     }
     try {
+        // Read in full before the capture state changes: a bad capture leaves none behind.
+        const int32_t kukari = TokenIndexValue(data, "kukari");
+        const int32_t si = SeatValue(data, "si");
+        const std::string score = ServerText(data, "score");
         LudoMatchController& mc = *table.mc;
         mc.killplayerid = {};
         mc.killtokenindex = {};
         table.gm->KillDataAll = Json::array();
         mc.movement_property = MovementProperty::Kill;
         mc.KillingToken = true;
-        const int32_t kukari = TokenIndexValue(data, "kukari");
-        const int32_t si = SeatValue(data, "si");
         mc.killtokenindex.push_back(kukari + 1);
         mc.killplayerid.push_back(si);
-        mc.updateScore(si, ServerText(data, "score"));
+        mc.updateScore(si, score);
     } catch (const std::exception&) {
         // A capture that does not read stops without a log entry.
     }

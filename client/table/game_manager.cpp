@@ -140,7 +140,9 @@ void GameManager::updateWinPrizeTargetPoints() {
     } catch (const std::exception& e) {
         engine::log::Error("updateWinPrizeTargetPoints : {}", e.what());
     }
-    if (WinPrizeText) WinPrizeText->text = std::to_string(gs->bootData.bootValue * seats);
+    // Fee and seat count come from the server: their product is taken in 64 bits.
+    if (WinPrizeText)
+        WinPrizeText->text = std::to_string(int64_t{gs->bootData.bootValue} * int64_t{seats});
     Show(WinPrizeObject);
     Show(TargetPointObject);
 }

@@ -1,5 +1,7 @@
 // The capture rule: which opposing token the tapped token's move is expected to capture.
 
+#include <cstdint>
+
 #include "client/table/game_manager.h"
 #include "client/table/ludo_box_property.h"
 #include "client/table/ludo_match_controller.h"
@@ -14,7 +16,10 @@ namespace {
 LudoBoxProperty* LandingCell(const LudoPlayer* mover) {
     LudoMatchController* mc = mover->mc ? mover->mc : LudoMatchController::Inst;
     if (!mc) return nullptr;
-    return mover->CellAt(mover->MovementStep + mc->dicenumber);
+    // Positions and rolls come from the server: added in 64 bits, a hostile pair cannot wrap.
+    const int64_t at = int64_t{mover->MovementStep} + mc->dicenumber;
+    if (at < 1 || at > 57) return nullptr;
+    return mover->CellAt(static_cast<int>(at));
 }
 
 }  // namespace

@@ -74,9 +74,24 @@ void LudoMatchController::RESET_turn() {
     }
     movement_property = MovementProperty::Simple;
     gamePlaystep = GamePlay::None;
+    // A capture belongs to the move it came with; none carries over into another turn.
+    KillingToken = false;
+    killplayerid.clear();
+    killtokenindex.clear();
     OnSetPlayerSize();
     showTokenAimation(false);
     for (LudoHomeController* h : Homes()) h->movemnt_type = MovementType::None;
+}
+
+void LudoMatchController::FinishRunningMoves() {
+    std::vector<LudoPlayer*> tokens;
+    for (LudoHomeController* h : Homes())
+        tokens.insert(tokens.end(), h->All_player.begin(), h->All_player.end());
+    // Moves first: a finished capturing move starts its victim's walk back, which ends next.
+    for (LudoPlayer* t : tokens)
+        if (t->IsMoving()) t->FinishMoveNow();
+    for (LudoPlayer* t : tokens) t->FinishWalkBackNow();
+    if (GS::Inst) GS::Inst->moveMentAnim = {};
 }
 
 void LudoMatchController::PlayerTurnStart(int32_t seat) {
@@ -101,7 +116,7 @@ void LudoMatchController::WhenTimerStarted(float secondsGone, int32_t seat) {
 engine::Routine LudoMatchController::TurnTimer(Players* panel, float secondsGone) {
     GS* gs = GS::Inst;
     if (!gs) co_return;
-    gs->TturnSeconds -= 1;
+    if (gs->TturnSeconds > INT32_MIN) gs->TturnSeconds -= 1;
     gs->runningSecond = 0;
     engine::Image* ring = panel->timerFill;
     if (ring) {
@@ -140,7 +155,8 @@ void LudoMatchController::ActivePlayerMovement() {
     LudoHomeController* home = GetActivePlayer();
     if (!home) return;
     for (LudoPlayer* t : home->All_player) {
-        int p = t->MovementStep, r = dicenumber;
+        // Both numbers come from the server; summed in 64 bits they cannot wrap.
+        const int64_t p = t->MovementStep, r = dicenumber;
         if (p + r > 57)
             t->movement_able = false;
         else

@@ -82,6 +82,9 @@ class LudoMatchController : public engine::Component {
     engine::RoutineHandle cancelTimer;
 
     void RESET_turn();
+    // Every move and capture walk back still running ends at once where it was going, captures
+    // included: called before a newer server message is shown.
+    void FinishRunningMoves();
     void PlayerTurnStart(int32_t seat);
     void WhenTimerStarted(float secondsGone, int32_t seat);
     void ActivePlayerMovement();

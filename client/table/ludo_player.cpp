@@ -103,11 +103,77 @@ void LudoPlayer::ClickOnPlayer(const std::string& /*text*/) {
 void LudoPlayer::StartMoveAnim() {
     GS* gs = GS::Inst;
     if (!gs || !mc) return;
+    // One move at a time: one still running lands first, with its capture, so that this move
+    // starts from the board the server had when it made it.
+    mc->FinishRunningMoves();
     movestepNo = (MovementStep != 0 || roundCompleted) ? mc->LastDiceNumber : 1;
-    if (gs->moveMentAnim.IsRunning()) gs->moveMentAnim.Stop();
     gs->moveMentAnim = {};
     if (gs->isMUKReceive) return;
-    gs->moveMentAnim = StartRoutine(MoveAnimation());
+    PlanMove();
+    moveRoutine_ = StartRoutine(MoveAnimation());
+    gs->moveMentAnim = moveRoutine_;
+}
+
+void LudoPlayer::PlanMove() {
+    int32_t s = MovementStep;
+    bool round = roundCompleted;
+    for (int hops = 0; hops < movestepNo; ++hops) {
+        if (s == -1) {
+            round = true;
+            s = 0;
+            continue;
+        }
+        round = false;
+        if (s >= 57 || !CellAt(s + 1)) break;
+        if (++s == 57) break;
+    }
+    moveEnd_ = s;
+    moveEndRound_ = round;
+}
+
+void LudoPlayer::LandOn(LudoBoxProperty* cell) {
+    LudoMatchController::OnRemove_Player_Rejoin(this);
+    const Vec3 p = cell->BoardPosition();
+    node()->position = p;
+    world().tweens().Move(node(), p, 0);
+    cell->PlayerADD(this);
+    cell->SetAllPlayerPosition();
+}
+
+void LudoPlayer::FinishMoveNow() {
+    if (!moving_) return;
+    moveRoutine_.Stop();
+    moveRoutine_ = {};
+    world().tweens().StopTarget(node());
+    node()->scale = keptScale_;
+    MovementStep = moveEnd_;
+    roundCompleted = moveEndRound_;
+    if (LudoBoxProperty* cell = CellAt(MovementStep)) {
+        LandOn(cell);
+    } else {
+        LudoMatchController::OnRemove_Player_Rejoin(this);
+        if (MovementStep == 0 && playerHome->HomeAdventure)
+            if (engine::Node* anchor = playerHome->HomeAdventure->Child(0))
+                node()->position = PointInFrame(anchor, node()->parent());
+    }
+    CompleteMove();
+}
+
+void LudoPlayer::FinishWalkBackNow() {
+    if (!walking_) return;
+    walkRoutine_.Stop();
+    walkRoutine_ = {};
+    walking_ = false;
+    world().tweens().StopTarget(node());
+    node()->scale = {1, 1, 1};
+    if (walkFrom_ == -1) {
+        MovementStep = 0;
+        size_t spot = static_cast<size_t>(playerno - 1);
+        if (spot < playerHome->home_point.size()) LandOn(playerHome->home_point[spot]);
+    } else if (walkFrom_ >= 0) {
+        MovementStep = 1;
+        if (LudoBoxProperty* first = CellAt(1)) LandOn(first);
+    }
 }
 
 void LudoPlayer::CompleteMove() {
@@ -125,7 +191,8 @@ engine::Routine LudoPlayer::MoveAnimation() {
     LudoMatchController::OnRemove_Player(this);
     int hops = 0;
     bool soundArmed = true;
-    const Vec3 keptScale = node()->scale;
+    keptScale_ = node()->scale;
+    const Vec3 keptScale = keptScale_;
     bool finished = false;
     engine::Node* n = node();
     while (true) {
@@ -222,7 +289,10 @@ void LudoPlayer::SetPlayerPosition(int32_t position) {
 
 void LudoPlayer::StarGoAnim() {
     SoundManager::Play(&SoundManager::TokenKill);
-    StartRoutine(GoHomeAnimation());
+    FinishWalkBackNow();
+    walkFrom_ = MovementStep;
+    walking_ = true;
+    walkRoutine_ = StartRoutine(GoHomeAnimation());
 }
 
 engine::Routine LudoPlayer::GoHomeAnimation() {
@@ -239,13 +309,20 @@ engine::Routine LudoPlayer::GoHomeAnimation() {
             home->SetAllPlayerPosition();
         }
         co_await engine::NextFrame();
+        walking_ = false;
         co_return;
     }
-    if (MovementStep < 0) co_return;
+    if (MovementStep < 0) {
+        walking_ = false;
+        co_return;
+    }
     n->scale = {1, 1, 1};
     while (true) {
-        LudoBoxProperty* aim = CellAt(std::min(MovementStep + 1, 57));
-        if (!aim) co_return;
+        LudoBoxProperty* aim = CellAt(MovementStep >= 57 ? 57 : MovementStep + 1);
+        if (!aim) {
+            walking_ = false;
+            co_return;
+        }
         Vec3 target = aim->BoardPosition();
         n->position = MoveTowards(n->position, target, 60 * FrameTime());
         if (Vec3::Distance(n->position, target) < 0.2f) {
@@ -256,6 +333,7 @@ engine::Routine LudoPlayer::GoHomeAnimation() {
                 n->position = first->BoardPosition();
                 first->PlayerADD(this);
                 first->SetAllPlayerPosition();
+                walking_ = false;
                 co_await engine::NextFrame();
                 co_return;
             }

@@ -43,6 +43,11 @@ class LudoPlayer : public engine::Component {
     void SetPlayerTurnAnimation(bool on);
 
     bool IsMoving() const { return moving_; }
+    bool IsWalkingBack() const { return walking_; }
+    // A newer server message is about to be shown: the running move ends at once where it was
+    // going (its cell, its completion, its capture); likewise the walk back after a capture.
+    void FinishMoveNow();
+    void FinishWalkBackNow();
 
   protected:
     void Awake() override;
@@ -55,10 +60,20 @@ class LudoPlayer : public engine::Component {
     engine::Routine GoHomeAnimation();
     engine::Routine FinishLineAnimation(engine::Vec3 target);
     void CompleteMove();
+    // Where the move about to run ends (the animation's own rules, without running it).
+    void PlanMove();
+    // Takes the token off every cell and puts it, laid out, on `cell`.
+    void LandOn(LudoBoxProperty* cell);
     void Subscribe();
     void Unsubscribe();
     bool subscribed_ = false;
     bool moving_ = false;
+    bool walking_ = false;
+    int32_t moveEnd_ = 0;        // MovementStep when the running move is over
+    bool moveEndRound_ = false;  // roundCompleted then
+    int32_t walkFrom_ = 0;       // MovementStep when the running walk back started
+    engine::Vec3 keptScale_{1, 1, 1};
+    engine::RoutineHandle moveRoutine_, walkRoutine_;
     uint64_t ringId_ = 0, turnId_ = 0;
 };
 

@@ -131,6 +131,54 @@ TEST_F(Rejoin, LeaversAreClearedAndAMissingOwnSeatOnlyResetsTheTurn) {
     EXPECT_FALSE(gs->isCanRejoin);
 }
 
+TEST_F(Rejoin, ABadSnapshotIsRefusedBeforeItChangesAnything) {
+    gs->MaxPlayer = 4;
+    struct Case {
+        const char* what;
+        Json change;
+    };
+    const Case cases[] = {
+        {"timer", Json{{"Timer", "soon"}}},
+        {"dice", Json{{"uldv", 9}}},
+        {"turn time", Json{{"tt", 2147483647}}},
+    };
+    for (const Case& c : cases) {
+        ClearSent();
+        Json data = RejoinData(false);
+        data["uid"] = "someone-else";
+        data.update(c.change);
+        FullRejoin(data);
+        EXPECT_TRUE(Logged("RJT_GTI_SET : ")) << c.what;
+        EXPECT_EQ(gs->userinfo.ID, "me") << c.what;
+        EXPECT_EQ(gs->userinfo.Player_Seat, -1) << c.what;
+        EXPECT_EQ(gs->MaxPlayer, 4) << c.what;
+        EXPECT_FALSE(gs->isAppPause) << c.what;
+    }
+    Json badToken = RejoinData(false);
+    badToken["uid"] = "someone-else";
+    badToken["players"][2]["currentTokenPosition"][1] = "far";
+    FullRejoin(badToken);
+    EXPECT_EQ(gs->userinfo.ID, "me");
+}
+
+TEST_F(Rejoin, TheOwnPowerCountsComeFromTheOwnSeatsEntry) {
+    // The bot's entry, last in the list, holds zeros; the player's own counts must stay.
+    Json players = Json::array({Seat(0, {5, 1, 1, 14}, 0, {2, 0, 1, 3}), Json::object(),
+                                Seat(2, {20, 1, 1, 1}, 0, {0, 0, 0, 0}), Json::object()});
+    for (bool fromPlay : {false, true}) {
+        if (fromPlay)
+            OnScreenRejoin(RejoinData(true, players));
+        else
+            FullRejoin(RejoinData(false, players));
+        Step();
+        EXPECT_EQ(Panel(0)->eventCount, 2) << fromPlay;
+        EXPECT_EQ(Panel(0)->highCount, 1) << fromPlay;
+        EXPECT_EQ(Panel(0)->lowCount, 3) << fromPlay;
+        EXPECT_EQ(gm()->evenTxt->text, "2x") << fromPlay;
+        EXPECT_EQ(gm()->lowTxt->text, "3x") << fromPlay;
+    }
+}
+
 TEST_F(Rejoin, OnScreenRejoinBringsTheBoardTurnAndCountsUpToDate) {
     Json data = RejoinData(true);
     data["players"][0]["timeOutCount"] = 2;
@@ -235,7 +283,7 @@ TEST_F(Rejoin, BackgroundAndBackOnEachScreen) {
     EXPECT_EQ(prefs().GetString("KILL"), "true");
 }
 
-TEST_F(Rejoin, BackOnTheTableStopsTheRunningMoveAndDropsTurnEvents) {
+TEST_F(Rejoin, BackOnTheTableLandsTheRunningMoveAndDropsTurnEvents) {
     SeatOnline({0, 2});
     Event("UTS", Turn(2, Json::array({Seat(0, {1, 1, 1, 1}), Json::object(), Seat(2, {1, 1, 1, 1}),
                                       Json::object()})));
@@ -244,9 +292,11 @@ TEST_F(Rejoin, BackOnTheTableStopsTheRunningMoveAndDropsTurnEvents) {
     ASSERT_TRUE(gs->moveMentAnim.IsRunning());
     world().SetPaused(true);
     world().SetPaused(false);
+    // The move lands on its square at once; the rejoin's snapshot follows from there.
     EXPECT_FALSE(gs->moveMentAnim.IsRunning());
+    EXPECT_FALSE(gs->isMUKAnimation);
     const int stepped = Steps(2)[0];
-    EXPECT_LT(stepped, 6);
+    EXPECT_EQ(stepped, 6);
     Event("UTS", Turn(0, Json::array()));
     Event("MUK", Json{{"si", 2}, {"kukari", 1}, {"diceValue", 5}, {"score", "5"}});
     Step(60);

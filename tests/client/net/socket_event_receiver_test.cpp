@@ -25,7 +25,7 @@ class Dispatcher : public ClientFixture {
 // Where a routed event that reaches a component shows while that component is not on the screen.
 constexpr const char* kResetTurn = "LudoMatchController.RESET_turn";
 constexpr const char* kRcSet = "SocketEventReceiver.RC_Set_Data";
-constexpr const char* kKukSet = "SocketEventReceiver.KUK_SET";
+constexpr const char* kKukDropped = "KUK dropped: the move it belongs to is not shown";
 constexpr const char* kGtiSet = "SocketEventReceiver.Set_GTI_Data";
 
 TEST_F(Dispatcher, WhilePausedOnlyTheRejoinEventsAreHandled) {
@@ -84,9 +84,10 @@ TEST_F(Dispatcher, TableEventsFollowTheScreenAndTheRejoinFlags) {
         {"RC", "LudoPlay", false, false, kRcSet, true},
         {"RC", "LudoPlayDiceLess", false, false, kRcSet, false},
         {"RC", "LudoPlay", true, false, kRcSet, false},
-        {"KUK", "LudoPlay", false, false, kKukSet, true},
-        {"KUK", "LudoPlayDiceLess", false, false, kKukSet, true},
-        {"KUK", "Dashboard", false, false, kKukSet, false},
+        // A "KUK" reaches the table screens, where it is dropped without a shown "MUK".
+        {"KUK", "LudoPlay", false, false, kKukDropped, true},
+        {"KUK", "LudoPlayDiceLess", false, false, kKukDropped, true},
+        {"KUK", "Dashboard", false, false, kKukDropped, false},
         {"TUT", "LudoPlayDiceLess", false, false, kResetTurn, true},
         {"TUT", "Dashboard", false, false, kResetTurn, false},
     };

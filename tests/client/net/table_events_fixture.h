@@ -3,11 +3,13 @@
 // The client fixture with the real table screens (and an archive holding their sprites), the
 // background handling, and the server's table payloads built the way the server sends them.
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "client/net/ludo_reconnection.h"
 #include "client/table/game_manager.h"
+#include "client/table/ludo_box_property.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_home_controller.h"
 #include "client/table/ludo_match_controller.h"
@@ -114,6 +116,39 @@ class TableEventsTest : public ClientFixture {
         return out;
     }
     static bool Shown(const engine::Node* n) { return n && n->scale.x == 1; }
+
+    // Empty when the board agrees with itself: every token on the path is listed once, on the
+    // cell of its step and on no other, and is drawn within that cell; otherwise what differs.
+    std::string BoardDisagreement() const {
+        std::set<LudoBoxProperty*> cells;
+        for (LudoHomeController* h : mc()->Homes()) {
+            cells.insert(h->way_Point.begin(), h->way_Point.end());
+            cells.insert(h->home_point.begin(), h->home_point.end());
+        }
+        const float spread = 1.3f;  // the widest spot of a shared cell is 1.2 from its centre
+        std::string out;
+        for (LudoHomeController* h : mc()->Homes()) {
+            for (LudoPlayer* t : h->All_player) {
+                const std::string name = t->node()->name();
+                int listed = 0, onOwn = 0;
+                LudoBoxProperty* own = t->CellAt(t->MovementStep);
+                for (LudoBoxProperty* c : cells)
+                    for (LudoPlayer* p : c->PlayerAdd)
+                        if (p == t) {
+                            ++listed;
+                            onOwn += c == own;
+                        }
+                if (own && (listed != 1 || onOwn != 1))
+                    out += name + " at " + std::to_string(t->MovementStep) + " listed " +
+                           std::to_string(listed) + " times, " + std::to_string(onOwn) +
+                           " on its cell; ";
+                if (own &&
+                    engine::Vec3::Distance(t->node()->position, own->BoardPosition()) > spread)
+                    out += name + " drawn away from its cell; ";
+            }
+        }
+        return out;
+    }
 
     LudoReconnection* reconnection = nullptr;
 

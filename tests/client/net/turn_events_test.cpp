@@ -90,13 +90,40 @@ TEST_F(TurnEvents, AnotherSeatsTurnLeavesTheOwnDieOff) {
     EXPECT_EQ(mc()->HomeOfSeat(2)->score->text, "20");
 }
 
-TEST_F(TurnEvents, TurnStartOutOfRangeFailsWithoutTouchingTheTable) {
+TEST_F(TurnEvents, ABadTurnStartLeavesTheRunningTurnAlone) {
     Event("UTS", Turn(0, Board()));
-    Event("UTS", Turn(4, Board()));
-    EXPECT_TRUE(Logged("UTS : \"si\" 4 is outside 0..3"));
-    EXPECT_EQ(mc()->ActivePlayer, 0);
-    Event("UTS", Turn(2, Board(), 9));
-    EXPECT_TRUE(Logged("UTS : \"diceValue\" 9 is outside 0..6"));
+    Step(10);
+    struct Case {
+        const char* what;
+        Json data;
+        const char* logged;
+    };
+    Json badSeat = Turn(4, Board());
+    Json badDice = Turn(2, Board(), 9);
+    Json badTime = Turn(2, Board());
+    badTime["tt"] = -2147483648LL;
+    Json badEntry = Turn(2, Board());
+    badEntry["tb_data"][2]["currentTokenPosition"] = Json::array({1, "x", 1, 1});
+    Json badPower = Turn(2, Board());
+    badPower["tb_data"][0]["lowPower"] = "lots";
+    const Case cases[] = {
+        {"seat", badSeat, "UTS : \"si\" 4 is outside 0..3"},
+        {"dice", badDice, "UTS : \"diceValue\" 9 is outside 0..6"},
+        {"turn time", badTime, "UTS : \"tt\" -2147483648 is outside 0..86400"},
+        {"token position", badEntry, "UTS : "},
+        {"power count", badPower, "UTS : "},
+    };
+    for (const Case& c : cases) {
+        ClearSent();
+        Event("UTS", c.data);
+        EXPECT_TRUE(Logged(c.logged)) << c.what;
+        // The own turn runs on: its die, its step, its timer, its seat's counts.
+        EXPECT_EQ(mc()->ActivePlayer, 0) << c.what;
+        EXPECT_EQ(mc()->gamePlaystep, GamePlay::RollDice) << c.what;
+        EXPECT_TRUE(Panel(0)->Dice->interactable) << c.what;
+        EXPECT_TRUE(mc()->cancelTimer.IsRunning()) << c.what;
+        EXPECT_EQ(Panel(2)->eventCount, 5) << c.what;
+    }
 }
 
 TEST_F(TurnEvents, OwnRollThenMoveOfTokenOne) {
@@ -151,18 +178,98 @@ TEST_F(TurnEvents, CaptureSendsTheVictimBackWhenTheMoveEnds) {
     EXPECT_FALSE(mc()->KillingToken);
 }
 
-TEST_F(TurnEvents, TurnStartDuringAMoveCorrectsTheBoardOnlyAfterIt) {
+TEST_F(TurnEvents, TurnStartDuringAMoveLandsItAndCorrectsTheBoardAtOnce) {
     Event("UTS", Turn(2, Board()));
     Event("MUK", Json{{"si", 2}, {"kukari", 0}, {"diceValue", 4}, {"score", "4"}});
-    ASSERT_TRUE(gs->isMUKAnimation);
-    // The next turn already says where everything stands, and token 2 of seat 0 stands on 10.
-    Event("UTS", Turn(0, Board({1, 10, 1, 1}, {5, 1, 1, 1})));
     Step(3);
-    EXPECT_TRUE(gs->isMUKAnimation);
-    EXPECT_EQ(Steps(0)[1], 1);  // not yet: the move runs first
+    ASSERT_TRUE(gs->isMUKAnimation);
+    // The server is faster: the next turn already says where everything stands, and token 2 of
+    // seat 0 stands on 10.
+    Event("UTS", Turn(0, Board({1, 10, 1, 1}, {5, 1, 1, 1})));
+    EXPECT_FALSE(gs->isMUKAnimation);
+    EXPECT_EQ(Steps(2), (std::vector<int>{5, 1, 1, 1}));
+    EXPECT_EQ(Steps(0), (std::vector<int>{1, 10, 1, 1}));
+    StepSeconds(0.6);
+    EXPECT_EQ(BoardDisagreement(), "");
+}
+
+// The other seat's token 1 stands on own position 6 (its own position 32); ours moves 3 onto it.
+class MidAnimation : public TurnEvents {
+  protected:
+    void CaptureUnderWay() {
+        Event("UTS", Turn(0, Board({3, 1, 1, 1}, {32, 1, 1, 1})));
+        StepUntilStill();
+        Event("MUK", Json{{"si", 0}, {"kukari", 0}, {"diceValue", 3}, {"score", "25"}});
+        Event("KUK", Json{{"si", 2}, {"kukari", 0}, {"score", "0"}});
+        Step(3);
+        ASSERT_TRUE(gs->isMUKAnimation);
+        ASSERT_TRUE(mc()->KillingToken);
+    }
+};
+
+TEST_F(MidAnimation, AMoveDuringACapturingMoveLandsItAndCarriesOutTheCapture) {
+    CaptureUnderWay();
+    // The capture's extra turn: the next move arrives before the first has ended.
+    Event("MUK", Json{{"si", 0}, {"kukari", 1}, {"diceValue", 6}, {"score", "31"}});
+    EXPECT_EQ(Steps(0)[0], 6);  // landed on its square
+    EXPECT_EQ(Steps(2)[0], 1);  // the victim is back on its start
+    EXPECT_FALSE(Token(2, 1)->IsWalkingBack());
+    EXPECT_FALSE(mc()->KillingToken);  // carried out, not handed to the next move
+    EXPECT_TRUE(gs->isMUKAnimation);   // the new move runs
     StepUntilStill();
-    EXPECT_EQ(Steps(2)[0], 5);
-    EXPECT_EQ(Steps(0)[1], 10);
+    StepSeconds(0.6);
+    EXPECT_EQ(Steps(0), (std::vector<int>{6, 7, 1, 1}));
+    EXPECT_EQ(Steps(2), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(BoardDisagreement(), "");
+}
+
+TEST_F(MidAnimation, TurnStartDuringAWalkBackListsTheVictimOnce) {
+    CaptureUnderWay();
+    StepUntilStill();  // the move has ended; the victim walks back
+    Step(2);
+    ASSERT_TRUE(Token(2, 1)->IsWalkingBack());
+    Event("UTS", Turn(0, Board({6, 1, 1, 1}, {1, 1, 1, 1})));
+    EXPECT_FALSE(Token(2, 1)->IsWalkingBack());
+    StepSeconds(2);  // long enough for a walk that was left running to add the token again
+    EXPECT_EQ(Steps(2)[0], 1);
+    EXPECT_EQ(BoardDisagreement(), "");
+}
+
+TEST_F(TurnEvents, ACaptureShowsOnlyWithTheMoveThatMadeIt) {
+    struct Case {
+        const char* what;
+        bool mukReceive;  // back from the background: moves are not shown until the next turn
+        Json muk;
+    };
+    const Json good = {{"si", 0}, {"kukari", 0}, {"diceValue", 3}, {"score", "25"}};
+    Json bad = good;
+    bad["kukari"] = 7;
+    const Case cases[] = {{"move dropped", true, good}, {"move refused", false, bad}};
+    for (const Case& c : cases) {
+        Event("UTS", Turn(0, Board({3, 1, 1, 1}, {32, 1, 1, 1})));
+        StepUntilStill();
+        gs->isMUKReceive = c.mukReceive;
+        Event("MUK", c.muk);
+        Event("KUK", Json{{"si", 2}, {"kukari", 0}, {"score", "0"}});
+        EXPECT_FALSE(mc()->KillingToken) << c.what;
+        EXPECT_EQ(mc()->movement_property, MovementProperty::Simple) << c.what;
+        // The next, unrelated move captures nothing at its end.
+        gs->isMUKReceive = false;
+        Event("MUK", Json{{"si", 0}, {"kukari", 1}, {"diceValue", 2}, {"score", "27"}});
+        StepUntilStill();
+        StepSeconds(1);
+        EXPECT_EQ(Steps(2)[0], 32) << c.what;
+    }
+    // A capture that does not read leaves no capture state behind.
+    Event("UTS", Turn(0, Board({3, 1, 1, 1}, {32, 1, 1, 1})));
+    StepUntilStill();
+    Event("MUK", good);
+    Event("KUK", Json{{"si", 2}, {"kukari", 0}});  // no "score"
+    EXPECT_FALSE(mc()->KillingToken);
+    EXPECT_EQ(mc()->movement_property, MovementProperty::Simple);
+    StepUntilStill();
+    StepSeconds(1);
+    EXPECT_EQ(Steps(2)[0], 32);
 }
 
 TEST_F(TurnEvents, ThirdTimeOutWarnsOnlyTheOwnSeat) {
