@@ -193,7 +193,10 @@ export class Table {
   startTurn(si, sixes = 0) {
     if (this.diceLess) return this.startDiceLessTurn(si);
     this.turn = { seat: si, stage: 'roll', dice: 0, sixes, deadline: Date.now() + this.game.turnTimeMs };
-    this.broadcast('UTS', this.view.uts(false));
+    // After two sixes this turn's roll is drawn now, so that "UTS" can say whether it is the
+    // third six (the client then offers no move) before the die is rolled.
+    if (sixes === 2) this.turn.drawn = this.fair.roll(si, 'normal', this.hub.dice.take(this.id));
+    this.broadcast('UTS', this.view.uts(this.turn.drawn?.diceValue === 6));
     this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
     if (this.seats.get(si).bot) this.scheduleForTurn(this.game.botDelayMs, () => this.roll(si, 'normal'));
   }
@@ -243,7 +246,8 @@ export class Table {
     if (turn.stage !== 'roll') return 'the die was already rolled';
     if (!ROLL_FACES[rollType]) return 'unknown roll type';
     const seat = this.seats.get(si);
-    const power = ROLL_POWER[rollType];
+    // A roll drawn at the turn's start is the roll of this turn: a power chosen for it is not used.
+    const power = turn.drawn ? null : ROLL_POWER[rollType];
     if (power) {
       if (!seat.uid || !this.hub.store.usePower(seat.uid, power)) {
         if (seat.uid) this.hub.send(seat.uid, 'POWEREMPTY', { si, msg: 'You have no power of this kind left.' });
@@ -251,7 +255,7 @@ export class Table {
       }
       this.hub.send(seat.uid, 'POWERSTABLE', this.view.powers(seat));
     }
-    const { n, diceValue: dice } = this.fair.roll(si, rollType, this.hub.dice.take(this.id));
+    const { n, diceValue: dice } = turn.drawn ?? this.fair.roll(si, rollType, this.hub.dice.take(this.id));
     seat.timeOutCount = 0;
     turn.dice = dice;
     turn.sixes = dice === 6 ? turn.sixes + 1 : 0;

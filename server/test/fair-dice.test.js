@@ -79,8 +79,10 @@ test('a public game against a bot: commitment first, seeds at the start, every r
   assert.ok(log.length >= 4, `only ${log.length} rolls`);
   assert.deepEqual(rcs.map((r) => [r.rn, r.si, r.diceValue]), log.map((e) => [e.n, e.si, e.diceValue]),
     'the log is what the table saw');
-  for (const e of log) {
-    assert.equal(e.rollType, e.si === 0 ? 'evenRoll' : 'normal');
+  for (const [i, e] of log.entries()) {
+    // After two sixes a turn's roll is drawn at its start, as a normal roll, whatever is asked.
+    const afterTwoSixes = i >= 2 && [log[i - 1], log[i - 2]].every((p) => p.si === e.si && p.diceValue === 6);
+    assert.equal(e.rollType, e.si === 0 && !afterTwoSixes ? 'evenRoll' : 'normal');
     if (e.si === 0) assert.ok(ROLL_FACES.evenRoll.includes(e.diceValue), 'a power roll keeps to its faces');
   }
   checkReveal(wd.data.diceReveal, gti.diceCommit, gti._id, tad.diceSeeds);

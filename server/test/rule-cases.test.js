@@ -54,11 +54,13 @@ function playCase(c) {
     seat.captures = c.captures?.[si] ?? 0;
   }
   table.status = 'running';
+  // The case's rolls in order: the table takes each when it draws it (at the roll, or at the start
+  // of a turn after two sixes).
+  queued.push(...c.steps.filter((step) => step.roll !== undefined).map((step) => step.roll));
   table.startTurn(c.first ?? table.activeSeats()[0].si);
   for (const step of c.steps) {
     const si = table.turn?.seat;
     if (step.roll !== undefined) {
-      queued.push(step.roll);
       assert.equal(table.roll(si, 'normal'), step.refused ?? null, `${c.name}: roll ${step.roll}`);
     } else if (step.move !== undefined) {
       assert.equal(table.move(si, step.move), step.refused ?? null, `${c.name}: move ${step.move}`);

@@ -62,17 +62,21 @@ test('no capture on a star cell or against two tokens; the turn passes on', asyn
 test('a six gives another turn; the third six in a row passes the turn without a move', async (t) => {
   const { s, a, b, tbid } = await pairAt(t);
   await s.control('dice', { values: [6, 6, 6], tbid });
-  for (let i = 0; i < 2; i++) {
+  assert.equal(a.events.find((e) => e.en === 'UTS').data.IsTtsix, false);
+  for (const thirdSixNext of [false, true]) {
     roll(a);
     assert.equal((await a.next('RC')).data.diceValue, 6);
     move(a, 0, 6);
     await a.next('MUK');
-    assert.equal((await a.next('UTS')).data.si, 0);
+    const uts = (await a.next('UTS')).data;
+    assert.equal(uts.si, 0);
+    assert.equal(uts.IsTtsix, thirdSixNext, 'the turn after two sixes announces the third');
   }
   roll(a);
   assert.equal((await a.next('RC')).data.diceValue, 6);
   move(a, 0, 6); // refused: the third six moves nothing
   const uts = (await b.next('UTS', { pred: (d) => d.si === 2 })).data;
+  assert.equal(uts.IsTtsix, false);
   assert.deepEqual(uts.tb_data[0].currentTokenPosition, [13, 1, 1, 1]);
   assert.equal(a.events.filter((e) => e.en === 'MUK').length, 2);
 });
