@@ -27,8 +27,8 @@ struct Busy {
         scene.StartTurn(0, 3600);
         client::GameManager::Inst->setBootAnimation();
     }
-    // Keeps four tokens hopping: only one move is recorded at a time, so each start forgets the
-    // record of the one before instead of stopping it.
+    // Starts a move of four tokens each frame: a new move first lands the one still running (as a
+    // new move event does in play), so every frame lands four moves and starts four.
     void KeepMoving() {
         static const char* movers[4] = {"B1", "R1", "G1", "Y1"};
         auto& w = scene.world();

@@ -18,6 +18,16 @@ namespace {
 
 using engine::Vec3;
 
+// The pace of the token animations; the server waits this long after a move before the next turn
+// (server/README.md, "Pacing"; bench/table/move_pace.cpp measures them). A hop's tween is restarted
+// every frame, so a hop lands in about 0.45 s at 60 frames per second (six hops 2.72 s, a little
+// less at lower frame rates); the walk back after a capture crosses a cell in about 35 ms (1.75 s
+// from position 51); the burst at the destination lasts 0.7 s; the turn-start correction places
+// tokens at once. Change these together with the server's `moveStepMs` and `captureStepMs`.
+constexpr double kHopTweenSeconds = 0.1;  // the hop's tween towards the next cell
+constexpr float kLanded = 0.02f;          // distance at which a hop has landed
+constexpr float kWalkBackSpeed = 60.0f;   // world units per second
+
 Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
     Vec3 d = to - from;
     float len = d.Length();
@@ -221,11 +231,11 @@ engine::Routine LudoPlayer::MoveAnimation() {
         }
         float dt = FrameTime();
         if (MovementStep != 0)
-            world().tweens().Move(n, target, 0.1, engine::Ease::Linear);
+            world().tweens().Move(n, target, kHopTweenSeconds, engine::Ease::Linear);
         else
             n->position = n->position + (target - n->position) * engine::Clamp01(dt * 8);
         float d = Vec3::Distance(n->position, target);
-        if (d < 0.02f) {
+        if (d < kLanded) {
             ++hops;
             ++MovementStep;
             LudoBoxProperty* here = CellAt(MovementStep);
@@ -324,7 +334,7 @@ engine::Routine LudoPlayer::GoHomeAnimation() {
             co_return;
         }
         Vec3 target = aim->BoardPosition();
-        n->position = MoveTowards(n->position, target, 60 * FrameTime());
+        n->position = MoveTowards(n->position, target, kWalkBackSpeed * FrameTime());
         if (Vec3::Distance(n->position, target) < 0.2f) {
             --MovementStep;
             if (MovementStep <= 0) {

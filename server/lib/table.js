@@ -290,6 +290,7 @@ export class Table {
     const capture = findCapture(this.pieces(), si, token, dice);
     seat.tokens[token] += dice;
     const victim = capture ? this.seats.get(capture.seat) : null;
+    const victimFrom = capture ? victim.tokens[capture.token] : 1;
     if (capture) {
       victim.tokens[capture.token] = 1;
       seat.captures += 1;
@@ -299,13 +300,22 @@ export class Table {
     if (capture) this.broadcast('KUK', { si: capture.seat, kukari: capture.token, score: String(this.scoreOf(victim)) });
     const reachedHome = seat.tokens[token] === HOME_POS;
     const won = this.scoreOf(seat) >= this.winScore || seat.tokens.every((p) => p === HOME_POS);
-    const wait = this.game.moveStepMs * dice + this.game.moveSettleMs + (capture ? this.game.captureDelayMs : 0);
-    this.scheduleForTurn(wait, () => {
+    this.scheduleForTurn(this.moveWait(dice, capture ? victimFrom : 0, reachedHome), () => {
       if (won) return this.finish(si);
       if (dice === 6 || capture || reachedHome) return this.startTurn(si, dice === 6 ? turn.sixes : 0);
       return this.nextTurn(si);
     });
     return null;
+  }
+
+  // How long the clients show a move: its hops, a captured token's walk back from where it stood,
+  // the burst at the destination (the pacing in server/README.md).
+  moveWait(hops, capturedAt, reachedHome) {
+    const g = this.game;
+    let ms = g.moveStepMs * hops + g.moveSettleMs;
+    if (capturedAt > 0) ms += g.captureDelayMs + (g.captureStepMs ?? 0) * Math.max(0, capturedAt - 1);
+    if (reachedHome) ms += g.homeDelayMs ?? 0;
+    return ms;
   }
 
   onTimeout(turn) {

@@ -6,7 +6,7 @@ import { HOME_POS } from './board.js';
 import { sendJson } from './http-routes.js';
 
 const TIMING_KEYS = ['botDelayMs', 'botWaitMs', 'turnTimeMs', 'loadDelayMs', 'startDelayMs', 'moveStepMs',
-  'moveSettleMs', 'captureDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs'];
+  'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs'];
 
 export function isLoopback(address) {
   return typeof address === 'string'
