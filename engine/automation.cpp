@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "engine/display.h"
+#include "engine/draw_list.h"
+#include "engine/hit_test.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
@@ -178,6 +181,23 @@ Node* Server::Target(const Json& req, std::string& error) {
     return nullptr;
 }
 
+namespace {
+
+// The centre of a placed rectangle, whatever its pivot and turn.
+std::pair<float, float> Centre(const Placement& p) {
+    float dx = (0.5f - p.px) * p.w, dy = (0.5f - p.py) * p.h;
+    if (p.angle != 0) {
+        const float r = p.angle * 3.14159265f / 180.0f;
+        const float c = std::cos(r), sn = std::sin(r);
+        const float rx = dx * c - dy * sn, ry = dx * sn + dy * c;
+        dx = rx;
+        dy = ry;
+    }
+    return {p.x + dx, p.y + dy};
+}
+
+}  // namespace
+
 Json Server::Dispatch(const Json& req) {
     if (!req.contains("op") || !req["op"].is_string()) return Fail("missing \"op\"");
     const std::string op = req["op"];
@@ -209,19 +229,31 @@ Json Server::Dispatch(const Json& req) {
         const std::string& name = n->name();
         if (!n->IsActiveInHierarchy()) return Fail("node \"" + name + "\" is not active");
         if (!n->IsShown()) return Fail("node \"" + name + "\" is hidden (scale 0)");
-        if (auto* b = n->GetComponent<Button>()) {
-            if (!b->Click()) return Fail("button \"" + name + "\" is disabled");
-            return Ok();
+        // As a finger would: a touch at the centre of the node's tap area, through the same hit
+        // test as a real touch, so that whatever covers the node takes it instead.
+        const DrawList list = BuildDrawList(world_);
+        const HitTarget* own = nullptr;
+        for (const HitTarget& t : list.targets)
+            if (t.node == n && t.kind != HitKind::Scroll && t.kind != HitKind::Blocker) own = &t;
+        if (!own) {
+            if (auto* b = n->GetComponent<Button>(); b && !b->enabled())
+                return Fail("button \"" + name + "\" is disabled");
+            return Fail("node \"" + name + "\" has nothing to tap");
         }
-        if (auto* t = n->GetComponent<Tappable>()) {
-            if (!t->Tap()) return Fail("node \"" + name + "\" cannot be tapped now");
-            return Ok();
+        const auto [x, y] = Centre(own->at);
+        if (own->clip >= 0 && !list.clips[own->clip].Contains(x, y))
+            return Fail("node \"" + name + "\" is scrolled out of view");
+        const HitTarget* top = HitTest(list, x, y);
+        if (top != own)
+            return Fail("node \"" + name + "\" is covered by \"" +
+                        (top ? top->node->Path() : std::string("nothing")) + "\"");
+        if (own->kind == HitKind::Button && !static_cast<Button*>(own->component)->interactable)
+            return Fail("button \"" + name + "\" is disabled");
+        if (!TapAt(world_, list, x, y)) {
+            if (own->kind == HitKind::Button) return Fail("button \"" + name + "\" is disabled");
+            return Fail("node \"" + name + "\" cannot be tapped now");
         }
-        if (auto* in = n->GetComponent<TextInput>(); in && in->IsActiveAndEnabled()) {
-            in->Focus();
-            return Ok();
-        }
-        return Fail("node \"" + name + "\" has nothing to tap");
+        return Ok();
     }
     if (op == "type") {
         Node* n = Target(req, error);

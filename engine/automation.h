@@ -10,9 +10,10 @@
 //        "time": the frames run and the game seconds so far
 //   {"op":"tree"}                         -> "screen", "nodes": [node...] (persistent, then screen)
 //   {"op":"find","path":"A/B"|"name":"B"} -> "node": node
-//   {"op":"tap","path"|"name"}            -> a button's handler / a tappable's tap / an input's
-//        focus, as a real tap; ok:false for an inactive node, one hidden by scale 0 (itself or
-//        an ancestor), a disabled button, or a node with nothing to tap
+//   {"op":"tap","path"|"name"}            -> a touch at the centre of the node's tap area through
+//        the hit test of a real touch: a button's handler / a tappable's tap / an input's focus;
+//        ok:false for an inactive node, one hidden by scale 0 (itself or an ancestor), a disabled
+//        button, a node with nothing to tap, or one covered by another (named in the error)
 //   {"op":"type","path"|"name","text":T[,"end":true]} -> sets a text input's content with its
 //        change notification ("end" also ends editing); "text": the content now
 //   {"op":"pause"} / {"op":"resume"}      -> the app goes to the background / comes back

@@ -1,7 +1,11 @@
 #include "client/table/table_state.h"
 
+#include <map>
+#include <set>
+
 #include "client/table/board_types.h"
 #include "client/table/game_manager.h"
+#include "client/table/ludo_box_property.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_home_controller.h"
 #include "client/table/ludo_match_controller.h"
@@ -40,9 +44,20 @@ Json TableStateJson() {
     t["gamePlaystep"] = GamePlayName(mc->gamePlaystep);
     t["movement_property"] = MovementPropertyName(mc->movement_property);
     t["KillingToken"] = mc->KillingToken;
+    // The cells that list each token: on the path a token is listed once, on its step's cell.
+    std::map<const LudoPlayer*, Json> listedOn;
+    std::set<const LudoBoxProperty*> seen;
+    for (LudoHomeController* h : mc->Homes())
+        for (const auto* cells : {&h->way_Point, &h->home_point})
+            for (const LudoBoxProperty* c : *cells)
+                if (c && seen.insert(c).second)
+                    for (const LudoPlayer* p : c->PlayerAdd)
+                        listedOn[p].push_back(c->node()->name());
     Json tokens = Json::array();
     for (LudoPlayer* p : gm->ALLKUKARIS) {
         const engine::Vec3 at = p->node()->position;
+        const LudoBoxProperty* step = p->CellAt(p->MovementStep);
+        const engine::Vec3 stepAt = step ? step->BoardPosition() : engine::Vec3{};
         tokens.push_back({{"name", p->node()->name()},
                           {"color", p->tokenColor()},
                           {"playerno", p->playerno},
@@ -50,7 +65,11 @@ Json TableStateJson() {
                           {"movement_able", p->movement_able},
                           {"roundCompleted", p->roundCompleted},
                           {"moving", p->IsMoving()},
-                          {"position", {at.x, at.y}}});
+                          {"walkingBack", p->IsWalkingBack()},
+                          {"position", {at.x, at.y}},
+                          {"stepCell", step ? step->node()->name() : ""},
+                          {"stepCellPosition", {stepAt.x, stepAt.y}},
+                          {"onCells", listedOn.count(p) ? listedOn[p] : Json::array()}});
     }
     t["tokens"] = std::move(tokens);
     Json panels = Json::array();

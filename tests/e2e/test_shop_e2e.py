@@ -105,6 +105,8 @@ def main():
             c.wait(lambda c: shown(c, "SandboxStore"), what="the store's dialog")
             c.tap("StoreBuy")
             c.wait(lambda c: chips(c) == ADS_COINS + IAP_COINS, what="the store credit")
+            # The popup's dimmed backdrop covers the lobby until its close animation ends.
+            c.wait(lambda c: not shown(c, "buyCoinsPopupBG"), what="the popup's backdrop to go")
 
             # A power pack from the shop.
             before = user(server, uid)["evenPower"]

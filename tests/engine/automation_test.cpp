@@ -24,21 +24,37 @@ class AutomationRun : public ::testing::Test {
         world.RegisterScreen("Dashboard", [this](Node& root) {
             Node* canvas = root.AddChild("Canvas");
             canvas->AddComponent<Canvas>();
+            // Each control on a spot of its own, as on a screen; a full-width panel lies over the
+            // last button.
             Node* play = canvas->AddChild("OnlineMulitPlayer");
+            play->position = {0, 600, 0};
             play->AddComponent<Image>();
             play->AddComponent<Button>()->onClick = [this](const std::string& n) { clicks += n; };
             Node* locked = canvas->AddChild("4Player");
+            locked->position = {0, 400, 0};
+            locked->AddComponent<Image>();
             locked->AddComponent<Button>()->interactable = false;
+            Node* under = canvas->AddChild("1vs1");
+            under->position = {0, -600, 0};
+            under->AddComponent<Image>();
+            under->AddComponent<Button>()->onClick = [this](const std::string& n) { clicks += n; };
             Node* popup = canvas->AddChild("Popup");
             popup->scale = {0, 0, 0};
             popup->AddChild("exitYes")->AddComponent<Button>();
             canvas->AddChild("Off")->AddComponent<Button>();
             canvas->FindPath("Off")->SetActive(false);
             Node* token = canvas->AddChild("R1");
+            token->position = {0, 200, 0};
+            token->AddComponent<Image>();
             token->AddComponent<Tappable>()->onTap = [this] { ++tokenTaps; };
+            auto* panel = canvas->AddChild("LeftOverPanel")->AddComponent<Image>();
+            panel->node()->position = {0, -600, 0};
+            panel->size = {1080, 400};
+            panel->raycastTarget = true;
             auto* input = canvas->AddChild("joinCodeInput")->AddComponent<TextInput>();
             input->onValueChanged = [this](const std::string& t) { changed = t; };
             auto* fill = canvas->AddChild("timerFill")->AddComponent<Image>();
+            fill->node()->position = {0, 0, 0};
             fill->radialFill = true;
             fill->fillAmount = 0.75f;
             auto* chips = canvas->AddChild("userChips")->AddComponent<Text>();
@@ -126,6 +142,8 @@ TEST_F(AutomationRun, TapsWhatAPlayerCouldTapAndRefusesTheRest) {
         {R"({"id":5,"op":"tap","name":"Off"})", "not active"},
         {R"({"id":6,"op":"tap","name":"userChips"})", "nothing to tap"},
         {R"({"id":7,"op":"tap","name":"NoSuchButton"})", "no node named"},
+        // A finger on the button would touch the panel over it.
+        {R"({"id":8,"op":"tap","name":"1vs1"})", "covered by \"Canvas/LeftOverPanel\""},
     };
     for (const auto& c : refused) {
         Json a = Ask(c.request);
