@@ -4,7 +4,8 @@ compared with the server's after every turn start, and the result screen with th
 
     with Server() as server, Client(server) as client:
         game = TableGame(server, client)
-        game.sit_down()                       # lobby -> "OnlineMulitPlayer" -> "1vs1" -> table
+        game.sit_down(defaults=True)          # lobby -> "OnlineMulitPlayer" -> "1vs1" -> table,
+                                              # the server at its default timings
         game.place({"me": [52, 54, 57, 57]})  # before the first turn
         game.play_until(lambda: game.finished())
 """
@@ -14,8 +15,10 @@ import time
 
 from harness import E2EError
 
-# Fast server timings; a bot waits long enough after each turn start for the board to be compared.
-TIMING = {"botWaitMs": 200, "botDelayMs": 1500, "loadDelayMs": 300, "startDelayMs": 1500,
+# Fast server timings for the scenarios that test something else than the pace (the server is then
+# faster than the client's animation, which must land a running move at once); a bot waits long
+# enough after each turn start for the board to be compared.
+FAST_TIMING = {"botWaitMs": 200, "botDelayMs": 1500, "loadDelayMs": 300, "startDelayMs": 1500,
           "moveStepMs": 30, "passDelayMs": 300, "icDelayMs": 200, "turnTimeMs": 30000}
 
 
@@ -35,6 +38,7 @@ class TableGame:
         self.log_cursor = 0
         self.turn_starts = 0  # "UTS" applied by the client so far (each compared)
         self.compared = 0
+        self.seats_compared = set()  # seats whose tokens a comparison covered
         self.rejoins = []     # "fromPlay" of each rejoin applied (each compared)
         self.last_received = {}
 
@@ -76,8 +80,12 @@ class TableGame:
 
     # --- the way to the table
 
-    def sit_down(self, timing=None, on_choice=None):
-        self.server.control("timing", dict(TIMING, **(timing or {})))
+    def sit_down(self, timing=None, on_choice=None, seats=2, defaults=False):
+        """Through the lobby to a public table of `seats` against bots. The server runs at the
+        fast timings changed by `timing`, or with `defaults` at its own defaults, as players meet
+        them."""
+        if not defaults:
+            self.server.control("timing", dict(FAST_TIMING, **(timing or {})))
         c = self.client
         c.wait_screen("Dashboard", 40)
         self.uid = c.wait(lambda x: x.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
@@ -89,20 +97,21 @@ class TableGame:
             c.tap("DiceLess")
         if on_choice:
             on_choice()  # the play-online screen with its choices made
-        c.tap("1vs1")
+        c.tap("1vs1" if seats == 2 else "4Player")
         c.wait_screen(self.screen_name, 30)
 
         def mine():
             for t in self.server.control("tables")["tables"]:
-                seats = [s for s in t["seats"] if s["uid"] == self.uid]
-                if t["kind"] == "normal" and seats and len(t["seats"]) == 2:
-                    return t, seats[0]["si"]
+                mine = [s for s in t["seats"] if s["uid"] == self.uid]
+                if t["kind"] == "normal" and mine and len(t["seats"]) == seats:
+                    return t, mine[0]["si"]
             return None
 
-        table, self.seat = c.wait(lambda x: mine(), 20, "a public table with a bot")
+        table, self.seat = c.wait(lambda x: mine(), 20, "a public table with bots")
         self.table_id = table["_id"]
-        # The snapshot has seated both players on the client.
-        c.wait(lambda x: (self.client_board() or {}).keys() == {0, 2}, 20, "both seats on the table")
+        # The snapshot has seated every player on the client.
+        want = {0, 2} if seats == 2 else {0, 1, 2, 3}
+        c.wait(lambda x: (self.client_board() or {}).keys() == want, 20, "every seat on the table")
 
     def place(self, positions_by_seat, win_score=1000):
         for si, positions in positions_by_seat.items():
@@ -114,26 +123,51 @@ class TableGame:
 
     # --- play
 
+    def board_faults(self, st, expected, drawn=True):
+        """What differs between the client's board and the server's `expected` one at this
+        moment: the tokens' steps of every seat, the cells that list each token and where each is
+        drawn; an empty list when they agree."""
+        t = st.get("table")
+        if not t:
+            return ["no table on the client"]
+        faults = []
+        if st["GS"]["isMUKAnimation"]:
+            faults.append("a move still runs")
+        board = self.client_board(st)
+        if board != expected:
+            faults.append(f"tokens: server {expected} client {board}")
+        for x in t["tokens"]:
+            where = f'{x["name"]} at {x["MovementStep"]}'
+            if x["moving"] or x["walkingBack"]:
+                faults.append(f"{where} still moves")
+            if x["stepCell"]:
+                if x["onCells"] != [x["stepCell"]]:
+                    faults.append(f'{where} listed on {x["onCells"]}, not once on {x["stepCell"]}')
+                dx = x["position"][0] - x["stepCellPosition"][0]
+                dy = x["position"][1] - x["stepCellPosition"][1]
+                if drawn and (dx * dx + dy * dy) ** 0.5 > 1.3:  # a shared cell's widest spot: 1.2
+                    faults.append(f'{where} drawn at {x["position"]}, away from {x["stepCell"]}')
+            elif len(x["onCells"]) > 1:
+                faults.append(f'{where} listed on {x["onCells"]}')
+        return faults
+
     def compare_board(self, expected, what):
-        """The server's board is the one it announced, and once the client has finished the move
-        it was showing, the client's board is that one too."""
+        """The server's board is the one it announced, and the client shows that board at once:
+        every seat's tokens on their steps, each listed on its cell only and drawn there."""
         server = self.server_board()
         if server != expected:
             raise E2EError(f"{what} announced {expected}, the server holds {server}")
-
-        def settled(x):
-            st = x.state()
-            if st["GS"]["isMUKAnimation"] or not st.get("table"):
-                return None
-            return self.client_board(st) == expected
-
+        faults = self.board_faults(self.state(), expected, drawn=False)
+        if faults:
+            raise E2EError(f"boards differ at {what}: " + "; ".join(faults))
+        # Where the tokens are drawn follows within the cells' layout (a 0.5 s slide).
         try:
-            self.client.wait(settled, 8, "the client's board to equal the server's")
+            self.client.wait(lambda x: not self.board_faults(x.state(), expected), 1.5,
+                             "the tokens drawn on their cells")
         except E2EError:
-            st = self.state()
-            raise E2EError(f"boards differ after {what}: server {expected} client "
-                           f"{self.client_board(st)} table {st.get('table')} "
-                           f"isMUKAnimation {st['GS']['isMUKAnimation']}")
+            raise E2EError(f"boards differ at {what}: " +
+                           "; ".join(self.board_faults(self.state(), expected)))
+        self.seats_compared.update(expected)
 
     @staticmethod
     def positions(entries):
@@ -218,6 +252,16 @@ class TableGame:
         head = "<color=blue>RECEIVE :: </color>"
         return sum(1 for l in self.client.log_lines(0)["lines"]
                    if head in l["text"] and '"en":"KUK"' in l["text"])
+
+    def close_advert(self, timeout=20):
+        """The interstitial after the game covers the result until its close button, which comes
+        after its delay, is tapped; a table without one is left as it is."""
+        c = self.client
+        if not c.find(name="SandboxAd"):
+            return False
+        c.wait(lambda x: x.try_tap(name="AdClose"), timeout, "the advert's close button")
+        c.wait(lambda x: not x.find(name="SandboxAd"), 10, "the advert to close")
+        return True
 
     def check_result(self):
         """The result screen shows the server's rank (winner or loser title), score and prize."""

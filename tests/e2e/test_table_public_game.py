@@ -1,6 +1,8 @@
-"""A public two-seat game against a bot, played to its end through the client's screens: after
-every turn start the client's tokens stand where the server's do, a tap picks one of two movable
-tokens, and the result screen shows the server's rank, score and prize."""
+"""A public two-seat game against a bot at the server's default timings, played to its end through
+the client's screens: at every turn start the client shows the server's board (every seat's tokens
+on their steps, each listed on its cell and drawn there), a tap picks one of two movable tokens, a
+capture walks back at the real pace, and the result screen shows the server's rank, score and
+prize."""
 
 import os
 import sys
@@ -14,7 +16,7 @@ def main():
     os.makedirs(shots, exist_ok=True)
     with Server() as server, Client(server) as client:
         game = TableGame(server, client)
-        game.sit_down()
+        game.sit_down(defaults=True)
         bot = 2 - game.seat
         assert game.seat == 0, game.seat  # the first person at a table opens it at seat 0
         # Near the end. The player: token 1 one cell behind the bot's start (track cell 26), token
@@ -43,6 +45,8 @@ def main():
         assert tapped == choices, tapped
         assert game.captures_seen() == 1, "the capture was not announced"
         assert game.compared == game.turn_starts >= 5, (game.compared, game.turn_starts)
+        # The result card itself, once the advert over it is closed as a player closes it.
+        game.close_advert()
         client.screenshot(os.path.join(shots, "table_events_result.png"))
         print(f"table public game: {game.turn_starts} turn starts, {game.compared} boards "
               f"compared, rank {rank}, score {entry['score']}, prize {entry['prize']}")

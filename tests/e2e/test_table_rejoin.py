@@ -12,7 +12,7 @@ from table_play import TableGame
 def main():
     with Server() as server, Client(server) as client:
         game = TableGame(server, client)
-        game.sit_down()
+        game.sit_down()  # fast timings: the rejoins are the subject here, not the pace
         assert game.seat == 0, game.seat
         bot = 2
         # The game of the public-game scenario: player 1 (token 2), bot 2, player 2 (token 1
