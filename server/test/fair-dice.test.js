@@ -83,7 +83,7 @@ test('a public game against a bot: commitment first, seeds at the start, every r
     // After two sixes a turn's roll is drawn at its start, as a normal roll, whatever is asked.
     const afterTwoSixes = i >= 2 && [log[i - 1], log[i - 2]].every((p) => p.si === e.si && p.diceValue === 6);
     assert.equal(e.rollType, e.si === 0 && !afterTwoSixes ? 'evenRoll' : 'normal');
-    if (e.si === 0) assert.ok(ROLL_FACES.evenRoll.includes(e.diceValue), 'a power roll keeps to its faces');
+    if (e.si === 0 && !afterTwoSixes) assert.ok(ROLL_FACES.evenRoll.includes(e.diceValue), 'a power roll keeps to its faces');
   }
   checkReveal(wd.data.diceReveal, gti.diceCommit, gti._id, tad.diceSeeds);
   const uts = c.events.filter((e) => e.en === 'UTS').map((e) => e.data.rn);
