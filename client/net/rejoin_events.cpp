@@ -314,9 +314,11 @@ engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, Json data) {
         engine::log::Error("RJT_GTI_SET : {}", e.what());
     }
     EndRejoin();
+    receiver.ReplayHeldTurnEvents();
 }
 
-engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver&, Json data) {
+engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
+                                                             Json data) {
     try {
         RejoinOnScreen(data);
     } catch (const std::exception& e) {
@@ -325,6 +327,7 @@ engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver
     if (GS::Inst) GS::Inst->isCanRejoin = false;
     co_await engine::NextFrame();
     if (GS::Inst) GS::Inst->isAppPause = false;
+    receiver.ReplayHeldTurnEvents();
 }
 
 }  // namespace client::table_events

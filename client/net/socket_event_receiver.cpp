@@ -138,6 +138,11 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     if (en.empty()) return;
     const Route* route = FindRoute(en);
     if (!route) return;
+    // Held turn events are counted for the dice check when they are replayed.
+    if (holding_ && (en == "UTS" || en == "RC" || en == "MUK" || en == "KUK" || en == "TUT")) {
+        held_.push_back(e);
+        return;
+    }
     static const Json kNoData = Json::object();
     const Json& data = e.contains("data") ? e["data"] : kNoData;
     // Every roll that reaches the client counts for the dice check, also one the screen skips.
@@ -213,12 +218,27 @@ void SocketEventReceiver::OnRJT_GTI(const Json& data) {
     gs.isMUKAnimation = false;
     // A running table: any result shown before belongs to an earlier game.
     isWD = false;
+    HoldTurnEventsForSnapshot();
     if (fromPlay) {
         link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, data);
         return;
     }
     world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
     link::RJT_GTI_SET(*this, data);
+}
+
+void SocketEventReceiver::HoldTurnEventsForSnapshot() {
+    holding_ = true;
+    held_.clear();  // held for an earlier snapshot: this one is newer
+}
+
+void SocketEventReceiver::ReplayHeldTurnEvents() {
+    holding_ = false;
+    std::vector<Json> held = std::move(held_);
+    held_.clear();
+    if (!held.empty())
+        engine::log::Info("Rejoin applied: {} turn events that came after it follow", held.size());
+    for (const Json& e : held) ReceiveData(e);
 }
 
 void SocketEventReceiver::OnLT(const Json& data) {

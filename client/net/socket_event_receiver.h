@@ -8,6 +8,7 @@
 //   SocketEventReceiver::Inst->ReceiveData(Json::parse(text));
 
 #include <string>
+#include <vector>
 
 #include "client/core/server_value.h"
 #include "engine/component.h"
@@ -38,6 +39,12 @@ class SocketEventReceiver : public engine::Component {
     // The events still handled while GS::Inst->isAppPause is set.
     static bool HandledWhilePaused(const std::string& en);
 
+    // Turn events ("UTS", "RC", "MUK", "KUK", "TUT") that arrive after a rejoin snapshot and
+    // before it is applied are newer than it: they are held from the snapshot's arrival and
+    // replayed, in order, once it is applied (or has failed). Older ones stay dropped.
+    void HoldTurnEventsForSnapshot();
+    void ReplayHeldTurnEvents();
+
   protected:
     void Awake() override;
     void OnDestroy() override;
@@ -47,6 +54,8 @@ class SocketEventReceiver : public engine::Component {
     // The latest "MUK" started its move on the board; its "KUK" may follow. A dropped or failed
     // "MUK" drops its "KUK", so that no capture shows without the move that made it.
     bool moveShown_ = false;
+    bool holding_ = false;
+    std::vector<Json> held_;
     static const Route* FindRoute(const std::string& en);
     std::string Screen() const;
     bool OnTableScreen() const;

@@ -179,6 +179,30 @@ TEST_F(Rejoin, TheOwnPowerCountsComeFromTheOwnSeatsEntry) {
     }
 }
 
+TEST_F(Rejoin, TurnEventsAfterTheSnapshotFollowItInOrder) {
+    SeatOnline({0, 2});
+    gs->isCanRejoin = true;  // a sign-in named this table: a snapshot is on its way
+    // Before the snapshot: older than it, dropped.
+    Event("MUK", Json{{"si", 2}, {"kukari", 1}, {"diceValue", 2}, {"score", "2"}});
+    Event("RJT_GTI", RejoinData(false));
+    Step(5);
+    // During its wait the bot's turn goes on: newer than the snapshot, so shown after it.
+    Event("UTS", Turn(2, Json::array({Seat(0, {5, 1, 1, 14}), Json::object(),
+                                      Seat(2, {20, 1, 1, 1}), Json::object()})));
+    Event("RC", Json{{"si", 2}, {"ak_si", 2}, {"diceValue", 3}});
+    Event("MUK", Json{{"si", 2}, {"kukari", 0}, {"diceValue", 3}, {"score", "23"}});
+    EXPECT_FALSE(gs->isMUKAnimation);  // held until the snapshot is applied
+    StepSeconds(1.2);
+    EXPECT_FALSE(gs->isCanRejoin);
+    EXPECT_TRUE(Logged("Rejoin applied: 3 turn events that came after it follow"));
+    EXPECT_EQ(mc()->ActivePlayer, 2);  // the snapshot said seat 0; the later turn start, seat 2
+    EXPECT_FALSE(gs->UserTurn);
+    StepUntilStill();
+    EXPECT_EQ(Steps(2), (std::vector<int>{23, 1, 1, 1}));
+    EXPECT_EQ(Steps(0), (std::vector<int>{5, 1, 1, 14}));
+    EXPECT_EQ(BoardDisagreement(), "");
+}
+
 TEST_F(Rejoin, OnScreenRejoinBringsTheBoardTurnAndCountsUpToDate) {
     Json data = RejoinData(true);
     data["players"][0]["timeOutCount"] = 2;
