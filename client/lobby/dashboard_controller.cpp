@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/core/gs.h"
+#include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
 #include "client/lobby/deep_link_text.h"
 #include "client/lobby/lobby_popup_anim.h"
@@ -45,6 +46,9 @@ void DashBoardController::OnDestroy() {
 }
 
 void DashBoardController::Start() {
+    // The "Please wait.." of the way here (back from a table, or the sign-in) ends with the lobby
+    // on screen; left up, it would lie over every button of the lobby.
+    CloseLoadingScreen();
     if (GS::Inst) {
         if (userChips) userChips->text = ChipsText(GS::Inst->userinfo.Chips);
         if (userName) userName->text = GS::Inst->userinfo.Name;

@@ -89,9 +89,9 @@ class TableGame:
         c = self.client
         c.wait_screen("Dashboard", 40)
         self.uid = c.wait(lambda x: x.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
-        c.wait(lambda x: shown(x, "Canvas/OnlineMulitPlayer") or x.find(name="OnlineMulitPlayer"),
-               20, "the lobby's buttons")
-        c.tap("OnlineMulitPlayer")
+        # A finger reaches the lobby's button once nothing lies over it (the loading overlay of
+        # the way back from a table closes when the lobby has loaded).
+        c.wait(lambda x: x.try_tap(name="OnlineMulitPlayer"), 20, "the lobby's play button")
         c.wait(lambda x: shown(x, "Canvas/PlayOnlineCotroller/popup"), 15, "play online")
         if self.diceless:
             c.tap("DiceLess")
