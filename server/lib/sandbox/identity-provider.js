@@ -5,11 +5,11 @@
 import { createHash, generateKeyPairSync, randomBytes } from 'node:crypto';
 import { SignJWT, exportJWK } from 'jose';
 import { sendJson } from '../http-routes.js';
+import { readForm } from './form.js';
 
 export const SANDBOX_ISSUER = 'https://identity.sandbox.invalid';
 
 const MAIL = /^[^\s@]{1,64}@[^\s@]{1,189}$/;
-const MAX_BODY = 4096;
 
 // The account's id: like Google's "sub", the same digits for the same account on every run.
 export function sandboxGoogleId(email) {
@@ -48,19 +48,6 @@ export class SandboxIdentityProvider {
   }
 }
 
-function readForm(req) {
-  return new Promise((resolve, reject) => {
-    let body = '';
-    req.setEncoding('utf8');
-    req.on('data', (chunk) => {
-      body += chunk;
-      if (body.length > MAX_BODY) reject(new Error('body too large'));
-    });
-    req.on('end', () => resolve(new URLSearchParams(body)));
-    req.on('error', reject);
-  });
-}
-
 // POST /sandbox/google/token (form "account", "aud"): the sign-in result of the stand-in,
 // {"idToken", "gid", "ue", "name", "image"}. GET /sandbox/google/certs: the public keys.
 export function identityRoutes(provider) {
@@ -77,8 +64,8 @@ export function identityRoutes(provider) {
       sendJson(res, 413, { error: 'body too large' });
       return true;
     }
-    const email = (form.get('account') || '').trim();
-    const audience = form.get('aud') || '';
+    const email = String(form.account ?? '').trim();
+    const audience = String(form.aud ?? '');
     if (!MAIL.test(email) || audience === '' || audience.length > 256) {
       sendJson(res, 400, { error: 'needs "account" (an e-mail address) and "aud"' });
       return true;
