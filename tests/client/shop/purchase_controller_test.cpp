@@ -70,10 +70,13 @@ class PurchaseTest : public ::testing::Test {
     // Watches one rewarded advert to its end from the popup's button.
     void WatchOne() {
         const size_t before = sandboxServer.http().Count();
+        const size_t tokens = CoinCredits::Inst->rewardTokens().size();
         ASSERT_TRUE(Tap("coinsByAdButton"));
         StepFor(world, 1.1);
         ASSERT_TRUE(Tap("AdClose"));
         ASSERT_TRUE(StepUntil(world, [&] { return sandboxServer.http().Count() > int(before); }));
+        // The service's answer comes back in real time: wait for the token it carries.
+        ASSERT_TRUE(StepUntil(world, [&] { return CoinCredits::Inst->rewardTokens().size() > tokens; }));
         StepFor(world, 0.2);
     }
     void Answer(const nlohmann::json& data) {
