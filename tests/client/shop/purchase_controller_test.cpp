@@ -76,7 +76,8 @@ class PurchaseTest : public ::testing::Test {
         ASSERT_TRUE(Tap("AdClose"));
         ASSERT_TRUE(StepUntil(world, [&] { return sandboxServer.http().Count() > int(before); }));
         // The service's answer comes back in real time: wait for the token it carries.
-        ASSERT_TRUE(StepUntil(world, [&] { return CoinCredits::Inst->rewardTokens().size() > tokens; }));
+        ASSERT_TRUE(
+            StepUntil(world, [&] { return CoinCredits::Inst->rewardTokens().size() > tokens; }));
         StepFor(world, 0.2);
     }
     void Answer(const nlohmann::json& data) {
