@@ -29,6 +29,14 @@ def sign_ups(client):
     return out
 
 
+def seq_of(client, fragment, since):
+    """The log sequence number after the first line since `since` that holds `fragment`."""
+    for line in client.log_lines(since)["lines"]:
+        if fragment in line["text"]:
+            return line["seq"] + 1
+    return None
+
+
 def user(server, uid):
     return next((u for u in server.control("users")["users"] if u["_id"] == uid), None)
 
@@ -56,15 +64,15 @@ def main():
             if not google or google[0]["oft"] != "***":
                 raise E2EError(f"the Google sign-up carried no identity token: {google}")
             # A drop: the sign-in again names the Google account and proves it with its token.
+            # Its reply loads the lobby again, and the lobby's "IC" closes "Reconnecting..".
             since = client.log_lines()["next"]
             server.control("disconnect", {"uid": uid})
-            client.wait_log("RLR TRUE", 30, since)
-            client.wait(lambda c: (user(server, uid) or {}).get("connected"), 20,
-                        "the Google account signed in again after the drop")
-            client.wait_log("screen loaded: Dashboard", 20, since)  # the reply's lobby
-            overlay = "Dont_Destroy_onload/LudoLoading"
-            client.wait(lambda c: not (c.find(path=overlay) or {}).get("shown"), 20,
-                        "the Reconnecting.. overlay closed")
+            step = since
+            for fragment in ("RLR TRUE", 'RECEIVE :: </color>{"en":"SP"',
+                             "screen loaded: Dashboard", '{"en":"IC"'):
+                step = client.wait(lambda c: seq_of(c, fragment, step), 30, fragment)
+            if not (user(server, uid) or {}).get("connected"):
+                raise E2EError(f"the Google account did not sign in again: {user(server, uid)}")
             log = "\n".join(l["text"] for l in client.log_lines(0)["lines"])
             if MAIL in log or "eyJ" in log:
                 raise E2EError("the traffic log shows the e-mail or the identity token")
