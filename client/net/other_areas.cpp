@@ -1,6 +1,7 @@
 #include "client/net/other_areas.h"
 
 #include "client/core/alert_popup.h"
+#include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
 #include "client/lobby/dashboard_controller.h"
@@ -11,6 +12,7 @@
 #include "client/net/table_join_events.h"
 #include "client/net/turn_events.h"
 #include "client/shop/coin_credits.h"
+#include "client/shop/iap_manager.h"
 #include "client/shop/purchase_controller.h"
 #include "client/shop/shop_controller.h"
 #include "client/table/dice_proof_card.h"
@@ -203,6 +205,8 @@ void OnCoinsUpdateAnswer(const Json& data) {
 }
 void SendPendingCredits() {
     if (CoinCredits::Inst) CoinCredits::Inst->SendAll();
+    // And whatever the store still holds unfinished for this account (an answer lost in a kill).
+    if (GS::Inst) IAPManager::RestorePendingPurchases(GS::Inst->userinfo.ID);
 }
 
 void OnReceiveAlertMessage(const Json& data) {

@@ -105,6 +105,11 @@ void IAPManager::BuyProduct(const std::string& productId) {
     instance->storeController->InitiatePurchase(product->id, GS::Inst ? GS::Inst->userinfo.ID : "");
 }
 
+void IAPManager::RestorePendingPurchases(const std::string& accountId) {
+    if (instance && instance->IsInitialized())
+        instance->storeController->RestorePendingPurchases(accountId);
+}
+
 void IAPManager::ConfirmPendingPurchase(const std::string& productId,
                                         const std::string& transactionId) {
     if (instance && instance->store_)

@@ -35,6 +35,8 @@ class IAPManager : public engine::Component, public StoreListener {
     static void RemoveOnItemPurchaseListener(int id);
     static void BuyProduct(const std::string& productId);
     static std::string GetProductLocalPrice(const std::string& productId);
+    // Asks the store for the account's purchases not finished yet; each comes to ProcessPurchase.
+    static void RestorePendingPurchases(const std::string& accountId);
     // Finishes (consumes) a purchase the server has settled.
     static void ConfirmPendingPurchase(const std::string& productId,
                                        const std::string& transactionId);

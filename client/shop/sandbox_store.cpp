@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/core/gs.h"
 #include "client/services/web.h"
 #include "client/shop/sandbox_endpoint.h"
 #include "engine/log.h"
@@ -59,7 +60,7 @@ SandboxStore::SandboxStore(engine::World& world) : world_(world) {
     const char* fail = std::getenv("LUDO_SANDBOX_STORE_FAIL");
     failInit = fail && std::strcmp(fail, "init") == 0;
     failPurchases = fail && std::strcmp(fail, "purchase") == 0;
-    purchaseUrl = SandboxServiceUrl("/sandbox/store/purchase");
+    serviceUrl = SandboxServiceUrl("/sandbox/store");
 }
 
 SandboxStore::~SandboxStore() {
@@ -197,7 +198,7 @@ void SandboxStore::Answer(bool buy) {
     Web* web = CreateWeb(world_);
     inFlight_ = true;
     web->Post(
-        purchaseUrl, {{"productId", id}, {"account", account_}},
+        serviceUrl + "/purchase", {{"productId", id}, {"account", account_}},
         [this, id, alive = std::weak_ptr<bool>(alive_)](const std::string& body, bool failed) {
             if (auto a = alive.lock(); a && *a) Complete(id, body, failed);
         });
@@ -236,6 +237,46 @@ void SandboxStore::Complete(const std::string& productId, const std::string& bod
 void SandboxStore::ConfirmPendingPurchase(const std::string& productId,
                                           const std::string& transactionId) {
     engine::log::Info("sandbox store: purchase {} of {} consumed", transactionId, productId);
+    // The purchase belongs to the account that was credited for it: the one signed in now.
+    const std::string account = GS::Inst ? GS::Inst->userinfo.ID : "";
+    CreateWeb(world_)->Post(
+        serviceUrl + "/finish", {{"account", account}, {"purchaseId", transactionId}},
+        [transactionId](const std::string& body, bool failed) {
+            if (failed)
+                engine::log::Error("sandbox store: purchase {} not finished there: {}",
+                                   transactionId, body);
+        });
+}
+
+void SandboxStore::RestorePendingPurchases(const std::string& accountId) {
+    if (accountId.empty() || products_.empty() || !listener_) return;
+    CreateWeb(world_)->Post(
+        serviceUrl + "/purchases", {{"account", accountId}},
+        [this, alive = std::weak_ptr<bool>(alive_)](const std::string& body, bool failed) {
+            if (auto a = alive.lock(); !a || !*a || !listener_) return;
+            const auto reply = nlohmann::json::parse(failed ? "" : body, nullptr, false);
+            if (!reply.is_object() || !reply.contains("purchases") ||
+                !reply["purchases"].is_array()) {
+                engine::log::Error("sandbox store: unfinished purchases not available: {}",
+                                   failed ? body : "no list in the answer");
+                return;
+            }
+            for (const auto& p : reply["purchases"]) {
+                auto text = [&p](const char* key) {
+                    return p.is_object() && p.contains(key) && p[key].is_string()
+                               ? p[key].get<std::string>()
+                               : std::string();
+                };
+                StorePurchase purchase{text("productId"), text("receipt"), text("purchaseId")};
+                if (!FindProduct(purchase.productId) || purchase.receipt.empty() ||
+                    purchase.transactionId.empty())
+                    continue;
+                engine::log::Info("sandbox store: unfinished purchase {} handed over again",
+                                  purchase.transactionId);
+                if (listener_->ProcessPurchase(purchase) == PurchaseProcessingResult::Complete)
+                    ConfirmPendingPurchase(purchase.productId, purchase.transactionId);
+            }
+        });
 }
 
 std::unique_ptr<StoreService> MakeStoreService() {

@@ -5,8 +5,9 @@
 // "StoreCancel"). Like a real store, it completes the purchase on the store's side: the sandbox
 // store service of the reference server ("/sandbox/store/purchase" on its configuration port)
 // signs the receipt, which the game server checks with the store's public key. The client holds
-// no key. LUDO_SANDBOX_STORE_FAIL=init or =purchase makes the initialisation or every purchase
-// fail.
+// no key. Like a real store, the service keeps each purchase until the app finishes it and hands
+// the unfinished ones over again when asked. LUDO_SANDBOX_STORE_FAIL=init or =purchase makes the
+// initialisation or every purchase fail.
 
 #include <map>
 #include <memory>
@@ -34,14 +35,16 @@ class SandboxStore : public StoreService {
     void InitiatePurchase(const std::string& productId, const std::string& accountId) override;
     void ConfirmPendingPurchase(const std::string& productId,
                                 const std::string& transactionId) override;
+    void RestorePendingPurchases(const std::string& accountId) override;
 
     // A price in the currency and number style of `locale` ("en_IN": "₹79.00").
     static std::string LocalPrice(double amount, const char* currency, const char* locale);
 
     bool failInit = false;
     bool failPurchases = false;
-    // The store service's purchase address (tests point it elsewhere).
-    std::string purchaseUrl;
+    // The store service's address (tests point it elsewhere): "<serviceUrl>/purchase" buys,
+    // "/purchases" lists the unfinished ones, "/finish" finishes one.
+    std::string serviceUrl;
     bool purchaseInFlight() const { return inFlight_; }
 
   private:

@@ -54,6 +54,9 @@ class StoreService {
     // Finishes (consumes) a purchase left pending.
     virtual void ConfirmPendingPurchase(const std::string& productId,
                                         const std::string& transactionId) = 0;
+    // Hands every purchase of the account that is not finished yet to the listener's
+    // ProcessPurchase again (a purchase whose answer never reached the app included).
+    virtual void RestorePendingPurchases(const std::string& accountId) = 0;
 };
 
 // The store of this build (the desktop sandbox here).

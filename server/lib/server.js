@@ -84,6 +84,7 @@ export class LudoServer {
       keys: loadOrCreateKeyPair(dir, 'store'),
       products: () => [coinOffers(this.settings).iapProduct],
       log: this.log,
+      dir,
     });
     this.sandboxAds = new SandboxAdNetwork({ keys: loadOrCreateKeyPair(dir, 'ads'), log: this.log });
     this.sandbox = [this.sandboxStore, this.sandboxAds];

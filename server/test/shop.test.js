@@ -170,11 +170,27 @@ test('the game holds only public keys; the sandbox keys survive a restart', asyn
   await s.stop();
 
   s = await startServer({ db });
+  const kept = (await post(s, '/sandbox/store/purchases', { account: user._id })).body.purchases;
+  assert.deepEqual(kept, [bought], 'an unfinished purchase survives the restart');
   t.after(() => s.stop());
   c = await Client.open(s.socketUrl);
   t.after(() => c.close());
   await c.signUp({ _id: user._id });
   assert.equal((await credit(c, { type: 'iap', receipt: bought.receipt })).status, 'credited');
+});
+
+test('the sandbox store hands over every purchase not finished yet, until it is finished', async (t) => {
+  const { s, c } = await shopper(t);
+  const unfinished = async (account) => (await post(s, '/sandbox/store/purchases', { account })).body.purchases;
+  const one = await buy(s, c.user._id);
+  const two = await buy(s, c.user._id);
+  await buy(s, 'someone-else');
+  await buy(s, '');
+  assert.deepEqual(await unfinished(c.user._id), [one, two]);
+  assert.deepEqual(await unfinished(''), [], 'a purchase of no account is nobody\'s to ask for');
+  await post(s, '/sandbox/store/finish', { account: c.user._id, purchaseId: one.purchaseId });
+  await post(s, '/sandbox/store/finish', { account: 'someone-else', purchaseId: two.purchaseId });
+  assert.deepEqual(await unfinished(c.user._id), [two], 'only the buyer finishes a purchase');
 });
 
 test('the sandbox store sells only the coin product', async (t) => {

@@ -1,6 +1,7 @@
 """Money against the reference server: a refused "1vs1" leaves the lobby usable; a coin pack bought
 while the connection is down is credited once after the reconnection; one bought and then cut off
-by killing the app is credited once after the restart; a forged receipt and a replayed one credit
+by killing the app is credited once after the restart, also when the store's answer never reached
+the app; a forged receipt and a replayed one credit
 nothing. Screenshots of the buy-coins popup and the sandbox store go to LUDO_SCREENSHOTS."""
 
 import json
@@ -148,6 +149,21 @@ def main():
             if stored_pending(c.data_dir):
                 raise E2EError("a credited purchase is still pending")
 
+            # The store completed a purchase whose answer never reached the app (killed first):
+            # the store hands it over after the next sign-in, and it is credited once.
+            c.kill()
+            lost = server.http("POST", "/sandbox/store/purchase",
+                               {"productId": "ludo_coinpack_1", "account": uid})
+            c.start()
+            lobby(c)
+            wait_until(lambda: coins(server, uid) == 3 * IAP_COINS, 20, "the store's own hand-over")
+            c.wait(lambda c: logged(c, f"purchase {lost['purchaseId']} credited", 0),
+                   what="its acknowledgement")
+            stay(server, uid, 3 * IAP_COINS)
+            wait_until(lambda: not server.http("POST", "/sandbox/store/purchases",
+                                               {"account": uid})["purchases"], 10,
+                       "the store to have nothing unfinished")
+
             # A forged receipt (the old sandbox format, signed with the key once compiled into
             # the client) and a replay of the receipt credited above credit nothing.
             c.stop()
@@ -163,7 +179,7 @@ def main():
                    what="the forged receipt's refusal")
             c.wait(lambda c: logged(c, f"purchase {kept[0]['purchaseId']} credited", 0),
                    what="the replay's acknowledgement")
-            stay(server, uid, 2 * IAP_COINS)
+            stay(server, uid, 3 * IAP_COINS)
             if stored_pending(c.data_dir):
                 raise E2EError("a refused or replayed receipt is still pending")
     print("money e2e: 1 passed, 0 failed")

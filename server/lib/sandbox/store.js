@@ -1,9 +1,17 @@
 // The sandbox app store's purchase service. A real store completes a purchase on its own servers
 // and hands the app a receipt signed with the store's key; this one does the same on the reference
-// server's configuration port: POST /sandbox/store/purchase with "productId" and "account" (the
-// buyer's user id, like a store's obfuscated account id) answers
-// {"productId", "purchaseId", "receipt"}. Only the public key leaves this file.
+// server's configuration port. Like a real store it remembers every purchase the app has not
+// finished (consumed) yet and hands those over again when asked, so a purchase whose answer never
+// reached the phone is not lost. Only the public key leaves this file.
+//
+//   POST /sandbox/store/purchase  productId, account  -> {"productId", "purchaseId", "receipt"}
+//   POST /sandbox/store/purchases account            -> {"purchases": [the unfinished ones]}
+//   POST /sandbox/store/finish    account, purchaseId -> {"ok": true}
+//
+// "account" is the buyer's user id, like a store's obfuscated account id.
 import { randomBytes } from 'node:crypto';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { signPayload } from './sign.js';
 import { readForm } from './form.js';
 
@@ -11,14 +19,32 @@ const ID = /^[A-Za-z0-9_.-]{1,64}$/;
 const ACCOUNT = /^[A-Za-z0-9_-]{0,64}$/;
 
 export class SandboxStore {
-  constructor({ keys, products, log }) {
+  // dir: where the unfinished purchases are kept across restarts (none: in memory only).
+  constructor({ keys, products, log, dir = null }) {
     this.keys = keys;
     this.products = products; // () => product ids the store sells
     this.log = log;
+    this.file = dir ? join(dir, 'store-unfinished.json') : null;
+    this.unfinished = this.load();
   }
 
   get publicKey() {
     return this.keys.publicKey;
+  }
+
+  load() {
+    if (!this.file || !existsSync(this.file)) return [];
+    try {
+      const list = JSON.parse(readFileSync(this.file, 'utf8'));
+      return Array.isArray(list) ? list : [];
+    } catch (err) {
+      this.log.error(`sandbox store: ${this.file} unreadable, starting empty: ${err.message}`);
+      return [];
+    }
+  }
+
+  save() {
+    if (this.file) writeFileSync(this.file, JSON.stringify(this.unfinished), { mode: 0o600 });
   }
 
   purchase(productId, account) {
@@ -26,20 +52,44 @@ export class SandboxStore {
     const receipt = signPayload(this.keys.privateKey, {
       kind: 'receipt', productId, purchaseId, account, purchaseTime: Date.now(),
     });
-    return { productId, purchaseId, receipt };
+    const done = { productId, purchaseId, receipt };
+    if (account) {
+      this.unfinished.push({ account, ...done });
+      this.save();
+    }
+    return done;
+  }
+
+  unfinishedOf(account) {
+    return this.unfinished.filter((p) => p.account === account)
+      .map(({ productId, purchaseId, receipt }) => ({ productId, purchaseId, receipt }));
+  }
+
+  finish(account, purchaseId) {
+    const before = this.unfinished.length;
+    this.unfinished = this.unfinished.filter((p) => !(p.account === account && p.purchaseId === purchaseId));
+    if (this.unfinished.length !== before) this.save();
   }
 
   // Handles the store's routes; false for any other path.
   async route(req, res, url, sendJson) {
-    if (url.pathname !== '/sandbox/store/purchase') return false;
+    const routes = ['/sandbox/store/purchase', '/sandbox/store/purchases', '/sandbox/store/finish'];
+    if (!routes.includes(url.pathname)) return false;
     if (req.method !== 'POST') return sendJson(res, 405, { error: 'POST only' }), true;
     const form = await readForm(req);
-    const productId = String(form.productId ?? '');
     const account = String(form.account ?? '');
+    if (!ACCOUNT.test(account)) return sendJson(res, 400, { error: 'bad account' }), true;
+    if (url.pathname === '/sandbox/store/purchases') {
+      return sendJson(res, 200, { purchases: account ? this.unfinishedOf(account) : [] }), true;
+    }
+    if (url.pathname === '/sandbox/store/finish') {
+      this.finish(account, String(form.purchaseId ?? ''));
+      return sendJson(res, 200, { ok: true }), true;
+    }
+    const productId = String(form.productId ?? '');
     if (!ID.test(productId) || !this.products().includes(productId)) {
       return sendJson(res, 404, { error: 'the store does not sell this product' }), true;
     }
-    if (!ACCOUNT.test(account)) return sendJson(res, 400, { error: 'bad account' }), true;
     const done = this.purchase(productId, account);
     this.log.info(`sandbox store: sold ${productId} as ${done.purchaseId}`);
     sendJson(res, 200, done);

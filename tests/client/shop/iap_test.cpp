@@ -26,7 +26,7 @@ class IapTest : public ::testing::Test {
         auto store = std::make_unique<SandboxStore>(world);
         store->failInit = failInit;
         store->failPurchases = failPurchases;
-        store->purchaseUrl = sandbox.PurchaseUrl();
+        store->serviceUrl = sandbox.StoreUrl();
         sandboxStore = store.get();
         iap = world.persistentRoot()
                   .AddChild("IAPManager")
@@ -97,6 +97,30 @@ TEST_F(IapTest, APurchaseGetsTheStoresReceiptAndStaysPendingUntilConfirmed) {
     EXPECT_EQ(CoinCredits::Inst->pending().size(), 2u);
 }
 
+TEST_F(IapTest, PurchasesTheStoreStillHoldsAreHandedOverAgainAndFinishedThere) {
+    StartStore();
+    std::vector<std::string> heard;
+    IAPManager::AddOnItemPurchaseListener(
+        [&](const std::string&, const std::string& r) { heard.push_back(r); });
+    // Bought in a run killed before the store's answer arrived: the store still has it.
+    sandbox.SetUnfinished(
+        R"([{"productId":"ludo_coinpack_1","purchaseId":"SBX-7","receipt":"R-7"},)"
+        R"({"productId":"ludo_other","purchaseId":"SBX-8","receipt":"R-8"}])");
+    IAPManager::RestorePendingPurchases("");  // nobody signed in: nothing to ask
+    IAPManager::RestorePendingPurchases("u1");
+    ASSERT_TRUE(StepUntil(world, [&] { return !heard.empty(); }));
+    StepFor(world, 0.1);
+    EXPECT_EQ(heard, std::vector<std::string>{"R-7"}) << "only products this store sells";
+    ASSERT_EQ(CoinCredits::Inst->pending().size(), 1u);
+    EXPECT_EQ(CoinCredits::Inst->pending()[0].purchaseId, "SBX-7");
+    EXPECT_EQ(sandbox.http().Count("/sandbox/store/purchases"), 1);
+
+    IAPManager::ConfirmPendingPurchase("ludo_coinpack_1", "SBX-7");
+    ASSERT_TRUE(
+        StepUntil(world, [&] { return sandbox.http().Count("/sandbox/store/finish") == 1; }));
+    EXPECT_EQ(sandbox.http().Requests().back().body, "account=&purchaseId=SBX-7");
+}
+
 TEST_F(IapTest, FailuresOnlyLogAndTellNoListener) {
     int heard = 0;
     struct Case {
@@ -127,7 +151,7 @@ TEST_F(IapTest, FailuresOnlyLogAndTellNoListener) {
         auto store = std::make_unique<SandboxStore>(w);
         store->failInit = c.failInit;
         store->failPurchases = c.failPurchase;
-        store->purchaseUrl = sandbox.PurchaseUrl();
+        store->serviceUrl = sandbox.StoreUrl();
         uint64_t since = engine::log::NextSeq();
         w.persistentRoot().AddChild("IAPManager")->AddComponent<IAPManager>(std::move(store));
         StepFor(w, 0.1);

@@ -46,7 +46,7 @@ class PurchaseTest : public ::testing::Test {
         keep.AddChild("FirebaseInfo")->AddComponent<FirebaseInfo>(std::move(cloud));
         keep.AddChild("CoinCredits")->AddComponent<CoinCredits>();
         auto store = std::make_unique<SandboxStore>(world);
-        store->purchaseUrl = sandboxServer.PurchaseUrl();
+        store->serviceUrl = sandboxServer.StoreUrl();
         keep.AddChild("IAPManager")->AddComponent<IAPManager>(std::move(store));
         auto ads = std::make_unique<SandboxAdService>(world);
         sandbox = ads.get();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "client/services/cloud_platform.h"
@@ -112,7 +113,8 @@ class StubCloud : public client::CloudPlatform {
 };
 
 // The sandbox store and advertising network of the reference server, as far as the client sees
-// them: a purchase answers a numbered receipt, a reward a numbered token; `down` answers 503.
+// them: a purchase answers a numbered receipt, a reward a numbered token, the list of unfinished
+// purchases `unfinished` (a JSON array); `down` answers 503.
 class FakeSandbox {
   public:
     FakeSandbox()
@@ -126,6 +128,11 @@ class FakeSandbox {
                   const std::string n = std::to_string(++purchases_);
                   res.body = R"({"productId":"ludo_coinpack_1","purchaseId":"SBX-)" + n +
                              R"(","receipt":"R-)" + n + R"("})";
+              } else if (r.path == "/sandbox/store/purchases") {
+                  std::lock_guard<std::mutex> lock(mu_);
+                  res.body = R"({"purchases":)" + unfinished_ + "}";
+              } else if (r.path == "/sandbox/store/finish") {
+                  res.body = R"({"ok":true})";
               } else if (r.path == "/sandbox/ads/reward") {
                   res.body = R"({"token":"T-)" + std::to_string(++rewards_) + R"("})";
               } else {
@@ -133,13 +140,19 @@ class FakeSandbox {
               }
               return res;
           }) {}
-    std::string PurchaseUrl() const { return http_.Url("/sandbox/store/purchase"); }
+    std::string StoreUrl() const { return http_.Url("/sandbox/store"); }
+    void SetUnfinished(std::string jsonArray) {
+        std::lock_guard<std::mutex> lock(mu_);
+        unfinished_ = std::move(jsonArray);
+    }
     std::string RewardUrl() const { return http_.Url("/sandbox/ads/reward"); }
     testing_http::Server& http() { return http_; }
     std::atomic<bool> down{false};
 
   private:
     std::atomic<int> purchases_{0}, rewards_{0};
+    std::mutex mu_;
+    std::string unfinished_ = "[]";
     testing_http::Server http_;
 };
 
