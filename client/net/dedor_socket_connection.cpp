@@ -158,6 +158,7 @@ void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
     socketState = DEDORSocketState::Disconnect;
     isSocketClosed = true;
     isCanSendRLR = true;
+    awaitingSignIn_ = true;
     engine::log::Info("Socket Disconnected || Disconnected!");
     engine::log::Info("disconnect reason : {}", reason);
     StartReconnectCheck();
@@ -231,6 +232,16 @@ void DEDORSocketConnection::CheckAndReConnectSocket() {
 }
 
 void DEDORSocketConnection::SendData(const Json& jsonData) {
+    if (awaitingSignIn_) {
+        const Json* en =
+            jsonData.is_object() && jsonData.contains("en") ? &jsonData["en"] : nullptr;
+        if (!en || *en != "SP") {
+            engine::log::Info(
+                "Request {} not sent: not signed in again since the connection dropped",
+                en ? en->dump() : std::string("without a name"));
+            return;
+        }
+    }
     try {
         std::string text = jsonData.dump();
         engine::log::Info("<color=blue>Send : </color>{}<color=blue> event Name: </color>",

@@ -10,6 +10,14 @@
 //   DEDORSocketConnection::OnSocketOpenCustomCall.Add(this, [this] { OnGetCallFromSocketOpen(); });
 //   DEDORSocketConnection::OnSocketOpenCustomCall.Remove(this);
 //   if (DEDORSocketConnection::instance->socketState == DEDORSocketState::Connect) ...
+//
+// Requests during a drop: from a drop until the server has answered the next sign-in ("SP"),
+// every request but the sign-in itself is dropped with a log line, not held. The Socket.IO
+// library would otherwise send what it buffered ahead of the re-login, where the server refuses
+// it; and a roll or a move held until then would land on a table the rejoin has rebuilt, in a
+// turn the player never saw. The screens sit under "Reconnecting.." meanwhile, and ask again
+// once the overlay has gone. A request that carries value (a coin credit) is not this rule's to
+// keep: it belongs in the shop's own list of pending purchases, sent again after each sign-in.
 
 #include <deque>
 #include <functional>
@@ -76,6 +84,10 @@ class DEDORSocketConnection : public engine::Component {
     void CancelInvokeForSocketCheck();
     void OnAuthenticationSuccessful() { StartReconnectCheck(); }
     void ForceSocketClose();
+    // The server answered a sign-in: requests flow again after a drop.
+    void OnSignedIn() { awaitingSignIn_ = false; }
+    // A drop happened and no sign-in reply has come since (requests but "SP" are not sent).
+    bool AwaitingSignIn() const { return awaitingSignIn_; }
 
     RIZIRequestQueue& requestQueue() { return _requestQueue; }
     // The current manager (null before the first connection start).
@@ -113,6 +125,7 @@ class DEDORSocketConnection : public engine::Component {
     int managersBuilt_ = 0;
     bool primary_ = false;
     bool inPoll_ = false;
+    bool awaitingSignIn_ = false;
 };
 
 // Makes the connection component on a persistent node (once; a second call returns the live one).

@@ -5,6 +5,7 @@
 
 #include "client/core/gs.h"
 #include "client/lobby/login_proccess.h"
+#include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
 #include "client/net/diceless_events.h"
 #include "client/net/message_receiver.h"
@@ -163,7 +164,7 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
 
 void SocketEventReceiver::OnSP(const Json& data) {
     GS& gs = State();
-    if (data.contains("err")) {
+    if (HasServerField(data, "err")) {
         // The server refused the sign-in: the stored account stays as it is, for a later try.
         engine::log::Error("SP : sign-in refused ({})", ServerText(data, "err"));
         link::OnReceiveAlertMessage(data);
@@ -171,6 +172,7 @@ void SocketEventReceiver::OnSP(const Json& data) {
         if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
         return;
     }
+    if (DEDORSocketConnection::instance) DEDORSocketConnection::instance->OnSignedIn();
     const std::string tbid = ServerText(data, "tbid");
     gs.userinfo.ID = ServerText(data, "_id");
     gs.userinfo.Ult = ServerText(data, "ult");
@@ -182,7 +184,7 @@ void SocketEventReceiver::OnSP(const Json& data) {
         prefs->SetString("ULT", ServerText(data, "ult"));
         prefs->SetString("UID", gs.userinfo.ID);
         // Issued with a new account, or once to an account made before tokens existed.
-        if (data.contains("at")) prefs->SetString("UAT", ServerText(data, "at"));
+        if (HasServerField(data, "at")) prefs->SetString("UAT", ServerText(data, "at"));
         if (LoginProccess::Inst) {
             LoginProccess::Inst->Ult = prefs->GetString("ULT");
             // The sign-in again after a drop names the account signed in now (a Google sign-in

@@ -234,6 +234,26 @@ TEST_F(ConfigTest, FailedRequestIsRepeatedAfterAGrowingPause) {
     EXPECT_EQ(http_.Count(kConfig), 3);
 }
 
+// The internet probe runs once beside the configuration: a failure puts the notice in the
+// loading overlay, a success shows nothing.
+TEST_F(ConfigTest, AFailedInternetProbeShowsTheNotice) {
+    client::platform::CurrentState().reachable = [] { return false; };
+    for (int status : {503, 200}) {
+        http_.SetReply("/probe", status, "x");
+        seq_ = engine::log::NextSeq();
+        Launch();
+        ASSERT_TRUE(StepUntil([&] {
+            return engine::log::Contains("Error", seq_) || engine::log::Contains("Success", seq_);
+        }));
+        Step();
+        EXPECT_EQ(Shown("LudoLoading"), status != 200) << status;
+        if (status != 200)
+            EXPECT_EQ(client::LudoLoading::Inst->text->text, "Please check your internet...");
+        EXPECT_EQ(http_.Count("/probe"), status == 200 ? 2 : 1);
+        world_.reset();
+    }
+}
+
 TEST(Versions, CompareAsDottedVersions) {
     const struct {
         const char *a, *b;

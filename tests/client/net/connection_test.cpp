@@ -14,6 +14,7 @@
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/message_receiver.h"
 #include "client/net/socket_event_manager.h"
+#include "client/net/socket_event_receiver.h"
 #include "common/step_until.h"
 #include "connection_server.h"
 #include "engine/log.h"
@@ -210,6 +211,70 @@ TEST_F(Connection, AReopenBeforeTheFirstSignInReplySignsInTheStoredUser) {
         EXPECT_EQ(sent["data"]["_id"], "u-7") << line;
         EXPECT_EQ(sent["data"]["ult"], "guest") << line;
     }
+}
+
+// From a drop until the server answers the next sign-in, only the sign-in goes out; other
+// requests are dropped with a log line instead of reaching the server ahead of the re-login.
+TEST_F(Connection, RequestsDuringADropWaitForNoOneAndTheSignInGoesFirst) {
+    settings_->SetString("UID", "u-7");
+    settings_->SetString("ULT", "guest");
+    client::CreateGlobalState(*world_);
+    auto* sem = client::CreateSocketEventManager(*world_);
+    client::CreateLoginProccess(*world_);
+    client::CreateSocketEventReceiver(*world_);
+    const std::string reply =
+        R"(res {"en":"SP","data":{"tbid":"","_id":"u-7","ult":"guest","un":"G","pp":"",)"
+        R"("coins":5}})";
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : server_.Lines("req "))
+            out.push_back(Json::parse(Json::parse(line.substr(4)).get<std::string>())["en"]);
+        return out;
+    };
+    ConnectAndWait();
+    ASSERT_TRUE(StepUntil([&] { return server_.Count("req ") == 1; }));
+    server_.Command(reply);
+    ASSERT_TRUE(StepUntil([&] { return engine::log::Contains("\"_id\":\"u-7\",\"ult\""); }));
+    conn_->SendData(sem->EmptyEvent("GETBOOT"));  // signed in: goes at once
+    ASSERT_TRUE(StepUntil([&] { return server_.Count("req ") == 2; }));
+
+    server_.Command("drop");
+    ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Disconnect; }));
+    uint64_t seq = engine::log::NextSeq();
+    conn_->SendData(sem->EmptyEvent("GETBOOT"));  // during the drop
+    EXPECT_TRUE(engine::log::Contains("Request \"GETBOOT\" not sent: not signed in again", seq));
+    ASSERT_TRUE(StepUntil([&] { return opened_ == 1; }));
+    conn_->SendData(sem->EmptyEvent("INAPPPOWERLIST"));  // open again, the re-login not answered
+    ASSERT_TRUE(StepUntil([&] { return server_.Count("req ") == 3; }));  // the re-login
+    server_.Command(reply);
+    ASSERT_TRUE(StepUntil([&] { return !conn_->AwaitingSignIn(); }));
+    conn_->SendData(sem->EmptyEvent("GETBOOT"));
+    ASSERT_TRUE(StepUntil([&] { return server_.Count("req ") == 4; }));
+    Step(30);
+    EXPECT_EQ(names(), (std::vector<std::string>{"SP", "GETBOOT", "SP", "GETBOOT"}));
+}
+
+// A server that is down at launch: the error callback sets the state, logs, and the connection
+// goes on trying by itself.
+TEST_F(Connection, AServerDownAtLaunchIsAnErrorAndKeepsBeingTried) {
+    client::StartupSettings o;
+    o.socketPort = 1;  // nothing listens there
+    client::SetStartupSettings(o);
+    client::Config_Server::Inst->ServerUrl = "ws://127.0.0.1:1/";
+    uint64_t seq = engine::log::NextSeq();
+    conn_->Connect();
+    ASSERT_TRUE(StepUntil([&] { return State() == DEDORSocketState::Error; }));
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "Socket Error", seq));
+    EXPECT_TRUE(engine::log::Contains("[RIZICustomError ", seq));
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_EQ(opened_, 0);
+    auto errors = [&] {
+        int n = 0;
+        for (const auto& l : engine::log::Since(seq)) n += l.text == "Socket Error";
+        return n;
+    };
+    ASSERT_TRUE(StepUntil([&] { return errors() >= 2; }));  // the client's own back-off
+    EXPECT_EQ(conn_->managersBuilt(), 1);
 }
 
 TEST_F(Connection, ForceSocketCloseDisconnects) {
