@@ -3,6 +3,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -11,6 +13,46 @@ namespace engine::log {
 namespace {
 
 constexpr size_t kKeepLines = 20000;
+
+// The ANSI colour of a tag's colour name; empty for a name the terminal has no colour for.
+std::string_view AnsiColour(std::string_view name) {
+    static const std::pair<std::string_view, std::string_view> colours[] = {
+        {"black", "\033[30m"},  {"red", "\033[31m"},    {"green", "\033[32m"},
+        {"yellow", "\033[33m"}, {"blue", "\033[34m"},   {"magenta", "\033[35m"},
+        {"cyan", "\033[36m"},   {"white", "\033[37m"},  {"grey", "\033[90m"},
+        {"gray", "\033[90m"},   {"orange", "\033[33m"}, {"purple", "\033[35m"}};
+    for (auto [n, code] : colours)
+        if (n == name) return code;
+    return {};
+}
+
+}  // namespace
+
+std::string RenderColourTags(std::string_view text, bool colour) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 7, "<color=") == 0) {
+            size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                std::string_view name = text.substr(i + 7, close - i - 7);
+                if (colour) out += AnsiColour(name);
+                i = close + 1;
+                continue;
+            }
+        }
+        if (text.compare(i, 8, "</color>") == 0) {
+            if (colour) out += "\033[0m";
+            i += 8;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+namespace {
 
 class BufferSink : public spdlog::sinks::base_sink<std::mutex> {
   public:
@@ -40,16 +82,40 @@ class BufferSink : public spdlog::sinks::base_sink<std::mutex> {
     uint64_t next_ = 0;
 };
 
+// The terminal: lines keep their text everywhere else (tests and the automation port read the
+// rich-text colour tags of the traffic lines), but a terminal shows "<color=blue>Send :
+// </color>" as coloured text where it can show colour, and without the tags where it cannot.
+class TerminalSink : public spdlog::sinks::base_sink<std::mutex> {
+  public:
+    TerminalSink() { out_->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v"); }
+
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        std::string_view text(msg.payload.data(), msg.payload.size());
+        if (text.find("<color=") == std::string_view::npos && text.find("</color>") == text.npos) {
+            out_->log(msg);
+            return;
+        }
+        const std::string shown = RenderColourTags(text, out_->should_color());
+        spdlog::details::log_msg copy = msg;
+        copy.payload = shown;
+        out_->log(copy);
+    }
+    void flush_() override { out_->flush(); }
+
+  private:
+    std::shared_ptr<spdlog::sinks::stderr_color_sink_st> out_ =
+        std::make_shared<spdlog::sinks::stderr_color_sink_st>();
+};
+
 struct State {
     std::shared_ptr<BufferSink> buffer = std::make_shared<BufferSink>();
-    std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console =
-        std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    std::shared_ptr<TerminalSink> console = std::make_shared<TerminalSink>();
     std::shared_ptr<spdlog::logger> logger;
 
     State() {
         logger = std::make_shared<spdlog::logger>("ludo", spdlog::sinks_init_list{buffer, console});
         logger->set_level(spdlog::level::info);
-        console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -46,5 +47,9 @@ bool Contains(const std::string& fragment, uint64_t since = 0);
 bool Contains(Level level, const std::string& fragment, uint64_t since = 0);
 // Quiets the console copy (the buffer keeps everything); tests use it to keep output short.
 void SetConsole(bool on);
+
+// A line as the terminal shows it: each "<color=NAME>" ... "</color>" tag becomes the terminal's
+// colour code when `colour` is set, and is left out otherwise; the rest of the text is kept.
+std::string RenderColourTags(std::string_view text, bool colour);
 
 }  // namespace engine::log

@@ -1,0 +1,36 @@
+// The log: the terminal shows the traffic lines' colour tags as colour or not at all, while the
+// kept lines (read by tests and the automation port) hold the text as it was written.
+
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+
+namespace {
+
+TEST(Log, TheTerminalRendersOrDropsColourTags) {
+    const struct {
+        const char* text;
+        const char* plain;
+        const char* coloured;
+    } cases[] = {
+        {"<color=blue>Send : </color>{\"en\":\"SP\"}<color=blue> event Name: </color>",
+         "Send : {\"en\":\"SP\"} event Name: ",
+         "\033[34mSend : \033[0m{\"en\":\"SP\"}\033[34m event Name: \033[0m"},
+        {"<color=blue>RECEIVE :: </color>{\"en\":\"HB\"}", "RECEIVE :: {\"en\":\"HB\"}",
+         "\033[34mRECEIVE :: \033[0m{\"en\":\"HB\"}"},
+        {"<color=chartreuse>odd</color>", "odd", "odd\033[0m"},
+        {"no tags, a < and a <color without its end", "no tags, a < and a <color without its end",
+         "no tags, a < and a <color without its end"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::log::RenderColourTags(c.text, false), c.plain) << c.text;
+        EXPECT_EQ(engine::log::RenderColourTags(c.text, true), c.coloured) << c.text;
+    }
+
+    engine::log::SetConsole(false);
+    uint64_t seq = engine::log::NextSeq();
+    engine::log::Info("<color=blue>Send : </color>{}", "x");
+    EXPECT_TRUE(engine::log::Contains("<color=blue>Send : </color>x", seq));
+}
+
+}  // namespace
