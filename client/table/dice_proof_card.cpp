@@ -39,8 +39,8 @@ std::string Join(const std::vector<int32_t>& values) {
 
 void BuildDiceProofCard(Node* result) {
     engine::Button* mark =
-        AddButton(result, "DiceProofMark", "table_rank_row", {760, 64}, {0, -462, 0}, Click);
-    AddText(mark->node(), "DiceProofMarkText", "", 34, {740, 56}, {}, kGood, true);
+        AddButton(result, "DiceProofMark", "table_rank_row", {860, 64}, {0, -462, 0}, Click);
+    AddText(mark->node(), "DiceProofMarkText", "", 34, {840, 56}, {}, kGood, true);
     mark->node()->scale = {0, 0, 0};
 
     Node* panel = Place(result, "DiceProofPanel", {0, -40, 0});
@@ -105,6 +105,8 @@ void DiceProofCard::Show(const dice_proof::Verdict& v, const std::array<std::str
     if (DiceProofMarkText) {
         DiceProofMarkText->text = mark;
         DiceProofMarkText->color = good ? kGood : kBad;
+        // A failure says what went wrong: a smaller face keeps it on the badge.
+        DiceProofMarkText->fontSize = mark.size() <= 44 ? 34 : mark.size() <= 58 ? 26 : 22;
     }
     if (mark.empty()) return;
     if (DiceProofSummary) {
