@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -142,6 +143,15 @@ class WindowDisplay : public Display {
         DrawList list = BuildDrawList(world_);
         uint64_t sig = list.Signature();
         if (!dirty_ && !capture && sig == lastSignature_) return;
+        // A new screen's pictures decode in the background while the window keeps the last
+        // picture (for a few frames at most), so that no frame of a switch waits for them.
+        auto now = std::chrono::steady_clock::now();
+        if (!capture && framesDrawn_ > 0 && !renderer_.PicturesReady(list)) {
+            if (!holding_) holdStart_ = now;
+            holding_ = true;
+            if (now - holdStart_ < kLongestHold) return;
+        }
+        holding_ = false;
         renderer_.Draw(list, CurrentViewport());
         if (capture)
             SDL_RenderReadPixels(sdl_, nullptr, capture->format->format, capture->pixels,
@@ -155,9 +165,12 @@ class WindowDisplay : public Display {
     SDL_Window* window_;
     SDL_Renderer* sdl_;
     Renderer renderer_;
+    static constexpr std::chrono::milliseconds kLongestHold{300};
     uint64_t lastSignature_ = 0;
     bool dirty_ = true;
     bool quit_ = false;
+    bool holding_ = false;
+    std::chrono::steady_clock::time_point holdStart_;
     InputRouter input_{world_};
 };
 

@@ -155,6 +155,13 @@ std::vector<uint64_t> Renderer::ItemKeys(const DrawList& list) {
     return keys;
 }
 
+bool Renderer::PicturesReady(const DrawList& list) {
+    std::vector<std::string> pictures;
+    for (const DrawItem& d : list.items)
+        if (d.kind == DrawKind::Image && !d.sprite.empty()) pictures.push_back(d.sprite);
+    return cache_.PrepareAsync(pictures);
+}
+
 void Renderer::Draw(const DrawList& list, const Viewport& vp) {
     cache_.SetPixelScale(vp.scale);
     std::vector<std::string> pictures;

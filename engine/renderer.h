@@ -40,6 +40,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
     void Draw(const DrawList& list, const Viewport& vp);
     TextureCache& cache() { return cache_; }
+    // Starts decoding the frame's new pictures in the background; true when all can be drawn.
+    bool PicturesReady(const DrawList& list);
     // Items of the last frame drawn from the kept layer rather than one by one.
     size_t layerItems() const { return layerUsed_; }
     // Keeping the still part can be turned off (benchmarks compare both).

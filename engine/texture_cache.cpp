@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <set>
@@ -16,63 +17,6 @@
 #include "engine/runtime_sprites.h"
 
 namespace engine {
-
-TextureCache::TextureCache(SDL_Renderer* renderer, std::string fontDir)
-    : renderer_(renderer), fontDir_(std::move(fontDir)) {
-    if (!TTF_WasInit() && TTF_Init() != 0) log::Error("fonts unavailable: {}", TTF_GetError());
-    // The decoders load here, once, before pictures decode on several threads.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    holder_ = assets::AddHolder([this](const std::set<std::string>& inUse) {
-        auto [count, bytes] = ReleaseSprites(inUse);
-        return assets::Released{count, bytes};
-    });
-}
-
-TextureCache::~TextureCache() {
-    assets::RemoveHolder(holder_);
-    for (auto& [k, t] : sprites_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    for (auto& [k, t] : texts_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-}
-
-void TextureCache::SetPixelScale(float scale) {
-    // Pictures are never decoded larger than their own pixels.
-    scale = std::min(scale, 1.0f);
-    if (std::abs(scale - pixelScale_) < 0.01f) return;
-    pixelScale_ = scale;
-    ForgetSprites();
-}
-
-std::pair<size_t, size_t> TextureCache::ReleaseSprites(const std::set<std::string>& inUse) {
-    size_t count = 0, bytes = 0;
-    for (auto it = sprites_.begin(); it != sprites_.end();) {
-        // A name that never decoded stays, so that its error is not logged again.
-        if (inUse.count(it->first) || !it->second.texture) {
-            ++it;
-            continue;
-        }
-        SDL_DestroyTexture(it->second.texture);
-        ++count;
-        bytes += it->second.bytes;
-        it = sprites_.erase(it);
-    }
-    return {count, bytes};
-}
-
-size_t TextureCache::spriteBytes() const {
-    size_t bytes = 0;
-    for (const auto& [name, t] : sprites_) bytes += t.bytes;
-    return bytes;
-}
-
-void TextureCache::ForgetSprites() {
-    for (auto& [k, t] : sprites_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    sprites_.clear();
-}
 
 namespace {
 
@@ -149,6 +93,118 @@ CachedTexture Decode(SDL_Renderer* r, const std::vector<uint8_t>& bytes, const s
 
 }  // namespace
 
+struct TextureCache::Pending {
+    AssetArchive::Bytes
+        bytes;  // outlives the job: the future below is destroyed (and waited) first
+    std::future<Decoded> job;
+};
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string fontDir)
+    : renderer_(renderer), fontDir_(std::move(fontDir)) {
+    if (!TTF_WasInit() && TTF_Init() != 0) log::Error("fonts unavailable: {}", TTF_GetError());
+    // The decoders load here, once, before pictures decode on several threads.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    holder_ = assets::AddHolder([this](const std::set<std::string>& inUse) {
+        auto [count, bytes] = ReleaseSprites(inUse);
+        return assets::Released{count, bytes};
+    });
+}
+
+// Waits for the decodes on their way and drops their pixels.
+void TextureCache::DropPending() {
+    for (auto& [name, p] : pending_)
+        if (Decoded d = p->job.get(); d.s) SDL_FreeSurface(d.s);
+    pending_.clear();
+}
+
+TextureCache::~TextureCache() {
+    DropPending();
+    assets::RemoveHolder(holder_);
+    for (auto& [k, t] : sprites_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+void TextureCache::SetPixelScale(float scale) {
+    // Pictures are never decoded larger than their own pixels.
+    scale = std::min(scale, 1.0f);
+    if (std::abs(scale - pixelScale_) < 0.01f) return;
+    pixelScale_ = scale;
+    ForgetSprites();
+}
+
+std::pair<size_t, size_t> TextureCache::ReleaseSprites(const std::set<std::string>& inUse) {
+    size_t count = 0, bytes = 0;
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        // A name that never decoded stays, so that its error is not logged again.
+        if (inUse.count(it->first) || !it->second.texture) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        ++count;
+        bytes += it->second.bytes;
+        it = sprites_.erase(it);
+    }
+    return {count, bytes};
+}
+
+size_t TextureCache::spriteBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, t] : sprites_) bytes += t.bytes;
+    return bytes;
+}
+
+void TextureCache::ForgetSprites() {
+    DropPending();
+    for (auto& [k, t] : sprites_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    sprites_.clear();
+}
+
+const CachedTexture* TextureCache::TakePending(const std::string& name) {
+    auto it = pending_.find(name);
+    if (it == pending_.end()) return nullptr;
+    CachedTexture t = Upload(renderer_, it->second->job.get(), name);
+    pending_.erase(it);
+    auto& slot = sprites_[name] = t;
+    return slot.texture ? &slot : nullptr;
+}
+
+bool TextureCache::PrepareAsync(const std::vector<std::string>& names) {
+    AssetArchive* archive = AssetArchive::Current();
+    if (!archive) return true;
+    if (archive != archive_) {
+        ForgetSprites();
+        archive_ = archive;
+    }
+    bool ready = true;
+    for (const std::string& name : names) {
+        if (name.empty() || sprites_.count(name)) continue;
+        if (auto it = pending_.find(name); it != pending_.end()) {
+            if (it->second->job.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                TakePending(name);
+            else
+                ready = false;
+            continue;
+        }
+        if (!archive->HasSprite(name) || runtime_sprites::Find(name)) continue;
+        auto bytes = archive->SpriteData(name);  // the archive is read on this thread only
+        if (!bytes) continue;
+        auto p = std::make_unique<Pending>();
+        p->bytes = std::move(*bytes);
+        float scale = pixelScale_;
+        p->job = std::async(std::launch::async,
+                            [&data = p->bytes, scale] { return DecodePixels(data, scale); });
+        pending_.emplace(name, std::move(p));
+        ready = false;
+    }
+    return ready;
+}
+
 void TextureCache::Preload(const std::vector<std::string>& names) {
     AssetArchive* archive = AssetArchive::Current();
     if (!archive) return;
@@ -161,7 +217,9 @@ void TextureCache::Preload(const std::vector<std::string>& names) {
     std::vector<std::pair<std::string, AssetArchive::Bytes>> todo;
     std::set<std::string> seen;
     for (const std::string& name : names) {
-        if (name.empty() || sprites_.count(name) || !seen.insert(name).second) continue;
+        if (name.empty() || sprites_.count(name) || pending_.count(name) ||
+            !seen.insert(name).second)
+            continue;
         if (!archive->HasSprite(name) || runtime_sprites::Find(name)) continue;
         if (auto bytes = archive->SpriteData(name)) todo.emplace_back(name, std::move(*bytes));
     }
@@ -202,6 +260,7 @@ const CachedTexture* TextureCache::Sprite(const std::string& name) {
         sprites_.erase(it);
         it = sprites_.end();
     }
+    if (it == sprites_.end() && pending_.count(name)) return TakePending(name);
     if (it == sprites_.end()) {
         CachedTexture t;
         if (!archive)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -47,6 +48,9 @@ class TextureCache {
     // Decodes the archive's pictures among `names` that are not decoded yet, side by side (a
     // new screen's pictures do not queue up behind each other).
     void Preload(const std::vector<std::string>& names);
+    // Starts decoding, on threads of their own, the archive's pictures among `names` that are not
+    // decoded yet, and takes in those that have finished. True when all of them can be drawn.
+    bool PrepareAsync(const std::vector<std::string>& names);
     // Drops every sprite texture (after a new archive is loaded).
     void ForgetSprites();
     // Pixels per layout unit of the target: pictures are decoded no larger than they show
@@ -72,6 +76,10 @@ class TextureCache {
     using TextKey = std::tuple<std::string, std::string, int, int, int>;
     std::map<TextKey, CachedTexture> texts_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    struct Pending;  // a picture decoding on a thread of its own
+    std::map<std::string, std::unique_ptr<Pending>> pending_;
+    const CachedTexture* TakePending(const std::string& name);
+    void DropPending();
 };
 
 }  // namespace engine

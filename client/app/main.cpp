@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,11 @@
 #include <string_view>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "client/app/frame_milestones.h"
 #include "client/app/options.h"
 #include "client/app/screens.h"
 #include "client/core/load_asset_bundle.h"
@@ -46,6 +52,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     client::SetStartupSettings(client::ToStartupSettings(*opts));
+#if defined(__GLIBC__)
+    // Pictures decode on short-lived threads: with an allocation arena per thread, what they
+    // free stays with the process. Two arenas keep the resident memory near what is in use.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -74,59 +85,23 @@ int main(int argc, char** argv) {
 
     engine::FrameLoop loop(world, engine::platform::TargetFrameRate());
     bool closed = false;
-    std::chrono::steady_clock::time_point frameStart;
+    client::FrameMilestones milestones(world, *display);
     loop.SetBeforeFrame([&] {
-        frameStart = std::chrono::steady_clock::now();
+        milestones.FrameStarted();
         if (!display->PumpEvents()) closed = true;
     });
-    // The sound device is looked for on a thread of its own: neither the search nor SDL's
-    // shutdown after a failed one holds a frame up. Until it answers, sounds are only logged.
+    // The sound device is looked for on a thread of its own once the first frame is up: neither
+    // the search nor SDL's shutdown after a failed one holds a frame back. Until it answers,
+    // sounds are only logged.
     std::future<std::unique_ptr<engine::MixerAudio>> audioOpening;
-    // Start-up milestones in the log, for the cold-start benchmark: the first frame, and the
-    // first frame of each screen after it loads.
-    // The frames of a screen switch (the one that builds and first draws the new screen and the
-    // few after it, where its components start) are timed: the longest is logged.
-    constexpr int kSwitchFrames = 4;
-    bool firstFrame = true;
-    bool firstScreen = true;
-    std::string shownScreen;
-    int switchFramesLeft = 0;
-    double switchLongest = 0;
     loop.SetAfterFrame([&] {
         display->Render();
-        if (switchFramesLeft > 0) {
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  frameStart)
-                            .count();
-            switchLongest = std::max(switchLongest, ms);
-            if (--switchFramesLeft == 0)
-                engine::log::Info("screen switch to {}: longest frame {:.1f} ms", shownScreen,
-                                  switchLongest);
-        }
-        const bool headless = std::string_view(display->kind()) == "headless";
-        if (!headless && display->framesDrawn() == 0) return;
-        if (firstFrame) {
-            firstFrame = false;
-            engine::log::Info("first frame drawn ({})", display->kind());
-            if (wantAudio) audioOpening = std::async(std::launch::async, engine::MixerAudio::Open);
-        }
+        if (milestones.FrameEnded() && wantAudio)
+            audioOpening = std::async(std::launch::async, engine::MixerAudio::Open);
         if (audioOpening.valid() &&
             audioOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             audio = audioOpening.get();
             engine::AudioBackend::SetCurrent(audio.get());
-        }
-        if (world.screenName() != shownScreen && !world.IsScreenLoadPending()) {
-            shownScreen = world.screenName();
-            engine::log::Info("screen shown: {}", shownScreen);
-            // Only a switch made by the game: the first screen comes with the start-up's work.
-            if (!firstScreen) {
-                double ms = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - frameStart)
-                                .count();
-                switchLongest = ms;
-                switchFramesLeft = kSwitchFrames;
-            }
-            firstScreen = false;
         }
     });
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/asset_archive.h"
@@ -304,6 +306,31 @@ TEST(OffscreenRender, PicturesShowNoLargerThanDrawnAndGoWithTheirScreen) {
     EXPECT_FALSE(log::Contains("pictures released", quiet));
 
     runtime_sprites::Release("web/3");
+    AssetArchive::SetCurrent(nullptr);
+}
+
+TEST(OffscreenRender, PicturesPreparedInTheBackgroundCanBeDrawnOnceReady) {
+    auto archive = SpriteArchive();
+    ASSERT_NE(archive, nullptr);
+    AssetArchive::SetCurrent(archive.get());
+    RendererPair pair;
+    TextureCache& cache = pair.keeping->cache();
+    const std::vector<std::string> names{"Playing_RedToken", "not_there", ""};
+    EXPECT_FALSE(cache.PrepareAsync(names));  // on its way
+    bool ready = false;
+    for (int i = 0; i < 200 && !ready; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ready = cache.PrepareAsync(names);
+    }
+    ASSERT_TRUE(ready);
+    const CachedTexture* t = cache.Sprite("Playing_RedToken");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->w, 16);
+    // Asked for while still decoding, a picture is waited for rather than left out.
+    cache.ForgetSprites();
+    EXPECT_FALSE(cache.PrepareAsync(names));
+    EXPECT_NE(cache.Sprite("Playing_RedToken"), nullptr);
+    EXPECT_TRUE(cache.PrepareAsync(names));
     AssetArchive::SetCurrent(nullptr);
 }
 
