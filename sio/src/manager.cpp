@@ -114,6 +114,9 @@ void Manager::attemptFailed(const std::string& detail) {
 
 void Manager::drop(const char* reason, const std::string& detail) {
     SIO_LOG_INFO("connection lost: {} ({})", reason, detail);
+    // The loss and the state it leaves reach the frame thread in one poll.
+    bool outer = !batching_;
+    batching_ = true;
     stopTransport();
     if (connected_) {
         connected_ = false;
@@ -125,6 +128,10 @@ void Manager::drop(const char* reason, const std::string& detail) {
         reconnect();
     else
         setState(ManagerState::closed);
+    if (outer) {
+        batching_ = false;
+        flushReports();
+    }
 }
 
 void Manager::reconnect() {
