@@ -40,6 +40,8 @@ struct RoutineEntry {
     bool stopped = false;
     const void* owner = nullptr;
     Scheduler* scheduler = nullptr;
+    std::coroutine_handle<> top;  // the routine's outermost frame
+    bool frameDestroyed = false;  // its owner went and took the frame with it
 };
 
 }  // namespace detail

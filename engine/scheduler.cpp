@@ -71,7 +71,7 @@ bool TimerHandle::IsRunning() const {
 
 Scheduler::~Scheduler() {
     for (Running& r : running_)
-        if (r.top) r.top.destroy();
+        if (r.top && !r.entry->frameDestroyed) r.top.destroy();
 }
 
 RoutineHandle Scheduler::Start(Routine routine, const void* owner) {
@@ -82,7 +82,9 @@ RoutineHandle Scheduler::Start(Routine routine, const void* owner) {
     Routine::Handle top = routine.Release();
     top.promise().entry = entry.get();
     entry->current = top;
+    entry->top = top;
     running_.push_back({entry, top});
+    if (owner) routinesByOwner_[owner].push_back(entry.get());
     Resume(*entry);
     return RoutineHandle(entry);
 }
@@ -96,6 +98,7 @@ TimerHandle Scheduler::Every(double interval, std::function<void()> fn, double f
     t->fn = std::move(fn);
     t->next = (realTime ? clock_.realTime : clock_.time) + std::max(0.0, firstDelay);
     timers_.push_back(t);
+    if (owner) timersByOwner_[owner].push_back(t.get());
     return TimerHandle(t);
 }
 
@@ -162,27 +165,65 @@ void Scheduler::Sweep() {
     std::vector<Routine::Handle> finished;
     std::erase_if(running_, [&](Running& r) {
         if (!r.entry->done && !r.entry->stopped) return false;
-        finished.push_back(r.top);
+        if (!r.entry->frameDestroyed) finished.push_back(r.top);
+        r.entry->frameDestroyed = true;
+        Unindex(*r.entry);
         return true;
     });
     // Destroying a frame can run destructors that start or stop routines; do it last.
     for (Routine::Handle h : finished) h.destroy();
-    std::erase_if(timers_, [](const auto& t) { return t->stopped; });
+    std::erase_if(timers_, [this](const auto& t) {
+        if (!t->stopped) return false;
+        Unindex(*t);
+        return true;
+    });
 }
 
 void Scheduler::StopOwnedBy(const void* owner) {
     if (!owner) return;
-    for (Running& r : running_)
-        if (r.entry->owner == owner) r.entry->stopped = true;
-    for (auto& t : timers_)
-        if (t->owner == owner) t->stopped = true;
-    if (resumeDepth_ == 0 && !stepping_) Sweep();
+    std::vector<std::coroutine_handle<>> frames;
+    if (auto it = routinesByOwner_.find(owner); it != routinesByOwner_.end()) {
+        std::vector<detail::RoutineEntry*> entries = std::move(it->second);
+        routinesByOwner_.erase(it);
+        // Outside a resume, the frames go now, while what they point at still lives; the records
+        // themselves leave at the next sweep.
+        const bool destroyNow = resumeDepth_ == 0 && !stepping_;
+        for (detail::RoutineEntry* e : entries) {
+            e->stopped = true;
+            if (destroyNow && !e->frameDestroyed && e->top) {
+                e->frameDestroyed = true;
+                frames.push_back(e->top);
+            }
+        }
+    }
+    if (auto it = timersByOwner_.find(owner); it != timersByOwner_.end()) {
+        for (TimerHandle::Timer* t : it->second) t->stopped = true;
+        timersByOwner_.erase(it);
+    }
+    // Destroying a frame can run destructors that start or stop routines; do it last.
+    for (std::coroutine_handle<> h : frames) h.destroy();
 }
 
 void Scheduler::StopAll() {
     for (Running& r : running_) r.entry->stopped = true;
     for (auto& t : timers_) t->stopped = true;
     if (resumeDepth_ == 0 && !stepping_) Sweep();
+}
+
+void Scheduler::Unindex(const detail::RoutineEntry& e) {
+    if (!e.owner) return;
+    auto it = routinesByOwner_.find(e.owner);
+    if (it == routinesByOwner_.end()) return;
+    std::erase(it->second, &e);
+    if (it->second.empty()) routinesByOwner_.erase(it);
+}
+
+void Scheduler::Unindex(const TimerHandle::Timer& t) {
+    if (!t.owner) return;
+    auto it = timersByOwner_.find(t.owner);
+    if (it == timersByOwner_.end()) return;
+    std::erase(it->second, &t);
+    if (it->second.empty()) timersByOwner_.erase(it);
 }
 
 size_t Scheduler::RunningRoutines() const {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/clock.h"
@@ -61,10 +62,16 @@ class Scheduler {
     bool Due(const detail::RoutineEntry& e) const;
     void Resume(detail::RoutineEntry& e);
     void Sweep();
+    void Unindex(const detail::RoutineEntry& e);
+    void Unindex(const TimerHandle::Timer& t);
 
     const Clock& clock_;
     std::vector<Running> running_;
     std::vector<std::shared_ptr<TimerHandle::Timer>> timers_;
+    // What each owner runs, so that stopping an owner's work never scans everything that runs:
+    // destroying thousands of nodes costs time linear in the nodes.
+    std::unordered_map<const void*, std::vector<detail::RoutineEntry*>> routinesByOwner_;
+    std::unordered_map<const void*, std::vector<TimerHandle::Timer*>> timersByOwner_;
     int resumeDepth_ = 0;
     bool stepping_ = false;
 };

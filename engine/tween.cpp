@@ -69,12 +69,23 @@ void Tween::Apply(float share) {
     }
 }
 
+std::vector<Tween*>* Tweens::OfTarget(const void* target) {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? nullptr : &it->second;
+}
+
+void Tweens::Forget(const Tween& t) {
+    if (!t.target_) return;
+    auto it = byTarget_.find(t.target_);
+    if (it == byTarget_.end()) return;
+    std::erase(it->second, &t);
+    if (it->second.empty()) byTarget_.erase(it);
+}
+
 Tween& Tweens::Add(TweenKind kind, const void* target, Node* node, double duration, Ease ease) {
-    if (target) {
-        for (auto* list : {&tweens_, &added_})
-            for (auto& t : *list)
-                if (t->kind_ == kind && t->target_ == target) t->cancelled_ = true;
-    }
+    if (auto* same = target ? OfTarget(target) : nullptr)
+        for (Tween* t : *same)
+            if (t->kind_ == kind) t->cancelled_ = true;
     auto t = std::make_unique<Tween>();
     t->kind_ = kind;
     t->target_ = target;
@@ -82,6 +93,7 @@ Tween& Tweens::Add(TweenKind kind, const void* target, Node* node, double durati
     t->duration_ = std::max(0.0, duration);
     t->ease_ = ease;
     Tween& ref = *t;
+    if (target) byTarget_[target].push_back(&ref);
     (stepping_ ? added_ : tweens_).push_back(std::move(t));
     return ref;
 }
@@ -95,9 +107,9 @@ Tween& Tweens::Move(Node* node, Vec3 to, double duration, Ease ease) {
 Tween& Tweens::MovePath(Node* node, std::vector<Vec3> points, double duration, Ease ease) {
     // Shares the replacement rule with plain moves: both drive the position.
     Tween& t = Add(TweenKind::MovePath, node, node, duration, ease);
-    for (auto& other : tweens_)
-        if (other.get() != &t && other->target_ == node && other->kind_ == TweenKind::Move)
-            other->cancelled_ = true;
+    if (auto* same = OfTarget(node))
+        for (Tween* other : *same)
+            if (other != &t && other->kind_ == TweenKind::Move) other->cancelled_ = true;
     t.path_ = std::move(points);
     if (t.path_.empty()) t.path_.push_back(node->position);
     return t;
@@ -153,9 +165,14 @@ void Tweens::Step(double dt) {
         }
     }
     stepping_ = false;
-    std::erase_if(tweens_, [](const auto& t) { return !t->IsRunning(); });
-    for (auto& t : added_)
-        if (t->IsRunning()) tweens_.push_back(std::move(t));
+    auto gone = [this](const auto& t) {
+        if (t->IsRunning()) return false;
+        Forget(*t);
+        return true;
+    };
+    std::erase_if(tweens_, gone);
+    std::erase_if(added_, gone);
+    for (auto& t : added_) tweens_.push_back(std::move(t));
     added_.clear();
 }
 
@@ -165,20 +182,33 @@ void Tweens::StopAll() {
     if (!stepping_) {
         tweens_.clear();
         added_.clear();
+        byTarget_.clear();
     }
 }
 
+// Stopped tweens leave the lists at the next step; until then they only wait, cancelled.
 void Tweens::StopTarget(const void* target) {
-    for (auto* list : {&tweens_, &added_})
-        for (auto& t : *list)
-            if (t->target_ == target) t->cancelled_ = true;
-    if (!stepping_) std::erase_if(tweens_, [](const auto& t) { return !t->IsRunning(); });
+    if (!target) {
+        for (auto* list : {&tweens_, &added_})
+            for (auto& t : *list)
+                if (!t->target_) t->cancelled_ = true;
+        return;
+    }
+    if (auto* same = OfTarget(target))
+        for (Tween* t : *same) t->cancelled_ = true;
 }
 
 bool Tweens::IsTweening(const void* target) const {
-    for (auto* list : {&tweens_, &added_})
-        for (auto& t : *list)
-            if (t->target_ == target && t->IsRunning()) return true;
+    if (!target) {
+        for (auto* list : {&tweens_, &added_})
+            for (auto& t : *list)
+                if (!t->target_ && t->IsRunning()) return true;
+        return false;
+    }
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return false;
+    for (const Tween* t : it->second)
+        if (t->IsRunning()) return true;
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/easing.h"
@@ -75,8 +76,13 @@ class Tweens {
 
   private:
     Tween& Add(TweenKind kind, const void* target, Node* node, double duration, Ease ease);
+    // The tweens of a target, so that replacing or stopping them never scans every tween: a
+    // screen of thousands of nodes is destroyed in time linear in its nodes.
+    void Forget(const Tween& t);
+    std::vector<Tween*>* OfTarget(const void* target);
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<std::unique_ptr<Tween>> added_;
+    std::unordered_map<const void*, std::vector<Tween*>> byTarget_;
     bool stepping_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/asset_release.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/log.h"
 
@@ -130,16 +131,30 @@ void World::FlushDestroyed() {
         std::vector<Node*> batch;
         batch.swap(pendingDestroy_);
         // A node whose ancestor is in the batch goes with that ancestor.
-        auto queued = [&](Node* n) {
-            return std::find(batch.begin(), batch.end(), n) != batch.end();
-        };
+        const std::unordered_set<const Node*> queued(batch.begin(), batch.end());
+        std::vector<Node*> tops;
         for (Node* n : batch) {
             bool underQueued = false;
-            for (Node* p = n->parent(); p; p = p->parent())
-                if (queued(p)) underQueued = true;
-            if (underQueued) continue;
-            n->RunDestroyHooks();
-            std::unique_ptr<Node> owned = n->Detach();
+            for (Node* p = n->parent(); p && !underQueued; p = p->parent())
+                underQueued = queued.count(p) != 0;
+            if (!underQueued) tops.push_back(n);
+        }
+        for (Node* n : tops) n->RunDestroyHooks();
+        // Each parent lets go of its destroyed children in one pass, so a screen of thousands of
+        // nodes goes in time linear in its nodes; they are freed after every hook has run.
+        const std::unordered_set<const Node*> going(tops.begin(), tops.end());
+        std::unordered_set<Node*> parents;
+        for (Node* n : tops)
+            if (n->parent_) parents.insert(n->parent_);
+        std::vector<std::unique_ptr<Node>> owned;
+        for (Node* parent : parents) {
+            auto& children = parent->children_;
+            for (auto& child : children)
+                if (going.count(child.get())) {
+                    child->parent_ = nullptr;
+                    owned.push_back(std::move(child));
+                }
+            std::erase_if(children, [](const auto& child) { return !child; });
         }
     }
 }

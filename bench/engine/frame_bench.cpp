@@ -1,10 +1,13 @@
 // One frame of the scheduler and the tween manager under a busy table's load: 2,000 live
-// routines (waiting on game seconds, real seconds, next frame and predicates) and 500 tweens.
+// routines (waiting on game seconds, real seconds, next frame and predicates) and 500 tweens;
+// and the destruction of many nodes that have tweens, routines and timers.
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <vector>
 
+#include "engine/node.h"
 #include "engine/world.h"
 
 namespace {
@@ -65,6 +68,47 @@ void BM_SchedulerAndTweensFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(counter);
 }
 BENCHMARK(BM_SchedulerAndTweensFrame)->Unit(benchmark::kMicrosecond);
+
+engine::Routine Waiter() {
+    for (;;) co_await engine::Seconds(10);
+}
+
+// Destroying a screen of N nodes, each with a running tween, a routine and a timer, and as many
+// nodes of another screen part that keep theirs: the cost grows in step with N (a flood of
+// server messages once left ~28,000 nodes to destroy at one screen switch).
+void BM_DestroyNodesWithTweensAndRoutines(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::optional<engine::World> world;
+    engine::Node* going = nullptr;
+    size_t left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.reset();  // the last round's world goes outside the measured time
+        world.emplace();
+        engine::Node* keep = world->screenRoot().AddChild("keep");
+        going = world->screenRoot().AddChild("going");
+        for (engine::Node* parent : {keep, going})
+            for (int i = 0; i < n; ++i) {
+                engine::Node* node = parent->AddChild("n");
+                world->tweens().Move(node, {1, 2, 0}, 5);
+                world->scheduler().Start(Waiter(), node);
+                world->scheduler().Every(
+                    1, [] {}, 1, node);
+            }
+        world->Step(1.0 / 60);
+        state.ResumeTiming();
+        for (auto& child : going->children()) child->Destroy();
+        world->Step(1.0 / 60);
+        left = world->tweens().Count();
+    }
+    state.counters["tweens left"] = static_cast<double>(left);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DestroyNodesWithTweensAndRoutines)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 15)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

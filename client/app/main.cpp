@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -34,7 +35,10 @@
 namespace {
 
 volatile std::sig_atomic_t gQuit = 0;
-void OnSignal(int) {
+// The first signal ends the run at the end of the frame; a second one, should that frame not
+// end, ends the program at once.
+void OnSignal(int sig) {
+    if (gQuit) std::_Exit(128 + sig);
     gQuit = 1;
 }
 

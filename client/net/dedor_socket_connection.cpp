@@ -191,7 +191,7 @@ void DEDORSocketConnection::Update() {
     FrameStep();
     if (Manager) {
         inPoll_ = true;
-        Manager->poll();
+        Manager->poll(kMessagesPerFrame);
         inPoll_ = false;
     }
 }

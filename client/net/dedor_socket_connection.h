@@ -19,6 +19,7 @@
 // once the overlay has gone. A request that carries value (a coin credit) is not this rule's to
 // keep: it belongs in the shop's own list of pending purchases, sent again after each sign-in.
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -70,6 +71,9 @@ class DEDORSocketConnection : public engine::Component {
     DEDORSocketState socketState = DEDORSocketState::None;
     int requestRetryCount = 3;
     int requestRetryDelay = 2;  // seconds
+    // Server messages handled in one frame at most; more wait for the next frames, in order, so
+    // a flood of messages never freezes the screen (a game sends a handful per frame).
+    static constexpr std::size_t kMessagesPerFrame = 64;
 
     void Connect();
     void SocketConnectionStart(const std::string& socketURL);

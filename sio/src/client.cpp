@@ -67,7 +67,9 @@ struct Client::Impl {
     ConnectHandler onConnect;
     DisconnectHandler onDisconnect;
     ConnectErrorHandler onConnectError;
-    std::vector<detail::InboxChunk> chunks;
+    std::vector<detail::InboxChunk> chunks;    // taken from the inbox, not all handled yet
+    std::size_t nextChunk = 0, nextEntry = 0;  // the first entry not handled yet
+    std::vector<detail::InboxChunk> fresh;     // reused by poll()
     bool polling = false;
     Json args;                   // the arguments of the event being handled
     std::vector<Json*> scratch;  // reused by dismantle
@@ -177,28 +179,57 @@ const std::string& Client::id() const {
     return impl_->sid;
 }
 
-std::size_t Client::poll() {
+std::size_t Client::poll(std::size_t maxEntries) {
     if (impl_->polling) return 0;  // a handler that polls again would reorder its own batch
     impl_->polling = true;
-    std::vector<detail::InboxChunk> chunks;
-    chunks.swap(impl_->chunks);
-    impl_->inbox.takeAll(chunks);
-    std::size_t handled = 0;
-    for (auto& chunk : chunks) {
-        for (auto& entry : chunk.entries) {
-            ++handled;
-            if (entry.generation != impl_->generation) continue;
-            try {
-                impl_->dispatch(entry, chunk);
-            } catch (const std::exception& e) {
-                SIO_LOG_WARN("a handler threw: {}", e.what());
-            }
+    Impl& m = *impl_;
+    // What arrived since goes behind what a bounded poll left waiting.
+    m.inbox.takeAll(m.fresh);
+    for (auto& chunk : m.fresh) m.chunks.push_back(std::move(chunk));
+    m.fresh.clear();
+    std::size_t handled = 0, dispatched = 0;  // entries of a closed session cost no share
+    while (dispatched < maxEntries && m.nextChunk < m.chunks.size()) {
+        detail::InboxChunk& chunk = m.chunks[m.nextChunk];
+        if (m.nextEntry >= chunk.entries.size()) {
+            ++m.nextChunk;
+            m.nextEntry = 0;
+            continue;
+        }
+        detail::InboxEntry& entry = chunk.entries[m.nextEntry++];
+        ++handled;
+        if (entry.generation != m.generation) continue;
+        ++dispatched;
+        try {
+            m.dispatch(entry, chunk);
+        } catch (const std::exception& e) {
+            SIO_LOG_WARN("a handler threw: {}", e.what());
         }
     }
-    if (!chunks.empty()) impl_->inbox.recycle(chunks);
-    impl_->chunks.swap(chunks);  // keeps the capacity for the next frame
+    if (m.nextChunk < m.chunks.size() && m.nextEntry >= m.chunks[m.nextChunk].entries.size()) {
+        ++m.nextChunk;
+        m.nextEntry = 0;
+    }
+    // Handled chunks go back to the inbox for reuse.
+    if (m.nextChunk > 0) {
+        std::vector<detail::InboxChunk> spent;
+        spent.reserve(m.nextChunk);
+        for (std::size_t i = 0; i < m.nextChunk; ++i) spent.push_back(std::move(m.chunks[i]));
+        m.chunks.erase(m.chunks.begin(),
+                       m.chunks.begin() + static_cast<std::ptrdiff_t>(m.nextChunk));
+        m.nextChunk = 0;
+        m.inbox.recycle(spent);
+    }
     impl_->polling = false;
     return handled;
+}
+
+std::size_t Client::waiting() const {
+    const Impl& m = *impl_;
+    std::size_t n = 0;
+    for (std::size_t i = m.nextChunk; i < m.chunks.size(); ++i) n += m.chunks[i].entries.size();
+    if (m.nextChunk < m.chunks.size())
+        n -= std::min(m.nextEntry, m.chunks[m.nextChunk].entries.size());
+    return n;
 }
 
 void Client::Impl::dispatch(detail::InboxEntry& entry, const detail::InboxChunk& chunk) {

@@ -181,5 +181,65 @@ TEST(Tree, DestroyAfterADelayUsesGameSeconds) {
     EXPECT_EQ(w.FindNode("coin"), nullptr);
 }
 
+// Notes, when a routine's frame goes, whether the node it works on is still there to be read
+// (under AddressSanitizer a freed node would be a fault here).
+struct FrameGuard {
+    Node* node;
+    int* alive;
+    ~FrameGuard() {
+        if (node->name() == "going") ++*alive;
+    }
+};
+
+Routine Working(Node* node, int* alive, int* ticks) {
+    FrameGuard guard{node, alive};
+    for (;;) {
+        ++*ticks;
+        co_await NextFrame();
+    }
+}
+
+TEST(Tree, DestroyingManyNodesStopsExactlyTheirTweensRoutinesAndTimers) {
+    constexpr int kNodes = 300;
+    World w;
+    int keptTicks = 0, goneTicks = 0, keptTimer = 0, goneTimer = 0, alive = 0, spare = 0;
+    Node* keep = w.screenRoot().AddChild("keep");
+    w.tweens().Move(keep, {5, 0, 0}, 0.5);
+    w.scheduler().Start(Working(keep, &spare, &keptTicks), keep);
+    w.scheduler().Every(
+        kFrame, [&] { ++keptTimer; }, 0, keep);
+    std::vector<Node*> going;
+    for (int i = 0; i < kNodes; ++i) {
+        Node* n = w.screenRoot().AddChild("going");
+        w.tweens().Move(n, {9, 9, 9}, 0.5);
+        w.scheduler().Start(Working(n, &alive, &goneTicks), n);
+        w.scheduler().Every(
+            kFrame, [&] { ++goneTimer; }, 0, n);
+        going.push_back(n);
+    }
+    w.Step(kFrame);
+    for (Node* n : going) n->Destroy();
+    w.Step(kFrame);  // the nodes go at the end of this frame
+    EXPECT_EQ(alive, kNodes);
+    const int ticksAtDestroy = goneTicks, timerAtDestroy = goneTimer;
+
+    // New nodes, perhaps at the addresses of the old ones, run their own tweens.
+    std::vector<Node*> fresh;
+    for (int i = 0; i < kNodes; ++i) {
+        fresh.push_back(w.screenRoot().AddChild("fresh"));
+        w.tweens().Move(fresh.back(), {1, 0, 0}, 0.2);
+    }
+    for (int i = 0; i < 40; ++i) w.Step(kFrame);
+    EXPECT_EQ(goneTicks, ticksAtDestroy);
+    EXPECT_EQ(goneTimer, timerAtDestroy);
+    EXPECT_EQ(keptTicks, 43);  // at its start, then once a frame
+    EXPECT_GE(keptTimer, 40);
+    EXPECT_FLOAT_EQ(keep->position.x, 5);
+    for (Node* n : fresh) ASSERT_FLOAT_EQ(n->position.x, 1);
+    EXPECT_EQ(w.scheduler().RunningRoutines(), 1u);
+    EXPECT_EQ(w.scheduler().RunningTimers(), 1u);
+    EXPECT_EQ(w.tweens().Count(), 0u);
+}
+
 }  // namespace
 }  // namespace engine

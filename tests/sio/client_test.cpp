@@ -226,6 +226,37 @@ TEST(NodeServer, ExtraQueryParametersReachTheHandshake) {
     EXPECT_EQ(loop.last("event")->value[0], (Json{{"token", "a b&c=d/é"}, {"v", "3"}}));
 }
 
+// A bounded poll handles its share of what waits and leaves the rest, in order, for the next
+// polls: a flood of messages costs each frame a bounded time.
+TEST(NodeServer, ABoundedPollHandlesItsShareAndTheRestWaitsInOrder) {
+    constexpr int kEvents = 300;
+    constexpr std::size_t kShare = 40;
+    TestServer server(ServerKind::node);
+    FrameLoop loop(server.url());
+    ASSERT_TRUE(loop.waitFor("connect"));
+    std::vector<int> got;
+    loop.client().on("echo", [&](const Json& args) { got.push_back(args[0].get<int>()); });
+    for (int i = 0; i < kEvents; ++i) loop.client().emit("echo", i);
+    // Everything arrives first; a poll of none only moves it from the inbox to the waiting list.
+    const auto deadline = Clock::now() + 10s;
+    while (loop.client().waiting() < static_cast<std::size_t>(kEvents) && Clock::now() < deadline) {
+        EXPECT_EQ(loop.client().poll(0), 0u);
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(loop.client().waiting(), static_cast<std::size_t>(kEvents));
+    ASSERT_TRUE(got.empty());
+    int polls = 0;
+    while (got.size() < static_cast<std::size_t>(kEvents) && polls < 100) {
+        const std::size_t before = got.size();
+        EXPECT_LE(loop.client().poll(kShare), kShare);
+        EXPECT_LE(got.size() - before, kShare);
+        ++polls;
+    }
+    EXPECT_EQ(polls, (kEvents + kShare - 1) / kShare);
+    EXPECT_EQ(loop.client().waiting(), 0u);
+    for (int i = 0; i < kEvents; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], i);
+}
+
 TEST(Handshake, UnansweredHandshakeTimesOut) {
     SilentListener silent;
     sio::Options options;

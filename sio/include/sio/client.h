@@ -87,11 +87,15 @@ class Client {
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Runs every callback waiting in the inbox; returns how many inbox entries it handled.
-    // Handlers may call any member (emit, close, open) from inside; after close() the rest of the
-    // batch is dropped. poll() from inside a handler does nothing. A handler that throws a
-    // std::exception is logged and the batch goes on.
-    std::size_t poll();
+    // Runs the callbacks waiting in the inbox, oldest first; returns how many inbox entries it
+    // handled. With `maxEntries`, at most that many are handled and the rest wait, in order, for
+    // the next poll: a flood of messages then costs each frame a bounded time. Handlers may call
+    // any member (emit, close, open) from inside; after close() what was waiting is dropped.
+    // poll() from inside a handler does nothing. A handler that throws a std::exception is logged
+    // and the batch goes on.
+    std::size_t poll(std::size_t maxEntries = static_cast<std::size_t>(-1));
+    // Entries that arrived and wait for a poll (those left by a bounded poll included).
+    std::size_t waiting() const;
 
     // Starts connecting when closed; does nothing otherwise.
     void open();
