@@ -187,18 +187,24 @@ std::size_t Client::poll(std::size_t maxEntries) {
     m.inbox.takeAll(m.fresh);
     for (auto& chunk : m.fresh) m.chunks.push_back(std::move(chunk));
     m.fresh.clear();
-    std::size_t handled = 0, dispatched = 0;  // entries of a closed session cost no share
-    while (dispatched < maxEntries && m.nextChunk < m.chunks.size()) {
+    // Only events count toward the bound: a connection's state changes are cheap and stay
+    // together (a drop and the state it leaves are seen in one poll).
+    std::size_t handled = 0, events = 0;
+    while (m.nextChunk < m.chunks.size()) {
         detail::InboxChunk& chunk = m.chunks[m.nextChunk];
         if (m.nextEntry >= chunk.entries.size()) {
             ++m.nextChunk;
             m.nextEntry = 0;
             continue;
         }
-        detail::InboxEntry& entry = chunk.entries[m.nextEntry++];
+        detail::InboxEntry& entry = chunk.entries[m.nextEntry];
+        const bool current = entry.generation == m.generation;
+        const bool event = entry.kind == detail::InboxEntry::Kind::event;
+        if (current && event && events >= maxEntries) break;
+        ++m.nextEntry;
         ++handled;
-        if (entry.generation != m.generation) continue;
-        ++dispatched;
+        if (!current) continue;  // of a closed session: dropped, no share
+        if (event) ++events;
         try {
             m.dispatch(entry, chunk);
         } catch (const std::exception& e) {

@@ -88,8 +88,9 @@ class Client {
     Client& operator=(const Client&) = delete;
 
     // Runs the callbacks waiting in the inbox, oldest first; returns how many inbox entries it
-    // handled. With `maxEntries`, at most that many are handled and the rest wait, in order, for
-    // the next poll: a flood of messages then costs each frame a bounded time. Handlers may call
+    // handled. With `maxEntries`, at most that many events are handled and the rest wait, in
+    // order, for the next poll: a flood of messages then costs each frame a bounded time
+    // (connects, disconnects and state changes never wait behind the bound). Handlers may call
     // any member (emit, close, open) from inside; after close() what was waiting is dropped.
     // poll() from inside a handler does nothing. A handler that throws a std::exception is logged
     // and the batch goes on.
