@@ -11,12 +11,13 @@
 namespace engine {
 
 std::unique_ptr<MixerAudio> MixerAudio::Open() {
+    // A computer without sound is no fault: the game plays on, silent.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::Error("no audio: {}", SDL_GetError());
+        log::Info("no audio, sounds are off: {}", SDL_GetError());
         return nullptr;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log::Error("no audio device: {}", Mix_GetError());
+        log::Info("no audio device, sounds are off: {}", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
