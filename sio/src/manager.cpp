@@ -104,6 +104,7 @@ void Manager::stopTransport() {
 
 void Manager::attemptFailed(const std::string& detail) {
     SIO_LOG_INFO("connection attempt failed: {}", detail);
+    ReportBatch batch(*this);
     stopTransport();
     report(InboxEntry::Kind::connect_error, {}, Json{{"message", detail}});
     if (options_.reconnection)
@@ -114,9 +115,7 @@ void Manager::attemptFailed(const std::string& detail) {
 
 void Manager::drop(const char* reason, const std::string& detail) {
     SIO_LOG_INFO("connection lost: {} ({})", reason, detail);
-    // The loss and the state it leaves reach the frame thread in one poll.
-    bool outer = !batching_;
-    batching_ = true;
+    ReportBatch batch(*this);
     stopTransport();
     if (connected_) {
         connected_ = false;
@@ -128,10 +127,6 @@ void Manager::drop(const char* reason, const std::string& detail) {
         reconnect();
     else
         setState(ManagerState::closed);
-    if (outer) {
-        batching_ = false;
-        flushReports();
-    }
 }
 
 void Manager::reconnect() {
@@ -291,6 +286,17 @@ void Manager::push(InboxEntry entry) {
 
 void Manager::flushReports() {
     if (!pending_.entries.empty()) inbox_.push(pending_);
+}
+
+// A drop or failed attempt reaches the frame thread in one piece with the state it leads to:
+// a poll that hands over the disconnect also hands over "reconnecting" (or "closed").
+Manager::ReportBatch::ReportBatch(Manager& m) : m_(m), outer_(!m.batching_) {
+    m_.batching_ = true;
+}
+Manager::ReportBatch::~ReportBatch() {
+    if (!outer_) return;
+    m_.batching_ = false;
+    m_.flushReports();
 }
 
 void Manager::report(InboxEntry::Kind kind, std::string text, Json value,

@@ -54,6 +54,18 @@ class Manager {
     void setState(ManagerState state);
     void push(InboxEntry entry);
     void flushReports();
+    // Holds back the reports made during its life and hands them over together (nests).
+    class ReportBatch {
+      public:
+        explicit ReportBatch(Manager& m);
+        ~ReportBatch();
+        ReportBatch(const ReportBatch&) = delete;
+        ReportBatch& operator=(const ReportBatch&) = delete;
+
+      private:
+        Manager& m_;
+        bool outer_;
+    };
     void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr,
                 std::string_view eventText = {}, std::size_t sizesOffset = 0);
 
