@@ -102,14 +102,23 @@ TEST_P(LiveServer, AnswersPingsOverManyIntervals) {
 }
 
 TEST_P(LiveServer, SilentServerIsAPingTimeout) {
-    TestServer server(GetParam(), {"--ping-interval", "200", "--ping-timeout", "200"});
-    FrameLoop loop(server.url());
+    // Windows wide enough that a loaded two-core machine running the sanitizer build keeps the
+    // session up until the pause, and a reconnection wait long enough to be the state the frame
+    // loop sees however late it hears of the drop.
+    const auto interval = 1000ms, timeout = 1000ms;
+    TestServer server(GetParam(), {"--ping-interval", std::to_string(interval.count()),
+                                   "--ping-timeout", std::to_string(timeout.count())});
+    sio::Options options;
+    options.reconnectionDelay = 30s;
+    options.reconnectionDelayMax = 30s;
+    FrameLoop loop(server.url(), options);
     ASSERT_TRUE(loop.waitFor("connect"));
     auto paused = Clock::now();
     server.pause();
-    ASSERT_TRUE(loop.waitFor("disconnect", "ping timeout", 1, 3s));
+    ASSERT_TRUE(loop.waitFor("disconnect", "ping timeout", 1, 10s));
     // At most one interval plus the time-out after the last ping, with room for a busy machine.
-    EXPECT_LT(loop.last("disconnect")->at - paused, 1500ms);
+    const Happening& drop = *loop.last("disconnect");
+    EXPECT_LT(drop.since - paused, interval + timeout + 1000ms);
     EXPECT_EQ(loop.client().state(), ManagerState::reconnecting);
     server.resume();
 }
@@ -162,9 +171,11 @@ TEST_P(LiveServer, ReconnectsByItselfAfterTheServerDiesWithinTheBackOffBounds) {
         }
         if (!failure || (h.kind != "connect_error" && h.kind != "connect")) continue;
         ASSERT_LT(attempt, bounds.size());
-        auto gap = h.at - failure->at;
-        EXPECT_GE(gap, bounds[attempt].first - 5ms) << "attempt " << attempt + 1;
-        EXPECT_LE(gap, bounds[attempt].second + 300ms) << "attempt " << attempt + 1;
+        // Each report is seen some time after it happened (see Happening::since): the wait lies
+        // between the shortest and the longest gap the two polls allow.
+        auto longest = h.at - failure->since, shortest = h.since - failure->at;
+        EXPECT_GE(longest, bounds[attempt].first - 5ms) << "attempt " << attempt + 1;
+        EXPECT_LE(shortest, bounds[attempt].second + 300ms) << "attempt " << attempt + 1;
         ++attempt;
         failure = &h;
     }

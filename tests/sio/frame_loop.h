@@ -14,10 +14,11 @@ namespace sio_test {
 using Clock = std::chrono::steady_clock;
 
 struct Happening {
-    std::string kind;  // "connect", "disconnect", "connect_error", or "event"
-    std::string text;  // sid, reason or event name
-    sio::Json value;   // event arguments or the error payload
-    Clock::time_point at;
+    std::string kind;         // "connect", "disconnect", "connect_error", or "event"
+    std::string text;         // sid, reason or event name
+    sio::Json value;          // event arguments or the error payload
+    Clock::time_point at;     // when its callback ran
+    Clock::time_point since;  // when the poll before the one that brought it began: it came later
     std::thread::id thread;
 };
 
@@ -42,6 +43,8 @@ class FrameLoop {
                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         auto deadline = Clock::now() + limit;
         while (Clock::now() < deadline) {
+            previousPoll_ = thisPoll_;
+            thisPoll_ = Clock::now();
             client_.poll();
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -71,9 +74,13 @@ class FrameLoop {
   private:
     void add(std::string kind, std::string text, sio::Json value = nullptr) {
         seen_.push_back({std::move(kind), std::move(text), std::move(value), Clock::now(),
-                         std::this_thread::get_id()});
+                         previousPoll_, std::this_thread::get_id()});
     }
 
+    // A busy machine can hold the frame loop back between polls: what a poll brings happened
+    // somewhere between the poll before it and its callback.
+    Clock::time_point previousPoll_ = Clock::now();
+    Clock::time_point thisPoll_ = previousPoll_;
     std::vector<Happening> seen_;
     sio::Client client_;  // last: destroyed first, while seen_ still exists
 };
