@@ -239,12 +239,16 @@ void SandboxStore::ConfirmPendingPurchase(const std::string& productId,
     engine::log::Info("sandbox store: purchase {} of {} consumed", transactionId, productId);
     // The purchase belongs to the account that was credited for it: the one signed in now.
     const std::string account = GS::Inst ? GS::Inst->userinfo.ID : "";
+    finished_.insert(transactionId);
     CreateWeb(world_)->Post(
         serviceUrl + "/finish", {{"account", account}, {"purchaseId", transactionId}},
-        [transactionId](const std::string& body, bool failed) {
-            if (failed)
-                engine::log::Error("sandbox store: purchase {} not finished there: {}",
-                                   transactionId, body);
+        [this, alive = std::weak_ptr<bool>(alive_), transactionId](const std::string& body,
+                                                                   bool failed) {
+            if (!failed) return;
+            engine::log::Error("sandbox store: purchase {} not finished there: {}", transactionId,
+                               body);
+            // Still unfinished there: the next list hands it over again.
+            if (auto a = alive.lock(); a && *a) finished_.erase(transactionId);
         });
 }
 
@@ -269,7 +273,7 @@ void SandboxStore::RestorePendingPurchases(const std::string& accountId) {
                 };
                 StorePurchase purchase{text("productId"), text("receipt"), text("purchaseId")};
                 if (!FindProduct(purchase.productId) || purchase.receipt.empty() ||
-                    purchase.transactionId.empty())
+                    purchase.transactionId.empty() || finished_.count(purchase.transactionId))
                     continue;
                 engine::log::Info("sandbox store: unfinished purchase {} handed over again",
                                   purchase.transactionId);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "client/shop/store_service.h"
@@ -64,6 +65,9 @@ class SandboxStore : public StoreService {
     StoreListener* listener_ = nullptr;
     std::string pendingProduct_;
     std::string account_;
+    // Purchases finished from here whose finish the service has not refused: a list of unfinished
+    // ones asked for meanwhile can still name them, and they are not handed over again.
+    std::set<std::string> finished_;
     bool inFlight_ = false;
     engine::Node* dialog_ = nullptr;
 };

@@ -119,6 +119,24 @@ TEST_F(IapTest, PurchasesTheStoreStillHoldsAreHandedOverAgainAndFinishedThere) {
     ASSERT_TRUE(
         StepUntil(world, [&] { return sandbox.http().Count("/sandbox/store/finish") == 1; }));
     EXPECT_EQ(sandbox.http().Requests().back().body, "account=&purchaseId=SBX-7");
+
+    // A list asked for while the finish was on its way still names it: not handed over again.
+    // A finish the service refused leaves it to the next list.
+    sandbox.SetUnfinished(
+        R"([{"productId":"ludo_coinpack_1","purchaseId":"SBX-7","receipt":"R-7"},)"
+        R"({"productId":"ludo_coinpack_1","purchaseId":"SBX-9","receipt":"R-9"}])");
+    IAPManager::RestorePendingPurchases("u1");
+    ASSERT_TRUE(StepUntil(world, [&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"R-7", "R-9"}));
+    uint64_t since = engine::log::NextSeq();
+    sandbox.down = true;
+    IAPManager::ConfirmPendingPurchase("ludo_coinpack_1", "SBX-9");
+    ASSERT_TRUE(StepUntil(
+        world, [&] { return engine::log::Contains("purchase SBX-9 not finished there", since); }));
+    sandbox.down = false;
+    IAPManager::RestorePendingPurchases("u1");
+    ASSERT_TRUE(StepUntil(world, [&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard.back(), "R-9");
 }
 
 TEST_F(IapTest, FailuresOnlyLogAndTellNoListener) {
