@@ -26,6 +26,7 @@ export class Game {
     this.codes = new Map(); // room code -> private table
     this.timers = new Set();
     this.corked = new Set(); // raw connections holding this loop turn's messages
+    this.cluster = null; // set when several processes share the game world (cluster.js)
     this.handlers = {
       ...accountHandlers(this),
       ...lobbyHandlers(this),
@@ -52,7 +53,7 @@ export class Game {
   }
 
   beat() {
-    for (const socket of this.sockets.values()) socket.emit('res', { en: 'HB', data: {} });
+    for (const socket of this.sockets.values()) if (!socket.remote) socket.emit('res', { en: 'HB', data: {} });
   }
 
   stop() {
@@ -76,15 +77,22 @@ export class Game {
   }
 
   // One message to several users, encoded once for all of them.
+  // Users whose connection is on another process are reached through their rooms.
   sendAll(uids, en, data) {
     const ids = [];
+    const rooms = [];
     for (const uid of uids) {
       const socket = this.sockets.get(uid);
       if (!socket) continue;
+      if (socket.remote) {
+        rooms.push(socket.id);
+        continue;
+      }
       this.batch(socket);
       ids.push(socket.id);
     }
-    if (ids.length > 0) this.io.to(ids).emit('res', { en, data });
+    if (ids.length > 0) this.io.local.to(ids).emit('res', { en, data });
+    if (rooms.length > 0) this.io.to(rooms).emit('res', { en, data });
   }
 
   // What a loop turn sends to one connection leaves in one write: the connection is corked at its
@@ -135,10 +143,13 @@ export class Game {
   // A handler may answer later (a sign-in that checks an identity token): the socket's next
   // requests wait for it, so every socket's requests are still handled in the order they came.
   onRequest(socket, raw) {
+    const run = () => (this.cluster
+      ? this.cluster.request(socket, raw).catch((err) => this.log.error(`request failed: ${err.stack || err}`))
+      : this.handle(socket, raw));
     if (socket.data.pending) {
-      socket.data.pending = socket.data.pending.then(() => this.handle(socket, raw));
+      socket.data.pending = socket.data.pending.then(run);
     } else {
-      const later = this.handle(socket, raw);
+      const later = run();
       if (!later) return;
       socket.data.pending = later;
     }
@@ -188,13 +199,19 @@ export class Game {
     }
     socket.data.uid = uid;
     this.sockets.set(uid, socket);
+    this.cluster?.bound(socket, uid);
   }
 
   onDisconnect(socket) {
     const uid = socket.data.uid;
     if (!uid || this.sockets.get(uid) !== socket) return;
     this.sockets.delete(uid);
-    // Nothing is at stake yet at a public table that has not started: free the seat.
+    this.dropped(uid);
+    this.cluster?.gone(socket, uid);
+  }
+
+  // Nothing is at stake yet at a public table that has not started: free the seat.
+  dropped(uid) {
     const table = this.userTable.get(uid);
     if (table && table.kind === 'normal' && table.status === 'waiting') this.leaveTable(uid);
   }
@@ -209,17 +226,20 @@ export class Game {
     const table = new Table(this, { id: randomBytes(8).toString('hex'), ...fields });
     this.tables.set(table.id, table);
     if (table.code) this.codes.set(table.code, table);
+    this.cluster?.created(table);
     return table;
   }
 
   seatUser(table, user, diceSeed = null) {
     const seat = table.addHuman(user, diceSeed);
     this.userTable.set(user.id, table);
+    this.cluster?.seated(user.id, table);
     return seat;
   }
 
   onUserLeft(uid, table) {
     if (this.userTable.get(uid) === table) this.userTable.delete(uid);
+    this.cluster?.unseated(uid, table);
   }
 
   onFinished(table) {
@@ -227,6 +247,7 @@ export class Game {
     this.tables.delete(table.id);
     if (table.code && this.codes.get(table.code) === table) this.codes.delete(table.code);
     this.dice.forget(table.id);
+    this.cluster?.finished(table);
   }
 
   // The user leaves whatever table it sits at: before the start with its fee back, after the
@@ -237,6 +258,7 @@ export class Game {
     if (table.status === 'waiting') {
       const seat = table.removeWaiting(uid);
       this.userTable.delete(uid);
+      this.cluster?.unseated(uid, table);
       if (seat) {
         this.store.addCoins(uid, table.fee);
         this.send(uid, 'UC', { coins: this.store.getUser(uid).coins });

@@ -17,6 +17,9 @@ const USAGE = `usage: node main.js [options]
   --tls-key FILE       and this private key (PEM; LUDO_TLS_KEY); default: "tls" of the config
   --sandbox-keys DIR   folder of the sandbox store's and adverts' signing keys
                        (LUDO_SANDBOX_KEYS, default: sandbox-keys beside the database)
+  --redis URL          share accounts and tables with other processes through this Redis
+                       server, e.g. redis://127.0.0.1:6379 (LUDO_REDIS; default: none, the
+                       SQLite database and one process)
   --test-control       enable the loopback-only /test/ API (LUDO_TEST_CONTROL=1)
   --help               show this text`;
 
@@ -36,6 +39,7 @@ export function parseOptions(argv, env = process.env) {
     tlsCert: env.LUDO_TLS_CERT || undefined,
     tlsKey: env.LUDO_TLS_KEY || undefined,
     sandboxKeys: env.LUDO_SANDBOX_KEYS || undefined,
+    redis: env.LUDO_REDIS || undefined,
     testControl: ['1', 'true', 'yes'].includes(String(env.LUDO_TEST_CONTROL || '').toLowerCase()),
     help: false,
   };
@@ -56,6 +60,7 @@ export function parseOptions(argv, env = process.env) {
       case '--tls-cert': opts.tlsCert = value(); break;
       case '--tls-key': opts.tlsKey = value(); break;
       case '--sandbox-keys': opts.sandboxKeys = value(); break;
+      case '--redis': opts.redis = value(); break;
       case '--test-control': opts.testControl = true; break;
       case '--help': case '-h': opts.help = true; break;
       default: throw new Error(`unknown option ${arg}\n${USAGE}`);

@@ -7,6 +7,8 @@ import { dirname, join } from 'node:path';
 import { Server as SocketServer } from 'socket.io';
 import { loadSettings, maintenanceOn } from './config.js';
 import { Store } from './store.js';
+import { RedisStore } from './redis-store.js';
+import { Cluster } from './cluster.js';
 import { Dice } from './dice.js';
 import { Avatars } from './avatars.js';
 import { Game } from './game.js';
@@ -54,7 +56,11 @@ export class LudoServer {
     this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
     this.log = options.log ?? createLogger();
     this.settings = loadSettings({ configPath: this.options.config, overrides: this.options.overrides });
-    this.store = new Store(this.options.db, () => this.settings.game);
+    // With a Redis server, accounts and tables are shared with the other processes using it.
+    this.cluster = this.options.redis ? new Cluster({ url: this.options.redis, log: this.log }) : null;
+    this.store = this.cluster
+      ? new RedisStore(this.cluster.redis, () => this.settings.game, this.log)
+      : new Store(this.options.db, () => this.settings.game);
     this.dice = new Dice();
     this.avatars = new Avatars(this.settings.avatarCount);
     const { identity } = this.settings;
@@ -138,6 +144,7 @@ export class LudoServer {
     this.socketHttp = create((req, res) => sendJson(res, 404, { error: 'not found' }));
     this.io = new SocketServer(this.socketHttp, { path: '/socket.io/', serveClient: false, cors: { origin: false } });
     this.game.io = this.io;
+    if (this.cluster) await this.cluster.start(this.io, this.game);
     this.io.on('connection', (socket) => this.game.attach(socket));
     this.configPort = await listen(this.configHttp, this.options.configPort, this.options.host);
     this.socketPort = await listen(this.socketHttp, this.options.socketPort, this.options.host);
@@ -154,6 +161,7 @@ export class LudoServer {
   }
 
   async stop() {
+    if (this.cluster?.hub) await this.cluster.stop();
     this.game.stop();
     if (this.io) {
       this.io.disconnectSockets(true);
@@ -165,5 +173,6 @@ export class LudoServer {
       await new Promise((resolve) => srv.close(() => resolve()));
     }
     this.store.close();
+    await this.cluster?.close();
   }
 }

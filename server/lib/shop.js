@@ -67,11 +67,12 @@ export function shopHandlers(hub) {
     if (receipt.account && receipt.account !== user.id) {
       return refuse('account', 'This purchase belongs to another account.', receipt.purchaseId);
     }
-    const paid = store.creditPurchase(user.id, offers.iapCoins, receipt.purchaseId);
-    if (!paid) return refuse('used', 'This purchase has already been credited.', receipt.purchaseId);
-    if (paid.fresh) hub.emit(socket, 'UC', { coins: paid.coins });
-    answer(socket, { type: 'iap', status: 'credited', purchaseId: receipt.purchaseId, coins: paid.coins });
-    return null;
+    return settle(store.creditPurchase(user.id, offers.iapCoins, receipt.purchaseId), (paid) => {
+      if (!paid) return refuse('used', 'This purchase has already been credited.', receipt.purchaseId);
+      if (paid.fresh) hub.emit(socket, 'UC', { coins: paid.coins });
+      answer(socket, { type: 'iap', status: 'credited', purchaseId: receipt.purchaseId, coins: paid.coins });
+      return null;
+    });
   }
 
   function creditAdverts(socket, user, data) {
@@ -94,12 +95,18 @@ export function shopHandlers(hub) {
     if (used >= adsCreditsPerHour()) {
       return refuse('allowance', 'You have had this hour\'s advert rewards. Your adverts are kept for later.');
     }
-    const paid = store.creditRewards(user.id, offers.adsCoins, ids);
-    if (paid.used) {
-      return refuse('used', 'These adverts have already been rewarded.', paid.used.map((id) => ids.indexOf(id)));
-    }
-    hub.emit(socket, 'UC', { coins: paid.coins });
-    answer(socket, { type: 'ads', status: 'credited', coins: paid.coins });
-    return null;
+    return settle(store.creditRewards(user.id, offers.adsCoins, ids), (paid) => {
+      if (paid.used) {
+        return refuse('used', 'These adverts have already been rewarded.', paid.used.map((id) => ids.indexOf(id)));
+      }
+      hub.emit(socket, 'UC', { coins: paid.coins });
+      answer(socket, { type: 'ads', status: 'credited', coins: paid.coins });
+      return null;
+    });
   }
+}
+
+// The shared store (several processes) answers credits later; the local one at once.
+function settle(result, then) {
+  return result instanceof Promise ? result.then(then) : then(result);
 }

@@ -1,0 +1,345 @@
+// Several server processes, one game world, through one Redis server.
+//
+// - A table lives in the process that created it (its owner). Redis maps each seated user to the
+//   owner ("ludo:ut:<uid>"), each private room code to its owner ("ludo:code:<CODE>", claimed with
+//   SET NX, so a code is unique across processes), and each public fee level to the process
+//   gathering players for it ("ludo:open:<seats>:<fee>:<type>").
+// - Every connection joins the room "u:<uid>"; through socket.io's Redis adapter any process
+//   reaches the user there. The owner stands a proxy for a remote seat in the hub's socket map, so
+//   the table code sends to it as to a local socket.
+// - A request is handled where its user's table lives: the process holding the connection
+//   forwards it to the owner over the owner's Redis channel and waits for the owner to finish it,
+//   so a user's requests are still handled one after the other, in order. The sign-in ("SP")
+//   stays with the connection; it asks the owner for the table to name in its answer.
+// - When an owner stops, its tables end with every seated player's fee refunded in Redis.
+import { randomBytes } from 'node:crypto';
+import { createClient } from 'redis';
+import { createAdapter } from '@socket.io/redis-adapter';
+import { parseEnvelope } from './fields.js';
+
+const CALL_TIMEOUT_MS = 3000;
+const TABLE_REQUESTS = new Set(['PLAY_GAME', 'CPT', 'JFPT', 'LT', 'RJT']);
+
+// Deletes a key only while it still holds this process's value.
+const DEL_IF = "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0";
+
+const K = {
+  ut: (uid) => `ludo:ut:${uid}`,
+  code: (code) => `ludo:code:${code}`,
+  open: (maxSeat, fee, diceLess) => `ludo:open:${maxSeat}:${fee}:${diceLess ? 'diceLess' : 'normal'}`,
+  node: (pid) => `ludo:node:${pid}`,
+};
+
+function peek(raw) {
+  try {
+    return parseEnvelope(raw);
+  } catch {
+    return null; // the hub reports it
+  }
+}
+
+export class Cluster {
+  constructor({ url, log }) {
+    this.pid = randomBytes(6).toString('hex');
+    this.log = log;
+    const onError = (what) => (err) => log.error(`redis ${what}: ${err.message}`);
+    this.redis = createClient({ url });
+    this.redis.on('error', onError('client'));
+    this.pub = this.redis.duplicate().on('error', onError('adapter'));
+    this.sub = this.redis.duplicate().on('error', onError('adapter'));
+    this.inbox = this.redis.duplicate().on('error', onError('channel'));
+    this.calls = new Map(); // call id -> { resolve, reject, timer }
+    this.seq = 0;
+  }
+
+  async start(io, hub) {
+    this.io = io;
+    this.hub = hub;
+    this.store = hub.store;
+    await Promise.all([this.redis, this.pub, this.sub, this.inbox].map((c) => c.connect()));
+    io.adapter(createAdapter(this.pub, this.sub, { key: 'ludo-io' }));
+    await this.inbox.subscribe(K.node(this.pid), (text) => this.onMessage(text));
+    // A Google sign-in finds its account by the Google id once the identity token is checked.
+    const verify = hub.identity.verify.bind(hub.identity);
+    hub.identity.verify = async (token) => {
+      const identity = await verify(token);
+      await this.store.loadByGid(identity.gid);
+      return identity;
+    };
+    hub.cluster = this;
+    this.log.info(`cluster: process ${this.pid} joined through Redis`);
+  }
+
+  // ---- requests -----------------------------------------------------------------------------
+
+  // The hub's entry for every request of a local connection (in order per connection).
+  async request(socket, raw) {
+    const msg = peek(raw);
+    const uid = socket.data.uid;
+    if (msg?.en === 'SP') return this.signIn(socket, raw, msg.data);
+    if (!msg || !uid) return this.hub.handle(socket, raw);
+    const owner = await this.ownerFor(uid, msg);
+    if (owner && owner !== this.pid) {
+      try {
+        await this.call(owner, 'req', { uid, sid: socket.id, raw });
+        return null;
+      } catch (err) {
+        // The owner is gone: its claims on this user no longer hold.
+        this.log.warn(`cluster: process ${owner} did not answer (${err.message}); "${msg.en}" handled here`);
+        await this.redis.eval(DEL_IF, { keys: [K.ut(uid)], arguments: [owner] });
+        if (msg.en === 'PLAY_GAME') await this.dropOpen(msg.data, owner);
+      }
+    }
+    return this.handleHere(socket, raw, msg);
+  }
+
+  async handleHere(socket, raw, msg) {
+    const uid = socket.data.uid;
+    const code = msg.en === 'CPT' && typeof msg.data.code === 'string' ? msg.data.code.toUpperCase() : '';
+    let claimed = false;
+    if (code && !this.hub.userTable.has(uid) && !this.hub.codes.has(code)) {
+      claimed = (await this.redis.set(K.code(code), this.pid, { NX: true })) === 'OK';
+      if (!claimed) {
+        const owner = await this.redis.get(K.code(code));
+        if (owner && owner !== this.pid) {
+          // Taken on another process: that process answers (the same user's table, or "in use").
+          try {
+            await this.call(owner, 'req', { uid, sid: socket.id, raw });
+            return null;
+          } catch {
+            await this.redis.eval(DEL_IF, { keys: [K.code(code)], arguments: [owner] });
+            claimed = (await this.redis.set(K.code(code), this.pid, { NX: true })) === 'OK';
+          }
+        }
+      }
+    }
+    await this.store.load(uid);
+    await this.hub.handle(socket, raw);
+    if (claimed && !this.hub.codes.has(code)) await this.redis.eval(DEL_IF, { keys: [K.code(code)], arguments: [this.pid] });
+    return null;
+  }
+
+  // Which process handles this request: the owner of the user's table, else, for a request that
+  // finds a table, the owner of the code or of the fee level's gathering table; null for here.
+  async ownerFor(uid, { en, data }) {
+    const seatedAt = this.hub.userTable.has(uid) ? this.pid : await this.redis.get(K.ut(uid));
+    if (seatedAt || !TABLE_REQUESTS.has(en)) return seatedAt;
+    if (en === 'JFPT' && typeof data.code === 'string') return this.redis.get(K.code(data.code.toUpperCase()));
+    if (en === 'PLAY_GAME') return this.redis.get(K.open(data.maxSeat, data.boot, data.gameType === 'diceLess'));
+    return null;
+  }
+
+  async dropOpen(data, owner) {
+    await this.redis.eval(DEL_IF, { keys: [K.open(data.maxSeat, data.boot, data.gameType === 'diceLess')], arguments: [owner] });
+  }
+
+  // The sign-in stays here; a table elsewhere is named in its answer as if it were local.
+  async signIn(socket, raw, data) {
+    const claimed = typeof data._id === 'string' ? data._id : '';
+    await this.store.load(claimed);
+    const owner = claimed ? await this.redis.get(K.ut(claimed)) : null;
+    let standIn = null;
+    if (owner && owner !== this.pid) {
+      const info = await this.call(owner, 'peek', { uid: claimed }).catch(() => null);
+      if (info) {
+        standIn = { id: info.tbid, kind: info.kind, status: info.status, seatOf: () => true, view: { gameType: () => info.gameType } };
+        this.hub.userTable.set(claimed, standIn);
+      }
+    }
+    try {
+      await this.hub.handle(socket, raw);
+    } finally {
+      if (standIn && this.hub.userTable.get(claimed) === standIn) this.hub.userTable.delete(claimed);
+    }
+    const uid = socket.data.uid;
+    if (!uid) return null;
+    const at = uid === claimed ? owner : await this.redis.get(K.ut(uid));
+    if (at && at !== this.pid) await this.call(at, 'attach', { uid, sid: socket.id }).catch(() => null);
+    return null;
+  }
+
+  // ---- the hub's hooks ----------------------------------------------------------------------
+
+  bound(socket, uid) {
+    socket.join(`u:${uid}`);
+    // One connection per user across all processes: the newest sign-in wins.
+    this.io.in(`u:${uid}`).except(socket.id).disconnectSockets(true);
+  }
+
+  gone(socket, uid) {
+    if (this.hub.userTable.has(uid)) return;
+    this.store.forget(uid);
+    this.redis.get(K.ut(uid)).then((owner) => {
+      if (owner && owner !== this.pid) return this.call(owner, 'gone', { uid, sid: socket.id });
+      return null;
+    }).catch(() => {});
+  }
+
+  created(table) {
+    if (table.kind === 'normal') this.send(this.redis.set(K.open(table.maxSeat, table.fee, table.diceLess), this.pid));
+  }
+
+  seated(uid, table) {
+    this.send(this.redis.set(K.ut(uid), this.pid));
+    if (table.kind === 'normal' && table.isFull()) this.closeOpen(table);
+  }
+
+  unseated(uid, table) {
+    if (this.hub.userTable.has(uid)) return;
+    this.send(this.redis.eval(DEL_IF, { keys: [K.ut(uid)], arguments: [this.pid] }));
+    // The proxy stays for what the table still sends in this loop turn.
+    setImmediate(() => {
+      if (this.hub.userTable.has(uid)) return;
+      const socket = this.hub.sockets.get(uid);
+      if (socket?.remote) {
+        this.hub.sockets.delete(uid);
+        this.store.forget(uid);
+      } else if (!socket) {
+        this.store.forget(uid);
+      }
+    });
+  }
+
+  finished(table) {
+    if (table.code) this.send(this.redis.eval(DEL_IF, { keys: [K.code(table.code)], arguments: [this.pid] }));
+    if (table.kind === 'normal') this.closeOpen(table);
+  }
+
+  closeOpen(table) {
+    // Another table of this level here may still gather players: the next request finds it.
+    const other = [...this.hub.tables.values()].some((t) => t !== table && t.kind === 'normal' && t.status === 'waiting'
+      && t.maxSeat === table.maxSeat && t.fee === table.fee && t.diceLess === table.diceLess && !t.isFull());
+    if (!other) this.send(this.redis.eval(DEL_IF, { keys: [K.open(table.maxSeat, table.fee, table.diceLess)], arguments: [this.pid] }));
+  }
+
+  // A seat whose connection is on another process: what the table sends it goes to its room.
+  proxyFor(uid, sid) {
+    const current = this.hub.sockets.get(uid);
+    if (current?.remote) {
+      current.sid = sid;
+      return current;
+    }
+    if (current) {
+      current.data.uid = null;
+      current.disconnect(true);
+    }
+    const room = `u:${uid}`;
+    const proxy = {
+      remote: true,
+      id: room,
+      sid,
+      connected: true,
+      data: { uid, badLogged: 0 },
+      emit: (ev, payload) => this.io.to(room).emit(ev, payload),
+      disconnect: () => {},
+    };
+    this.hub.sockets.set(uid, proxy);
+    return proxy;
+  }
+
+  // ---- calls between processes --------------------------------------------------------------
+
+  call(pid, op, args) {
+    const id = `${this.pid}:${++this.seq}`;
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.calls.delete(id);
+        reject(new Error(`${op} timed out`));
+      }, CALL_TIMEOUT_MS);
+      this.calls.set(id, { resolve, reject, timer });
+      this.redis.publish(K.node(pid), JSON.stringify({ id, from: this.pid, op, args })).then((n) => {
+        if (n === 0) this.settle(id, new Error('no such process'));
+      }, (err) => this.settle(id, err));
+    });
+  }
+
+  settle(id, err, result) {
+    const c = this.calls.get(id);
+    if (!c) return;
+    this.calls.delete(id);
+    clearTimeout(c.timer);
+    if (err) c.reject(err);
+    else c.resolve(result);
+  }
+
+  async onMessage(text) {
+    let msg;
+    try {
+      msg = JSON.parse(text);
+    } catch {
+      return;
+    }
+    if (msg.re) return this.settle(msg.re, msg.error ? new Error(msg.error) : null, msg.result);
+    let reply;
+    try {
+      reply = { re: msg.id, result: await this.ops[msg.op]?.call(this, msg.args) ?? null };
+    } catch (err) {
+      this.log.error(`cluster: ${msg.op} from ${msg.from} failed: ${err.stack || err}`);
+      reply = { re: msg.id, error: String(err.message || err) };
+    }
+    this.send(this.redis.publish(K.node(msg.from), JSON.stringify(reply)));
+  }
+
+  ops = {
+    async req({ uid, sid, raw }) {
+      await this.store.load(uid);
+      const proxy = this.proxyFor(uid, sid);
+      await this.hub.handle(proxy, raw);
+      this.unseated(uid, null);
+      return true;
+    },
+
+    peek({ uid }) {
+      const table = this.hub.userTable.get(uid);
+      if (!table || (table.kind === 'normal' && table.status === 'waiting')) return null;
+      return { tbid: table.id, kind: table.kind, status: table.status, gameType: table.view.gameType() };
+    },
+
+    // The user signed in on another process: its seat here is reached there from now on.
+    async attach({ uid, sid }) {
+      await this.store.load(uid);
+      this.proxyFor(uid, sid);
+      const waiting = this.hub.userTable.get(uid);
+      if (waiting && waiting.kind === 'normal' && waiting.status === 'waiting') this.hub.leaveTable(uid);
+      this.unseated(uid, null);
+      return true;
+    },
+
+    gone({ uid, sid }) {
+      const proxy = this.hub.sockets.get(uid);
+      if (!proxy?.remote || proxy.sid !== sid) return false;
+      this.hub.sockets.delete(uid);
+      this.hub.dropped(uid);
+      this.unseated(uid, null);
+      return true;
+    },
+  };
+
+  // ---- stopping -----------------------------------------------------------------------------
+
+  // The tables of this process end; every seated player gets its fee back in Redis.
+  async stop() {
+    for (const table of [...this.hub.tables.values()]) {
+      if (table.status === 'finished') continue;
+      const seated = table.humans();
+      table.abandon();
+      for (const s of seated) {
+        this.store.addCoins(s.uid, table.fee);
+        this.hub.send(s.uid, 'RJTN', {});
+        this.hub.send(s.uid, 'UC', { coins: this.store.getUser(s.uid)?.coins ?? 0 });
+      }
+      this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
+    }
+    await Promise.allSettled([this.redis.ping(), this.pub.ping()]);
+  }
+
+  // After socket.io has closed (its adapter unsubscribes on closing).
+  async close() {
+    for (const c of this.calls.values()) clearTimeout(c.timer);
+    await Promise.allSettled([this.inbox, this.sub, this.pub, this.redis].filter((c) => c.isOpen).map((c) => c.quit()));
+  }
+
+  send(promise) {
+    promise.catch((err) => this.log.error(`redis: ${err.message}`));
+  }
+}

@@ -1,0 +1,248 @@
+// Users, coins and dice powers in Redis, for several server processes sharing one game world.
+//
+// The table code reads and writes user records synchronously, so each process keeps in memory the
+// records of the users whose requests it handles, loaded from Redis before each request (load()).
+// A change is made to the memory copy at once and sent to Redis as an atomic increment or a field
+// write; one connection keeps those commands in order, so a later load sees them.
+//
+// The rule that keeps the copies true: a user's record is changed only by the process that handles
+// the user's requests: the owner of the table it sits at, else the process holding its connection.
+// The owner also pays the table's results (prizes, fee refunds, power uses) to its seated users.
+// Store purchases and advert rewards are checked and paid in one Lua script, so a receipt or a
+// reward token pays once however many processes see it.
+import { createHash, randomBytes, timingSafeEqual } from 'node:crypto';
+import { POWER_KEYS, newAccountToken } from './store.js';
+
+const K = {
+  user: (id) => `ludo:user:${id}`,
+  gid: (gid) => `ludo:gid:${gid}`,
+  ads: (id) => `ludo:ads:${id}`,
+  users: 'ludo:users',
+};
+
+function tokenHash(token) {
+  return createHash('sha256').update(token, 'utf8').digest('hex');
+}
+
+function hashToUser(h) {
+  if (!h || !h.id) return null;
+  const user = {
+    id: h.id,
+    ult: h.ult,
+    gid: h.gid || '',
+    hasToken: Boolean(h.tokenHash),
+    name: h.name,
+    avatar: Number(h.avatar),
+    coins: Number(h.coins),
+    powers: Object.fromEntries(POWER_KEYS.map((k) => [k, Number(h[k])])),
+  };
+  return { user, tokenHash: h.tokenHash || '' };
+}
+
+// Pays a store purchase once. KEYS: purchase ref, user. ARGV: uid, amount.
+// Returns { owner uid, new coins or -1 when not paid now }.
+const CREDIT_PURCHASE = `
+local owner = redis.call('GET', KEYS[1])
+if owner then return { owner, -1 } end
+redis.call('SET', KEYS[1], ARGV[1])
+return { ARGV[1], redis.call('HINCRBY', KEYS[2], 'coins', ARGV[2]) }`;
+
+// Pays an advert credit for reward tokens never paid before. KEYS: user, ads log, reward refs...
+// ARGV: uid, amount, now. Returns { 'used', i... } (1-based) or { 'paid', coins }.
+const CREDIT_REWARDS = `
+local used = {}
+for i = 3, #KEYS do if redis.call('EXISTS', KEYS[i]) == 1 then used[#used + 1] = i - 2 end end
+if #used > 0 then return { 'used', unpack(used) } end
+for i = 3, #KEYS do redis.call('SET', KEYS[i], ARGV[1]) end
+redis.call('ZADD', KEYS[2], ARGV[3], ARGV[3] .. ':' .. redis.call('INCR', 'ludo:adseq'))
+return { 'paid', redis.call('HINCRBY', KEYS[1], 'coins', ARGV[2]) }`;
+
+export class RedisStore {
+  // redis: a connected client of the redis package; newUser() gives a new account's coins and powers.
+  constructor(redis, newUser, log) {
+    this.redis = redis;
+    this.newUser = newUser;
+    this.log = log;
+    this.users = new Map(); // id -> { user (frozen), tokenHash, ads: [times] }
+  }
+
+  // ---- loading (before a request is handled) -------------------------------------------------
+
+  async load(id) {
+    if (typeof id !== 'string' || id === '') return null;
+    const [h, ads] = await Promise.all([
+      this.redis.hGetAll(K.user(id)),
+      this.redis.zRange(K.ads(id), 0, -1),
+    ]);
+    const got = hashToUser(h);
+    if (!got) {
+      this.users.delete(id);
+      return null;
+    }
+    this.users.set(id, { user: freeze(got.user), tokenHash: got.tokenHash, ads: ads.map((m) => Number(m.split(':')[0])) });
+    return got.user;
+  }
+
+  async loadByGid(gid) {
+    if (typeof gid !== 'string' || gid === '') return null;
+    const id = await this.redis.get(K.gid(gid));
+    return id ? this.load(id) : null;
+  }
+
+  forget(id) {
+    this.users.delete(id);
+  }
+
+  // Resolves once every command sent so far has been answered.
+  async flush() {
+    await this.redis.ping();
+  }
+
+  close() {}
+
+  // ---- the synchronous interface of the SQLite store ------------------------------------------
+
+  getUser(id) {
+    return this.users.get(id)?.user ?? null;
+  }
+
+  findByGid(gid) {
+    if (typeof gid !== 'string' || gid === '') return null;
+    for (const { user } of this.users.values()) if (user.gid === gid) return user;
+    return null;
+  }
+
+  createUser({ ult, gid = '', name, avatar }) {
+    const id = randomBytes(12).toString('hex');
+    const { startCoins, startPowers } = this.newUser();
+    const user = { id, ult, gid, hasToken: false, name, avatar, coins: startCoins, powers: { ...startPowers } };
+    this.users.set(id, { user: freeze(user), tokenHash: '', ads: [] });
+    this.send(this.redis.hSet(K.user(id), {
+      id, ult, gid, name, avatar, coins: startCoins, ...startPowers, createdAt: Date.now(), tokenHash: '',
+    }));
+    this.send(this.redis.zAdd(K.users, { score: Date.now(), value: id }));
+    if (gid) this.send(this.redis.set(K.gid(gid), id));
+    return user;
+  }
+
+  tokenMatches(id, token) {
+    const rec = this.users.get(id);
+    if (typeof token !== 'string' || token === '' || !rec?.tokenHash) return false;
+    return timingSafeEqual(Buffer.from(rec.tokenHash, 'hex'), Buffer.from(tokenHash(token), 'hex'));
+  }
+
+  issueToken(id) {
+    const token = newAccountToken();
+    const hash = tokenHash(token);
+    this.update(id, { hasToken: true }, (rec) => { rec.tokenHash = hash; });
+    this.send(this.redis.hSet(K.user(id), 'tokenHash', hash));
+    return token;
+  }
+
+  linkGoogle(id, gid, name) {
+    this.update(id, { ult: 'google', gid, name });
+    this.send(this.redis.hSet(K.user(id), { ult: 'google', gid, name }));
+    this.send(this.redis.set(K.gid(gid), id));
+    return this.getUser(id);
+  }
+
+  addCoins(id, amount) {
+    const n = Math.trunc(amount);
+    const user = this.getUser(id);
+    if (user) this.update(id, { coins: user.coins + n });
+    this.send(this.redis.hIncrBy(K.user(id), 'coins', n));
+    return this.getUser(id)?.coins ?? 0;
+  }
+
+  trySpend(id, amount) {
+    const user = this.getUser(id);
+    if (!user || user.coins < amount) return null;
+    return this.addCoins(id, -amount);
+  }
+
+  setCoins(id, coins) {
+    if (this.getUser(id)) this.update(id, { coins: Math.trunc(coins) });
+    this.send(this.redis.hSet(K.user(id), 'coins', Math.trunc(coins)));
+  }
+
+  setPowers(id, powers) {
+    const user = this.getUser(id);
+    if (user) this.update(id, { powers: { ...user.powers, ...powers } });
+    this.send(this.redis.hSet(K.user(id), powers));
+  }
+
+  usePower(id, key) {
+    const user = this.getUser(id);
+    if (!user || !(user.powers[key] > 0)) return false;
+    this.update(id, { powers: { ...user.powers, [key]: user.powers[key] - 1 } });
+    this.send(this.redis.hIncrBy(K.user(id), key, -1));
+    return true;
+  }
+
+  buyPack(id, pack) {
+    const user = this.getUser(id);
+    if (!user || user.coins < pack.coins) return null;
+    const powers = {};
+    for (const k of POWER_KEYS) powers[k] = user.powers[k] + (pack[k] | 0);
+    this.update(id, { coins: user.coins - pack.coins, powers });
+    const m = this.redis.multi().hIncrBy(K.user(id), 'coins', -pack.coins);
+    for (const k of POWER_KEYS) if (pack[k] | 0) m.hIncrBy(K.user(id), k, pack[k] | 0);
+    this.send(m.exec());
+    return this.getUser(id);
+  }
+
+  // Answers later (a promise): the purchase id is claimed in Redis, across all processes.
+  async creditPurchase(id, amount, purchaseId) {
+    const [owner, coins] = await this.redis.eval(CREDIT_PURCHASE, {
+      keys: [`ludo:iap:${purchaseId}`, K.user(id)], arguments: [id, String(amount)],
+    });
+    if (owner !== id) return null;
+    const user = this.getUser(id);
+    if (Number(coins) < 0) return { coins: user?.coins ?? 0, fresh: false };
+    if (user) this.update(id, { coins: user.coins + amount });
+    return { coins: this.getUser(id)?.coins ?? Number(coins), fresh: true };
+  }
+
+  async creditRewards(id, amount, rewardIds) {
+    const now = Date.now();
+    const reply = await this.redis.eval(CREDIT_REWARDS, {
+      keys: [K.user(id), K.ads(id), ...rewardIds.map((r) => `ludo:reward:${r}`)],
+      arguments: [id, String(amount), String(now)],
+    });
+    if (reply[0] === 'used') return { used: reply.slice(1).map((i) => rewardIds[Number(i) - 1]) };
+    const rec = this.users.get(id);
+    if (rec) {
+      rec.ads.push(now);
+      this.update(id, { coins: rec.user.coins + amount });
+    }
+    return { coins: this.getUser(id)?.coins ?? Number(reply[1]) };
+  }
+
+  countCredits(id, kind, sinceMs) {
+    if (kind !== 'ads') return 0;
+    return (this.users.get(id)?.ads ?? []).filter((t) => t >= sinceMs).length;
+  }
+
+  listUsers(limit = 1000) {
+    return [...this.users.values()].slice(0, limit).map((r) => r.user);
+  }
+
+  // ---- plumbing -------------------------------------------------------------------------------
+
+  update(id, fields, more) {
+    const rec = this.users.get(id);
+    if (!rec) return;
+    const user = { ...rec.user, ...fields };
+    rec.user = freeze(user);
+    more?.(rec);
+  }
+
+  send(promise) {
+    promise.catch((err) => this.log.error(`redis store: ${err.message}`));
+  }
+}
+
+function freeze(user) {
+  Object.freeze(user.powers);
+  return Object.freeze(user);
+}
