@@ -43,7 +43,9 @@ export class Cluster {
     this.pid = randomBytes(6).toString('hex');
     this.log = log;
     const onError = (what) => (err) => log.error(`redis ${what}: ${err.message}`);
-    this.redis = createClient({ url });
+    // Start-up fails at once when Redis cannot be reached; later drops are retried.
+    const reconnectStrategy = (retries, cause) => (this.started ? Math.min(100 * retries, 2000) : cause);
+    this.redis = createClient({ url, socket: { reconnectStrategy } });
     this.redis.on('error', onError('client'));
     this.pub = this.redis.duplicate().on('error', onError('adapter'));
     this.sub = this.redis.duplicate().on('error', onError('adapter'));
@@ -56,7 +58,12 @@ export class Cluster {
     this.io = io;
     this.hub = hub;
     this.store = hub.store;
-    await Promise.all([this.redis, this.pub, this.sub, this.inbox].map((c) => c.connect()));
+    try {
+      await Promise.all([this.redis, this.pub, this.sub, this.inbox].map((c) => c.connect()));
+    } catch (err) {
+      throw new Error(`cannot reach Redis: ${err.message}`);
+    }
+    this.started = true;
     io.adapter(createAdapter(this.pub, this.sub, { key: 'ludo-io' }));
     await this.inbox.subscribe(K.node(this.pid), (text) => this.onMessage(text));
     // A Google sign-in finds its account by the Google id once the identity token is checked.
@@ -336,7 +343,9 @@ export class Cluster {
   // After socket.io has closed (its adapter unsubscribes on closing).
   async close() {
     for (const c of this.calls.values()) clearTimeout(c.timer);
-    await Promise.allSettled([this.inbox, this.sub, this.pub, this.redis].filter((c) => c.isOpen).map((c) => c.quit()));
+    const clients = [this.inbox, this.sub, this.pub, this.redis];
+    for (const c of clients) if (c.isOpen && !c.isReady) c.destroy();
+    await Promise.allSettled(clients.filter((c) => c.isReady).map((c) => c.close()));
   }
 
   send(promise) {

@@ -119,8 +119,9 @@ export class Game {
     return maintenanceOn(this.settings);
   }
 
+  // Every process announces to its own connections (each reloads its own configuration).
   broadcastMaintenance(io) {
-    io.emit('res', { en: 'MAINTENANCE', data: { flag: this.maintenance() } });
+    io.local.emit('res', { en: 'MAINTENANCE', data: { flag: this.maintenance() } });
   }
 
   // ---- sockets ------------------------------------------------------------------------------

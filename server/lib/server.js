@@ -164,7 +164,7 @@ export class LudoServer {
     if (this.cluster?.hub) await this.cluster.stop();
     this.game.stop();
     if (this.io) {
-      this.io.disconnectSockets(true);
+      this.io.local.disconnectSockets(true); // this process's connections only
       await new Promise((resolve) => this.io.close(() => resolve()));
     }
     for (const srv of [this.configHttp, this.socketHttp]) {

@@ -6,10 +6,10 @@ import { redisAvailable, startRedis } from './redis-server.js';
 
 const skip = redisAvailable() ? false : 'redis-server is not installed (scripts/setup installs it)';
 
-async function world(t) {
+async function world(t, game = {}) {
   const redis = await startRedis();
-  const one = await startServer({ redis: redis.url });
-  const two = await startServer({ redis: redis.url });
+  const one = await startServer({ redis: redis.url, game });
+  const two = await startServer({ redis: redis.url, game });
   t.after(async () => {
     await one.stop().catch(() => {});
     await two.stop().catch(() => {});
@@ -68,8 +68,7 @@ test('a private room made on one process is joined from the other; the table is 
   assert.equal(sp.data.tbid, gtiA.data._id);
   b2.send('RJT', { fromPlay: false });
   const rj = await b2.next('RJT_GTI');
-  assert.equal(rj.data._id ?? rj.data.tbid ?? gtiA.data._id, gtiA.data._id);
-  assert.ok(JSON.stringify(rj.data).includes(b.user._id) || rj.data.si === gtiB.data.si);
+  assert.deepEqual([rj.data._id, rj.data.uid, rj.data.si], [gtiA.data._id, b.user._id, gtiB.data.si]);
 
   // And a drop again, this time signing in on process 2: the snapshot comes from the owner.
   b2.close();
@@ -79,4 +78,45 @@ test('a private room made on one process is joined from the other; the table is 
   assert.equal((await b3.next('SP')).data.tbid, gtiA.data._id);
   b3.send('RJT', { fromPlay: false });
   assert.equal((await b3.next('RJT_GTI')).data.si, gtiB.data.si);
+});
+
+test('a public table gathers players of both processes; when its process stops, the fees come back in the shared store', { skip }, async (t) => {
+  const { one, two } = await world(t, { botWaitMs: 10000 });
+  const a = await signedIn(one.socketUrl);
+  const b = await signedIn(two.socketUrl);
+  t.after(() => { a.close(); b.close(); });
+
+  a.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  const gtiA = await a.next('GTI');
+  b.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  const gtiB = await b.next('GTI');
+  assert.equal(gtiB.data._id, gtiA.data._id, 'one table for both');
+  await b.next('UTS');
+  assert.equal((await b.waitFor('UC')).data.coins, 990);
+
+  // The table's process stops: both players are sent to the lobby with their fees back.
+  await one.stop();
+  const back = await b.next('RJTN');
+  assert.equal((await b.waitFor('UC', { from: back.index })).data.coins, 1000);
+  const again = await signedIn(two.socketUrl, { _id: a.user._id });
+  t.after(() => again.close());
+  assert.deepEqual([again.user.coins, again.user.tbid], [1000, ''], 'the refund is in the shared store');
+
+  // The stopped process no longer gathers players: the next table opens on the living one.
+  again.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  assert.equal((await again.next('GTI')).data.entryFee, 10);
+});
+
+test('an account made on one process signs in on the other with its coins and token; a wrong token is refused', { skip }, async (t) => {
+  const { one, two } = await world(t);
+  const a = await signedIn(one.socketUrl);
+  await one.control('user', { uid: a.user._id, coins: 321 });
+  a.close();
+  const b = await signedIn(two.socketUrl, { _id: a.user._id });
+  t.after(() => b.close());
+  assert.deepEqual([b.user._id, b.user.coins], [a.user._id, 321]);
+  const c = await Client.open(two.socketUrl);
+  t.after(() => c.close());
+  c.send('SP', { _id: a.user._id, ult: 'guest', at: 'not-the-token' });
+  assert.equal((await c.next('SP')).data.err, 'token');
 });
