@@ -74,8 +74,33 @@ def join_room(b, code):
     b.tap("joinRoom")
 
 
+class SharedGame(TableGame):
+    """Two people play, so the owner's board moves on while one client is still catching up: each
+    client's board must settle on what it was sent, and both must have been sent the same
+    boards in the same order."""
+
+    def __init__(self, server, client):
+        super().__init__(server, client)
+        self.announced = []
+
+    def compare_board(self, expected, what):
+        self.announced.append(expected)
+
+        def settled(x):
+            st = x.state()
+            if st["GS"]["isMUKAnimation"] or not st.get("table"):
+                return None
+            return self.client_board(st) == expected
+
+        try:
+            self.client.wait(settled, 8, "the client's board to equal the one it was sent")
+        except E2EError:
+            raise E2EError(f"boards differ after {what}: sent {expected} "
+                           f"client {self.client_board()}")
+
+
 def seat_game(owner, client, table):
-    game = TableGame(owner, client)
+    game = SharedGame(owner, client)
     game.uid = client.wait(lambda x: x.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
     game.table_id = table["_id"]
     game.seat = next(s["si"] for s in table["seats"] if s["uid"] == game.uid)
@@ -107,6 +132,8 @@ def main():
             # Each client's board is compared with the owner's after every turn start.
             play_both(games, lambda: all(g.compared >= 6 for g in games), 120,
                       "six turn starts compared on both clients")
+            n = min(len(g.announced) for g in games)
+            assert games[0].announced[:n] == games[1].announced[:n], [g.announced for g in games]
 
             # B's app is killed and starts again (same stored account) against process 1, the
             # table's own process.
@@ -116,15 +143,19 @@ def main():
                        20, "the owner to see B gone")
             b.server = one
             b.start()
-            back = TableGame(one, b)
+            back = SharedGame(one, b)
             back.uid, back.table_id, back.seat = games[1].uid, table["_id"], games[1].seat
             games[1] = back
             play_both(games, lambda: len(back.rejoins) == 1, 60, "B's rejoin on process 1")
             assert b.state()["screen"] == "LudoPlay"
             assert b.state()["GS"]["userinfo"]["ID"] == back.uid
+            if os.environ.get("LUDO_SCREENSHOTS"):
+                b.screenshot(os.path.join(os.environ["LUDO_SCREENSHOTS"], "cluster_rejoin.png"))
+            # The rejoined board and the turns after it are the ones A is sent too.
+            play_both(games, lambda: len(back.announced) > 3 and
+                      all(x in games[0].announced for x in back.announced), 60,
+                      "B's boards after the rejoin among A's")
             # The end: both one step from home; the first roll of 1 ends the game.
-            turns = back.turn_starts
-            play_both(games, lambda: back.turn_starts > turns, 60, "a turn after the rejoin")
             for g in games:
                 g.place({g.seat: [57, 57, 57, 56]}, win_score=1000)
             games[0].queue_dice([1, 1])
