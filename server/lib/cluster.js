@@ -85,16 +85,18 @@ export class Cluster {
     const uid = socket.data.uid;
     if (msg?.en === 'SP') return this.signIn(socket, raw, msg.data);
     if (!msg || !uid) return this.hub.handle(socket, raw);
-    const owner = await this.ownerFor(uid, msg);
-    if (owner && owner !== this.pid) {
+    for (let tries = 0; tries < 3; tries++) {
+      const owner = await this.ownerFor(uid, msg);
+      if (!owner || owner === this.pid) break;
       try {
-        await this.call(owner, 'req', { uid, sid: socket.id, raw });
-        return null;
+        // The owner may have stopped gathering players for this level meanwhile: ask again.
+        if ((await this.call(owner, 'req', { uid, sid: socket.id, raw })) !== 'elsewhere') return null;
       } catch (err) {
         // The owner is gone: its claims on this user no longer hold.
         this.log.warn(`cluster: process ${owner} did not answer (${err.message}); "${msg.en}" handled here`);
         await this.redis.eval(DEL_IF, { keys: [K.ut(uid)], arguments: [owner] });
         if (msg.en === 'PLAY_GAME') await this.dropOpen(msg.data, owner);
+        break;
       }
     }
     return this.handleHere(socket, raw, msg);
@@ -132,8 +134,22 @@ export class Cluster {
     const seatedAt = this.hub.userTable.has(uid) ? this.pid : await this.redis.get(K.ut(uid));
     if (seatedAt || !TABLE_REQUESTS.has(en)) return seatedAt;
     if (en === 'JFPT' && typeof data.code === 'string') return this.redis.get(K.code(data.code.toUpperCase()));
-    if (en === 'PLAY_GAME') return this.redis.get(K.open(data.maxSeat, data.boot, data.gameType === 'diceLess'));
+    if (en === 'PLAY_GAME') return this.gatherer(data);
     return null;
+  }
+
+  // The process that seats a player at this public fee level: this one while it has a table of
+  // the level waiting for players, else the one holding the level's claim, which the first to
+  // ask takes (SET NX), so players of all processes meet at one table.
+  async gatherer(data) {
+    if (![2, 4].includes(data.maxSeat) || !Number.isInteger(data.boot)) return this.pid; // refused here
+    const diceLess = data.gameType === 'diceLess';
+    const open = [...this.hub.tables.values()].some((t) => t.kind === 'normal' && t.status === 'waiting'
+      && t.maxSeat === data.maxSeat && t.fee === data.boot && t.diceLess === diceLess && !t.isFull());
+    if (open) return this.pid;
+    const key = K.open(data.maxSeat, data.boot, diceLess);
+    if ((await this.redis.set(key, this.pid, { NX: true })) === 'OK') return this.pid;
+    return (await this.redis.get(key)) ?? this.pid;
   }
 
   async dropOpen(data, owner) {
@@ -183,7 +199,7 @@ export class Cluster {
   }
 
   created(table) {
-    if (table.kind === 'normal') this.send(this.redis.set(K.open(table.maxSeat, table.fee, table.diceLess), this.pid));
+    if (table.kind === 'normal') this.send(this.redis.set(K.open(table.maxSeat, table.fee, table.diceLess), this.pid, { NX: true }));
   }
 
   seated(uid, table) {
@@ -289,6 +305,8 @@ export class Cluster {
 
   ops = {
     async req({ uid, sid, raw }) {
+      const msg = peek(raw);
+      if (msg?.en === 'PLAY_GAME' && !this.hub.userTable.has(uid) && (await this.gatherer(msg.data)) !== this.pid) return 'elsewhere';
       await this.store.load(uid);
       const proxy = this.proxyFor(uid, sid);
       await this.hub.handle(proxy, raw);
