@@ -88,6 +88,8 @@ export class Cluster {
     for (let tries = 0; tries < 3; tries++) {
       const owner = await this.ownerFor(uid, msg);
       if (!owner || owner === this.pid) break;
+      // The record is changed where the request is handled: the copy here is no longer true.
+      this.store.forget(uid);
       try {
         // The owner may have stopped gathering players for this level meanwhile: ask again.
         if ((await this.call(owner, 'req', { uid, sid: socket.id, raw })) !== 'elsewhere') return null;
@@ -122,7 +124,7 @@ export class Cluster {
         }
       }
     }
-    await this.store.load(uid);
+    await this.loaded(uid);
     await this.hub.handle(socket, raw);
     if (claimed && !this.hub.codes.has(code)) await this.redis.eval(DEL_IF, { keys: [K.code(code)], arguments: [this.pid] });
     return null;
@@ -150,6 +152,12 @@ export class Cluster {
     const key = K.open(data.maxSeat, data.boot, diceLess);
     if ((await this.redis.set(key, this.pid, { NX: true })) === 'OK') return this.pid;
     return (await this.redis.get(key)) ?? this.pid;
+  }
+
+  // A record in memory is true while this process handles the user's requests (see
+  // redis-store.js); it is dropped when they go elsewhere, and loaded again when they come back.
+  async loaded(uid) {
+    if (!this.store.getUser(uid)) await this.store.load(uid);
   }
 
   async dropOpen(data, owner) {
@@ -307,7 +315,7 @@ export class Cluster {
     async req({ uid, sid, raw }) {
       const msg = peek(raw);
       if (msg?.en === 'PLAY_GAME' && !this.hub.userTable.has(uid) && (await this.gatherer(msg.data)) !== this.pid) return 'elsewhere';
-      await this.store.load(uid);
+      await this.loaded(uid);
       const proxy = this.proxyFor(uid, sid);
       await this.hub.handle(proxy, raw);
       this.unseated(uid, null);
