@@ -1,7 +1,8 @@
-"""Two server processes sharing one Redis: a private room created by a client of process 1 is
-joined by a client of process 2 typing the code; both clients see the server's board at every
-turn start; the second client is killed and comes back on process 1, rejoins the same table and
-the game goes on to its result on both clients."""
+"""Two server processes sharing one Redis, at their default timings: a private room created by a
+client of process 1 is joined by a client of process 2 typing the code; both clients show the
+board they were sent at every turn start, and both were sent the same boards; the second client is
+killed and comes back on process 1, rejoins the same table and the game goes on to its result on
+both clients."""
 
 import os
 import shutil
@@ -11,7 +12,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Client, E2EError, Server, free_port, wait_until  # noqa: E402
-from table_play import TIMING, TableGame, shown  # noqa: E402
+from table_play import TableGame, shown  # noqa: E402
 
 SKIPPED = 77  # CTest's skip code for this test
 
@@ -85,18 +86,12 @@ class SharedGame(TableGame):
 
     def compare_board(self, expected, what):
         self.announced.append(expected)
-
-        def settled(x):
-            st = x.state()
-            if st["GS"]["isMUKAnimation"] or not st.get("table"):
-                return None
-            return self.client_board(st) == expected
-
         try:
-            self.client.wait(settled, 8, "the client's board to equal the one it was sent")
+            self.client.wait(lambda x: not self.board_faults(x.state(), expected), 8,
+                             "the client's board to equal the one it was sent")
         except E2EError:
-            raise E2EError(f"boards differ after {what}: sent {expected} "
-                           f"client {self.client_board()}")
+            raise E2EError(f"boards differ at {what}: " +
+                           "; ".join(self.board_faults(self.state(), expected)))
 
 
 def seat_game(owner, client, table):
@@ -117,8 +112,6 @@ def main():
         sys.exit(SKIPPED)
     with Redis() as redis, Server(["--redis", redis.url]) as one, \
             Server(["--redis", redis.url]) as two:
-        for s in (one, two):
-            s.control("timing", TIMING)
         with Client(one) as a, Client(two) as b:
             code = create_room(a)
             wait_until(lambda: private_table(one, code, 1), 20, f"private table {code} on process 1")
