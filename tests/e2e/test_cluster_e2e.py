@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Client, E2EError, Server, free_port, wait_until  # noqa: E402
@@ -128,6 +129,21 @@ def main():
             n = min(len(g.announced) for g in games)
             assert games[0].announced[:n] == games[1].announced[:n], [g.announced for g in games]
 
+            # A quiet moment for the drop: A's turn to roll, and A does not roll until B is back,
+            # so the board B rejoins is the board the owner holds.
+            def a_to_roll():
+                t = games[0].table()
+                return bool(t["turn"]) and t["turn"]["si"] == games[0].seat and \
+                    t["turn"]["stage"] == "roll"
+
+            def quiet():
+                if not a_to_roll():
+                    games[0].step_once()
+                games[1].step_once()
+                return a_to_roll() and time.sleep(0.3) is None and a_to_roll() and \
+                    all(g.compared == g.turn_starts for g in games)
+
+            wait_until(quiet, 60, "A's turn to roll")
             # B's app is killed and starts again (same stored account) against process 1, the
             # table's own process.
             b.kill()
@@ -139,7 +155,7 @@ def main():
             back = SharedGame(one, b)
             back.uid, back.table_id, back.seat = games[1].uid, table["_id"], games[1].seat
             games[1] = back
-            play_both(games, lambda: len(back.rejoins) == 1, 60, "B's rejoin on process 1")
+            play_both([back], lambda: len(back.rejoins) == 1, 25, "B's rejoin on process 1")
             assert b.state()["screen"] == "LudoPlay"
             assert b.state()["GS"]["userinfo"]["ID"] == back.uid
             if os.environ.get("LUDO_SCREENSHOTS"):
