@@ -255,7 +255,8 @@ async function runCoordinator() {
     for (const { configPort } of ports) {
       await control(configPort, 'timing', {
         botWaitMs: 600000, botDelayMs: 0, loadDelayMs: 0, startDelayMs: 0, moveStepMs: 0, moveSettleMs: 0,
-        captureDelayMs: 0, passDelayMs: 0, icDelayMs: 0, heartbeatMs: 0, turnTimeMs: 30000,
+        captureDelayMs: 0, captureStepMs: 0, homeDelayMs: 0, passDelayMs: 0, icDelayMs: 0, heartbeatMs: 0,
+        turnTimeMs: 30000,
       });
       await control(configPort, 'config', { game: { winScore: WIN_SCORE, bootLevels: levels } });
     }
