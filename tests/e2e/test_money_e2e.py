@@ -125,15 +125,20 @@ def main():
             if logged(c, '"type":"iap"', since):
                 raise E2EError("a settled purchase was sent again")
 
-            # Bought, then the app is killed before the server heard of it.
-            since = mark(c)
-            server.control("disconnect", {"uid": uid, "mode": "kick"})  # no reconnection
+            # Bought while the server has sent the player away, then the app is killed before
+            # it heard of it. The store's dialog lies above the "Reconnecting.." overlay that
+            # covers the lobby from the kick on; the kill comes before the client's own
+            # reconnection (its check runs a second after the drop) could send the credit.
             open_store_dialog(c)
+            since = mark(c)
+            server.control("disconnect", {"uid": uid, "mode": "kick"})
+            c.wait(lambda c: logged(c, "disconnect reason : io server disconnect", since),
+                   what="the client to see the kick")
             c.tap("StoreBuy")
             c.wait(lambda c: logged(c, "purchase SBX-", since) and logged(c, "pending", since),
                    what="the pending purchase")
-            stay(server, uid, IAP_COINS, 0.5)
             c.kill()
+            stay(server, uid, IAP_COINS, 0.5)
             kept = stored_pending(c.data_dir)
             if len(kept) != 1:
                 raise E2EError(f"pending purchases after the kill: {kept}")
