@@ -63,8 +63,9 @@ def main():
 
         # Turn 1: the strip and the board. The strip's panel is open from the start.
         game.play_until(turn_marked(1), 60, choose)
-        # The strip holds the whole sequence once its entries are made (one every 0.02 s).
-        client.wait(lambda x: strip(x)[0] == [str(v) for v in sequence], 20,
+        # The strip holds the whole sequence once its entries are made: one every 0.02 s and at
+        # most one a frame, so 300 take 10 s at 60 frames a second and longer on a slow machine.
+        client.wait(lambda x: strip(x)[0] == [str(v) for v in sequence], 90,
                     "the strip filled with the table's sequence")
         assert client.find(name="numberSequencePanel")["scale"][0] == 1
         game.play_until(turn_marked(2), 60, choose)
@@ -83,7 +84,7 @@ def main():
         game.play_until(lambda: len(game.rejoins) == 1, 60, choose)
         assert game.rejoins == [False], game.rejoins
         assert client.screen() == "LudoPlayDiceLess"
-        client.wait(lambda x: strip(x)[0] == [str(v) for v in sequence], 20,
+        client.wait(lambda x: strip(x)[0] == [str(v) for v in sequence], 90,
                     "the strip filled again after the rejoin")
 
         game.play_until(game.result_shown, 90, choose)
