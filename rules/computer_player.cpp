@@ -79,7 +79,46 @@ double Value(std::span<const Piece> pieces, int seat, const MatchSettings& s) {
     // Tokens in the home column are out of reach: a small push to bring them in.
     for (int pos : me.tokens)
         if (pos > kLastTrackPos) v += 2;
+    // The opponents' exposed tokens, worth a little less: they move before this seat again.
+    for (const Piece& p : pieces) {
+        if (p.seat == seat) continue;
+        const auto exposed = Danger(pieces, p.seat);
+        for (int i = 0; i < kTokens; ++i)
+            v += 0.6 * exposed[i] * (std::max(0, p.tokens[i] - 1) + s.captureBonus);
+    }
     return v;
+}
+
+// The next opponent's roll, averaged over its six faces, with that opponent modelled as the
+// server's bot; the outcome is then valued statically.
+double LookAhead(std::vector<Piece>& pieces, int seat, const MatchSettings& s) {
+    int oppIndex = -1;
+    const int n = static_cast<int>(pieces.size());
+    for (int k = 0; k < n; ++k)
+        if (pieces[k].seat == seat) oppIndex = (k + 1) % n;
+    if (oppIndex < 0 || pieces[oppIndex].seat == seat) return Value(pieces, seat, s);
+    double total = 0;
+    const std::vector<Piece> base = pieces;
+    for (int roll = 1; roll <= 6; ++roll) {
+        pieces = base;
+        const int opp = pieces[oppIndex].seat;
+        const int t = ChooseNormal(pieces, opp, roll);
+        if (t >= 0) {
+            const auto c = FindCapture(pieces, opp, t, roll);
+            pieces[oppIndex].tokens[t] += roll;
+            double bonus = 0;
+            if (c) {
+                for (Piece& p : pieces)
+                    if (p.seat == c->seat) p.tokens[c->token] = kStartPos;
+                bonus = s.captureBonus;
+            }
+            total += Value(pieces, seat, s) - bonus;
+        } else {
+            total += Value(pieces, seat, s);
+        }
+    }
+    pieces = base;
+    return total / 6;
 }
 
 int ChooseHard(std::span<const Piece> pieces, int seat, int roll, const MatchSettings& s) {
@@ -103,7 +142,7 @@ int ChooseHard(std::span<const Piece> pieces, int seat, int roll, const MatchSet
         }
         // A capture, a six or a token home gives another roll, worth about one average move.
         if (capture || roll == 6 || me.tokens[t] == kHomePos) v += 4;
-        v += Value(next, seat, s);
+        v += LookAhead(next, seat, s);
         if (v > bestValue) {
             bestValue = v;
             best = t;

@@ -3,7 +3,10 @@
 #include <random>
 #include <set>
 
+#include <algorithm>
+
 #include "rules/computer_player.h"
+#include "rules/self_play.h"
 
 namespace {
 
@@ -57,6 +60,43 @@ TEST(ComputerPlayer, StrengthNames) {
     EXPECT_EQ(s, Strength::Hard);
     EXPECT_FALSE(rules::StrengthFromName("Hard", s));
     EXPECT_EQ(rules::StrengthName(Strength::Normal), "normal");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelfPlay, GamesAtEachStrengthEndWithAWinnerWhoReachedTheGoal) {
+    for (Strength s : {Strength::Easy, Strength::Normal, Strength::Hard}) {
+        std::mt19937 rng(11);
+        rules::Match m(4, {0, 1, 2, 3});
+        const auto r = rules::PlayOut(m, {s, s, s, s}, rng);
+        ASSERT_TRUE(r.finished) << rules::StrengthName(s);
+        ASSERT_EQ(m.ranking().size(), 4u);
+        const rules::Seat& winner = *m.seat(r.winner);
+        const bool allHome = std::all_of(winner.tokens.begin(), winner.tokens.end(),
+                                         [](int p) { return p == rules::kHomePos; });
+        EXPECT_TRUE(m.scoreOf(winner) >= 200 || allHome) << rules::StrengthName(s);
+        for (const rules::Seat* seat : m.activeSeats())
+            for (int pos : seat->tokens) EXPECT_TRUE(pos >= 1 && pos <= rules::kHomePos);
+    }
+}
+
+// A regression guard on the look-ahead: over a fixed set of seeded games hard must keep its
+// clear lead over normal (about 65% over many games).
+TEST(SelfPlay, HardBeatsNormal) {
+    std::mt19937 rng(5);
+    int wins = 0;
+    const int games = 200;
+    for (int g = 0; g < games; ++g) {
+        const int hardSeat = g % 2 == 0 ? 0 : 2;
+        std::array<Strength, 4> strengths{Strength::Normal, Strength::Normal, Strength::Normal,
+                                          Strength::Normal};
+        strengths[hardSeat] = Strength::Hard;
+        rules::Match m(2, {0, 2});
+        wins += rules::PlayOut(m, strengths, rng).winner == hardSeat;
+    }
+    EXPECT_GT(wins, games * 55 / 100);
 }
 
 }  // namespace
