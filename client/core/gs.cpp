@@ -1,5 +1,7 @@
 #include "client/core/gs.h"
 
+#include <algorithm>
+
 #include "client/core/platform_calls.h"
 #include "engine/android_bridge.h"
 #include "engine/log.h"
@@ -36,6 +38,11 @@ void GS::Update() {
 
 void GS::OnDestroy() {
     if (Inst == this) Inst = nullptr;
+}
+
+bool GS::PlaysSeatHere(int32_t si) const {
+    if (!localTable) return si == userinfo.Player_Seat;
+    return std::find(localSeats.begin(), localSeats.end(), si) != localSeats.end();
 }
 
 int32_t GS::PartnerIndex() const {

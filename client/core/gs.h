@@ -110,9 +110,15 @@ class GS : public engine::Component {
     std::string playStoreDownloadLink;
     bool isAppPause = false;
     engine::RoutineHandle moveMentAnim;
+    // A local game runs (against the computer or pass-and-play), and the seats people play on
+    // this device in it (pass-and-play has several); online only the own seat is played here.
+    bool localTable = false;
+    std::vector<int32_t> localSeats;
     std::string toastText = "Text copied to clipboard";
     DiceLedger diceLedger;  // the current table's checkable dice, seen from here
 
+    // Whether the die and the tokens of seat `si` are played by someone at this device.
+    bool PlaysSeatHere(int32_t si) const;
     // The seat opposite the user's: 0<->2, 1<->3; -1 for any other seat.
     int32_t PartnerIndex() const;
     // An amount in Indian currency notation without the sign: "1234567" -> "12,34,567.00".

@@ -10,6 +10,7 @@
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
 #include "client/core/startup_settings.h"
+#include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -232,6 +233,8 @@ void DEDORSocketConnection::CheckAndReConnectSocket() {
 }
 
 void DEDORSocketConnection::SendData(const Json& jsonData) {
+    // A local game answers its own requests, whatever the connection is doing.
+    if (RouteRequestLocally(jsonData)) return;
     if (awaitingSignIn_) {
         const Json* en =
             jsonData.is_object() && jsonData.contains("en") ? &jsonData["en"] : nullptr;

@@ -130,7 +130,7 @@ void RestartTurn(GS& gs, GameManager& gm, LudoMatchController& mc, Road road,
     LudoDice* die = panel->dice();
     // The on-screen rejoin leaves the dice-less table's die alone in both cases.
     const bool touchDie = !(road == Road::FromPlay && diceLess);
-    if (ap == gs.userinfo.Player_Seat) {
+    if (gs.PlaysSeatHere(ap)) {
         gs.UserTurn = true;
         mc.gamePlaystep = GamePlay::RollDice;
         if (!diceLess) {
@@ -164,7 +164,7 @@ void RestoreRolledDie(GameManager& gm, Players& panel) {
 // on-screen rejoin also refreshes every seat's score and count.
 void ApplySeatEntries(GS& gs, GameManager& gm, LudoMatchController& mc, Road road,
                       const Json& players) {
-    const bool ownTurn = mc.ActivePlayer == gs.userinfo.Player_Seat;
+    const bool ownTurn = gs.PlaysSeatHere(mc.ActivePlayer);
     Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer);
     for (const Json& entry : players) {
         if (!IsSeatEntry(entry)) continue;

@@ -129,7 +129,7 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
     if (gs.gameType != GS::GameType::DICELESS) panel->updateReloadDice();
     panel->updateDiceMainBG();
     ShowNode(gm.diceCases);
-    if (si == gs.userinfo.Player_Seat) {
+    if (gs.PlaysSeatHere(si)) {
         GiveOwnTurn(gs, mc, *panel);
     } else {
         gs.UserTurn = false;
@@ -154,7 +154,7 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
         if (!seat.keepTurnCount) p->turnCount = seat.turnCount;
     }
     if (Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer))
-        if (active->SeatIndex == gs.userinfo.Player_Seat) ShowPowerCounts(gm, *active);
+        if (gs.PlaysSeatHere(active->SeatIndex)) ShowPowerCounts(gm, *active);
     receiver.StartRoutine(setBoardDataOnUTS(data));
     link::CloseLoadingScreen();
     engine::log::Info("Set UTS Data --:: Dice Number --:: {}", dice);

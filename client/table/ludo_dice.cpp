@@ -101,7 +101,7 @@ void LudoDice::Completion(bool completed) {
     if (!completed || !mc) return;
     if (mc->dicenumber < 1 || mc->dicenumber > 6) return;
     SEtFinalDicecount();
-    if (GS::Inst && mc->ActivePlayer == GS::Inst->userinfo.Player_Seat) {
+    if (GS::Inst && GS::Inst->PlaysSeatHere(mc->ActivePlayer)) {
         mc->gamePlaystep = GamePlay::PlayerMovement;
         mc->ActivePlayerMovement();
     }

@@ -1,0 +1,383 @@
+#include "client/local/local_table_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/core/gs.h"
+#include "client/local/local_game_store.h"
+#include "client/local/offline_results.h"
+#include "client/net/local_route.h"
+#include "client/net/message_receiver.h"
+#include "client/table/game_manager.h"
+#include "client/table/ludo_match_controller.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/world.h"
+#include "rules/computer_player.h"
+
+namespace client::local {
+
+LocalTableHost* LocalTableHost::Inst = nullptr;
+
+namespace {
+constexpr int kUntimedTurnSeconds = 3600;  // people's turns without a timer: the ring stays full
+constexpr const char* kTableId = "local";
+}  // namespace
+
+void LocalTableHost::Awake() {
+    engine::KeepFirstInstance(Inst, this);
+    rng_.seed(std::random_device{}());
+}
+
+void LocalTableHost::OnDestroy() {
+    if (Inst == this && active_) End();
+    engine::ReleaseInstance(Inst, this);
+}
+
+bool LocalTableHost::running() const {
+    return match_ && match_->status() == rules::Status::Running;
+}
+
+void LocalTableHost::QueueDice(std::vector<int> faces) {
+    for (int f : faces)
+        if (f >= 1 && f <= 6) queued_.push_back(f);
+}
+
+int LocalTableHost::NextDie() {
+    if (!queued_.empty()) {
+        const int f = queued_.front();
+        queued_.pop_front();
+        return f;
+    }
+    return std::uniform_int_distribution<int>(1, 6)(rng_);
+}
+
+const LocalSeat* LocalTableHost::Seat(int si) const {
+    return SeatInfo(setup_.seats, si);
+}
+
+bool LocalTableHost::IsPerson(int si) const {
+    const LocalSeat* s = Seat(si);
+    return s && s->person;
+}
+
+int LocalTableHost::TurnSeconds(int si) const {
+    return IsPerson(si) && !setup_.personTimer ? kUntimedTurnSeconds : std::max(1, timings.turn);
+}
+
+TableFacts LocalTableHost::Facts() const {
+    return TableFacts{*match_, setup_.seats, ownSeat_, ownId_, kTableId};
+}
+
+void LocalTableHost::Emit(const std::string& en, const Json& data) {
+    engine::log::Info("local table: {} {}", en, data.dump());
+    DeliverServerMessage(Json{{"en", en}, {"data", data}});
+}
+
+void LocalTableHost::Later(double seconds, std::function<void()> fn, bool forTurn,
+                           std::function<bool()> ready) {
+    Pending p;
+    p.due = clock_ + seconds;
+    p.wait = seconds;
+    p.turn = forTurn ? turnStamp_ : 0;
+    p.ready = std::move(ready);
+    p.fn = std::move(fn);
+    pending_.push_back(std::move(p));
+}
+
+bool LocalTableHost::TableReady() const {
+    return world().screenName() == "LudoPlay" && GameManager::Inst && LudoMatchController::Inst;
+}
+
+void LocalTableHost::Activate() {
+    GS* gs = GS::Inst;
+    ownSeat_ = -1;
+    if (gs) {
+        gs->localTable = true;
+        gs->localSeats.clear();
+    }
+    for (const LocalSeat& s : setup_.seats) {
+        if (!s.person) continue;
+        if (ownSeat_ < 0) ownSeat_ = s.si;
+        if (gs) gs->localSeats.push_back(s.si);
+    }
+    // A table of computers only is watched from its first seat.
+    if (ownSeat_ < 0) ownSeat_ = setup_.seats.front().si;
+    ownId_ = gs && !gs->userinfo.ID.empty() ? gs->userinfo.ID : "offline-player";
+    if (gs) {
+        gs->gameType = GS::GameType::ONLINE;
+        gs->isCanRejoin = false;
+        gs->isAppPause = false;
+    }
+    pending_.clear();
+    queued_.clear();
+    paused_ = false;
+    recorded_ = false;
+    active_ = true;
+    SetLocalRequestRoute([this](const Json& request) { TakeRequest(request); });
+}
+
+void LocalTableHost::End() {
+    active_ = false;
+    pending_.clear();
+    SetLocalRequestRoute({});
+    if (GS::Inst) {
+        GS::Inst->localTable = false;
+        GS::Inst->localSeats.clear();
+    }
+    engine::log::Info("local table: closed");
+}
+
+bool LocalTableHost::Start(const LocalGameSetup& setup, std::string& error) {
+    error = CheckSetup(setup);
+    if (!error.empty()) return false;
+    setup_ = setup;
+    std::sort(setup_.seats.begin(), setup_.seats.end(),
+              [](const LocalSeat& a, const LocalSeat& b) { return a.si < b.si; });
+    std::vector<int> present;
+    for (const LocalSeat& s : setup_.seats) present.push_back(s.si);
+    match_ = std::make_unique<rules::Match>(setup_.maxSeat, present,
+                                            rules::MatchSettings{.winScore = setup_.winScore});
+    for (const LocalSeat& s : setup_.seats) match_->seat(s.si)->person = s.person;
+    Activate();
+    ForgetStoredGame();
+    engine::log::Info("local table: {} game of {} seats started", ModeName(setup_.mode),
+                      setup_.seats.size());
+    Emit("GTI", GtiData(Facts()));
+    Emit("PSCO", Json::object());
+    Later(
+        timings.load,
+        [this] {
+            Emit("TAD", TadData(Facts()));
+            Later(timings.start, [this] {
+                rules::MatchEvents events;
+                match_->Begin(events);
+                Play(events);
+            });
+        },
+        true, [this] { return TableReady(); });
+    return true;
+}
+
+bool LocalTableHost::Resume(std::string& error) {
+    auto stored = LoadStoredGame();
+    if (!stored) {
+        error = "there is no game to resume";
+        return false;
+    }
+    setup_ = stored->setup;
+    std::vector<int> present;
+    for (const LocalSeat& s : setup_.seats) present.push_back(s.si);
+    match_ = std::make_unique<rules::Match>(setup_.maxSeat, present,
+                                            rules::MatchSettings{.winScore = setup_.winScore});
+    match_->Restore(stored->seats, rules::Turn{.seat = stored->turnSeat, .sixes = stored->sixes},
+                    stored->lastDice, stored->leaveOrder);
+    Activate();
+    engine::log::Info("local table: the stored {} game resumed", ModeName(setup_.mode));
+    // The snapshot brings the board back; the turn it was stored at then starts again.
+    Emit("RJT_GTI", RejoinData(Facts(), false, -1, 0, TurnSeconds(stored->turnSeat)));
+    Later(
+        timings.start,
+        [this] {
+            ++turnStamp_;
+            turnStartedAt_ = clock_;
+            Emit("UTS", UtsData(Facts(), TurnSeconds(match_->turn()->seat)));
+            FollowNewTurn();
+        },
+        true, [this] { return TableReady(); });
+    return true;
+}
+
+void LocalTableHost::Play(const rules::MatchEvents& events) {
+    using K = rules::MatchEvent::Kind;
+    bool newTurn = false, rolled = false, moved = false, captured = false;
+    for (const rules::MatchEvent& e : events) {
+        switch (e.kind) {
+            case K::TurnStart:
+                newTurn = true;
+                ++turnStamp_;
+                turnStartedAt_ = clock_;
+                StoreGame(setup_, *match_);
+                Emit("UTS", UtsData(Facts(), TurnSeconds(e.si)));
+                break;
+            case K::Abandoned:
+                RecordEnd(false);
+                break;
+            default: {
+                std::string en;
+                const Json data = EventData(Facts(), e, en);
+                if (en.empty()) break;
+                rolled |= e.kind == K::Roll;
+                moved |= e.kind == K::Move;
+                captured |= e.kind == K::Kill;
+                if (e.kind == K::Result) {
+                    const bool personWon = !e.ranking.empty() && IsPerson(e.ranking.front());
+                    RecordEnd(personWon);
+                }
+                Emit(en, data);
+            }
+        }
+    }
+    if (!running()) return;
+    const rules::Turn& turn = *match_->turn();
+    if (newTurn) return FollowNewTurn();
+    if (rolled && turn.stage == rules::Stage::Passing) {
+        Later(timings.pass, [this] {
+            rules::MatchEvents next;
+            match_->Continue(next);
+            Play(next);
+        });
+    } else if (rolled && turn.stage == rules::Stage::Move && !IsPerson(turn.seat)) {
+        const int si = turn.seat;
+        Later(timings.computer, [this, si] {
+            const auto board = match_->pieces();
+            const LocalSeat* info = Seat(si);
+            Move(si, rules::ChooseToken(board, si, match_->turn()->dice,
+                                        info ? info->strength : rules::Strength::Normal, rng_,
+                                        match_->settings()));
+        });
+    } else if (moved) {
+        const double wait =
+            timings.moveStep * turn.dice + timings.moveSettle + (captured ? timings.capture : 0);
+        Later(wait, [this] {
+            rules::MatchEvents next;
+            match_->Continue(next);
+            Play(next);
+        });
+    }
+}
+
+void LocalTableHost::FollowNewTurn() {
+    const int si = match_->turn()->seat;
+    if (!IsPerson(si)) {
+        Later(timings.computer, [this, si] { Roll(si); });
+    } else if (setup_.personTimer) {
+        Later(TurnSeconds(si), [this] {
+            rules::MatchEvents next;
+            match_->TimeOut(next);
+            Play(next);
+        });
+    }
+}
+
+void LocalTableHost::RecordEnd(bool personWon) {
+    ForgetStoredGame();
+    if (recorded_) return;
+    recorded_ = true;
+    if (setup_.mode == LocalMode::PassAndPlay) return RecordPassAndPlay();
+    rules::Strength strongest = rules::Strength::Easy;
+    for (const LocalSeat& s : setup_.seats)
+        if (!s.person && static_cast<int>(s.strength) > static_cast<int>(strongest))
+            strongest = s.strength;
+    RecordVsComputer(strongest, personWon);
+}
+
+void LocalTableHost::Roll(int si) {
+    rules::MatchEvents events;
+    if (auto refused = match_->Roll(si, NextDie(), events))
+        engine::log::Info("local table: roll of seat {} refused: {}", si, *refused);
+    Play(events);
+}
+
+void LocalTableHost::Move(int si, int token) {
+    rules::MatchEvents events;
+    if (auto refused = match_->Move(si, token, events))
+        engine::log::Info("local table: move of seat {} refused: {}", si, *refused);
+    Play(events);
+}
+
+void LocalTableHost::Leave() {
+    // The device leaves the table: for everybody playing here, the game is over.
+    if (running()) RecordEnd(false);
+    ForgetStoredGame();
+    End();
+}
+
+void LocalTableHost::Rejoin(bool fromPlay) {
+    if (!running()) return Emit("RJTN", Json::object());
+    const rules::Turn& turn = *match_->turn();
+    const int tt = TurnSeconds(turn.seat);
+    int left = 0;
+    if (turn.stage == rules::Stage::Roll || turn.stage == rules::Stage::Move)
+        left = std::max(0, static_cast<int>(std::ceil(tt - (clock_ - turnStartedAt_))));
+    Emit("RJT_GTI", RejoinData(Facts(), fromPlay, turn.seat, left, tt));
+}
+
+void LocalTableHost::TakeRequest(const Json& request) {
+    if (!match_ || !request.is_object() || !request.contains("en") || !request["en"].is_string())
+        return;
+    const std::string en = request["en"].get<std::string>();
+    const Json data =
+        request.contains("data") && request["data"].is_object() ? request["data"] : Json::object();
+    if (en == "LT") return Leave();
+    if (en == "RJT") return Rejoin(data.contains("fromPlay") && data["fromPlay"] == true);
+    if (en != "RC" && en != "MUK") {
+        engine::log::Info("local table: \"{}\" is not played at a local table", en);
+        return;
+    }
+    if (!running()) return;
+    const int si = match_->turn()->seat;
+    if (!IsPerson(si)) {
+        engine::log::Info("local table: \"{}\" during a computer's turn is ignored", en);
+        return;
+    }
+    if (en == "RC") {
+        const std::string type = data.contains("rollType") && data["rollType"].is_string()
+                                     ? data["rollType"].get<std::string>()
+                                     : "normal";
+        // No dice powers offline: every count is 0, as the table shows.
+        if (type != "normal")
+            return Emit("POWEREMPTY",
+                        {{"si", si}, {"msg", "You have no power of this kind left."}});
+        return Roll(si);
+    }
+    if (!data.contains("kukari") || !data["kukari"].is_number_integer()) {
+        engine::log::Info("local table: \"MUK\" without a token number is ignored");
+        return;
+    }
+    Move(si, data["kukari"].get<int>());
+}
+
+void LocalTableHost::OnApplicationPause(bool paused) {
+    if (Inst != this || !active_) return;
+    paused_ = paused;
+    engine::log::Info("local table: {}", paused ? "paused in the background" : "going on");
+}
+
+void LocalTableHost::Update() {
+    if (Inst != this || !active_) return;
+    if (!paused_) clock_ += world().clock().deltaTime;
+    // The table was left after the end (the result's buttons, or removed for missed turns).
+    if (!running() && match_ && world().screenName() != "LudoPlay") return End();
+    if (paused_) return;
+    for (size_t i = 0; i < pending_.size();) {
+        Pending& p = pending_[i];
+        if (p.turn != 0 && p.turn != turnStamp_) {
+            pending_.erase(pending_.begin() + static_cast<long>(i));
+            continue;
+        }
+        if (p.ready && !p.ready()) {
+            p.due = clock_ + p.wait;  // the wait starts once it is ready
+            ++i;
+            continue;
+        }
+        if (p.due > clock_) {
+            ++i;
+            continue;
+        }
+        auto fn = std::move(p.fn);
+        pending_.erase(pending_.begin() + static_cast<long>(i));
+        fn();
+        if (!active_) return;
+        i = 0;  // fn may have added or voided plans
+    }
+}
+
+LocalTableHost* CreateLocalTableHost(engine::World& world) {
+    if (LocalTableHost::Inst) return LocalTableHost::Inst;
+    engine::Node* node = world.persistentRoot().AddChild("LocalTableHost");
+    node->DontDestroyOnLoad();
+    return node->AddComponent<LocalTableHost>();
+}
+
+}  // namespace client::local

@@ -1,0 +1,120 @@
+#pragma once
+
+// LocalTableHost: plays a table on this device (against the computer, or pass-and-play) the way
+// the game server plays one. It speaks the server's messages into the one dispatcher and takes
+// the table's requests ("RC", "MUK", "LT", "RJT") from the connection, which routes them here while
+// a local game runs, so the table screens and the turn controller are the online ones. It keeps
+// its own clock, which stops while the app is in the background, and stores the game at every
+// turn start so that it can be resumed after a restart.
+//
+//   LocalTableHost* host = CreateLocalTableHost(world);
+//   std::string error;
+//   if (!host->Start(setup, error)) ...;   // or host->Resume(error) for the stored game
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "client/core/server_value.h"
+#include "client/local/local_game.h"
+#include "client/local/local_messages.h"
+#include "engine/component.h"
+#include "rules/match.h"
+
+namespace engine {
+class World;
+}
+
+namespace client::local {
+
+class LocalTableHost : public engine::Component {
+  public:
+    static LocalTableHost* Inst;
+
+    // The game server's default waits, in seconds, so a local table feels like an online one.
+    struct Timings {
+        double load = 1.5;        // from the screen switch to the snapshot
+        double start = 1.5;       // from the snapshot to the first turn
+        double computer = 1.0;    // a computer's pause before its roll and before its move
+        double moveStep = 0.2;    // per cell of a move ...
+        double moveSettle = 0.4;  // ... plus this, before the next turn
+        double capture = 0.8;     // ... plus this after a capture
+        double pass = 1.0;        // after a roll that cannot be used
+        int turn = 30;            // a turn's time, when it runs
+    };
+    Timings timings;
+
+    bool Start(const LocalGameSetup& setup, std::string& error);
+    // The stored game, from the start of the turn it was stored at.
+    bool Resume(std::string& error);
+
+    // A local game has the requests (from its start until the table is left).
+    bool active() const { return active_; }
+    bool running() const;
+    bool paused() const { return paused_; }
+    const rules::Match* match() const { return match_.get(); }
+    const LocalGameSetup& setup() const { return setup_; }
+    // Counts the turn starts announced so far.
+    uint64_t turnNumber() const { return turnStamp_; }
+
+    void TakeRequest(const Json& request);
+    // The faces the next rolls show, before the fair die takes over again (tests and demos).
+    void QueueDice(std::vector<int> faces);
+    void SeedDice(unsigned seed) { rng_.seed(seed); }
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+  private:
+    struct Pending {
+        double due = 0;
+        double wait = 0;
+        uint64_t turn = 0;  // 0: not bound to a turn
+        std::function<bool()> ready;
+        std::function<void()> fn;
+    };
+
+    void Activate();
+    void End();
+    TableFacts Facts() const;
+    const LocalSeat* Seat(int si) const;
+    bool IsPerson(int si) const;
+    int TurnSeconds(int si) const;
+    int NextDie();
+    void Emit(const std::string& en, const Json& data);
+    void Later(double seconds, std::function<void()> fn, bool forTurn = true,
+               std::function<bool()> ready = {});
+    bool TableReady() const;
+    void Play(const rules::MatchEvents& events);
+    void FollowNewTurn();
+    void RecordEnd(bool personWon);
+    void Roll(int si);
+    void Move(int si, int token);
+    void Leave();
+    void Rejoin(bool fromPlay);
+
+    bool active_ = false;
+    bool paused_ = false;
+    bool recorded_ = false;
+    double clock_ = 0;
+    double turnStartedAt_ = 0;
+    uint64_t turnStamp_ = 0;
+    std::vector<Pending> pending_;
+    std::unique_ptr<rules::Match> match_;
+    LocalGameSetup setup_;
+    int ownSeat_ = 0;
+    std::string ownId_;
+    std::mt19937 rng_;
+    std::deque<int> queued_;
+};
+
+// Makes the host on a persistent node (once; a second call returns the live one).
+LocalTableHost* CreateLocalTableHost(engine::World& world);
+
+}  // namespace client::local

@@ -1,0 +1,238 @@
+// The local table host playing whole games through the real dispatcher and table screens.
+#include <map>
+
+#include "client/local/local_game_store.h"
+#include "client/local/local_table_host.h"
+#include "client/local/offline_results.h"
+#include "client/net/local_route.h"
+#include "tests/client/net/table_events_fixture.h"
+
+namespace client::test {
+namespace {
+
+using local::LocalGameSetup;
+using local::LocalMode;
+using local::LocalSeat;
+using local::LocalTableHost;
+using rules::Strength;
+
+class LocalHostTest : public TableEventsTest {
+  protected:
+    void SetUp() override {
+        TableEventsTest::SetUp();
+        host = local::CreateLocalTableHost(world());
+    }
+
+    static LocalGameSetup Computers(Strength s, int winScore) {
+        LocalGameSetup setup;
+        setup.maxSeat = 4;
+        setup.winScore = winScore;
+        for (int si = 0; si < 4; ++si)
+            setup.seats.push_back({si, "CPU" + std::to_string(si), false, s});
+        return setup;
+    }
+
+    // The client's board: the path positions of every seat's tokens. A token the rules have sent
+    // back to its start may still stand on the cell of its capture (it walks back after the
+    // capturing move): it counts as at its start.
+    std::map<int, rules::Tokens> ClientBoard() const {
+        std::map<int, rules::Tokens> out;
+        for (const rules::Seat* s : host->match()->activeSeats()) {
+            rules::Tokens tokens = s->tokens;
+            for (int n = 1; n <= 4; ++n) {
+                LudoPlayer* t = Token(s->si, n);
+                if (!t) return {};
+                if (tokens[n - 1] != rules::kStartPos) tokens[n - 1] = t->MovementStep;
+            }
+            out[s->si] = tokens;
+        }
+        return out;
+    }
+    std::map<int, rules::Tokens> RulesBoard() const {
+        std::map<int, rules::Tokens> out;
+        for (const rules::Seat* s : host->match()->activeSeats()) out[s->si] = s->tokens;
+        return out;
+    }
+
+    // Steps until the game ends. Whenever the client has finished animating a move, its board
+    // must be the rules' board (the next move cannot have started: the computers pause first).
+    // Returns the moves compared.
+    int PlayToEnd(int frameLimit) {
+        int compared = 0;
+        bool animating = false;
+        for (int f = 0; f < frameLimit && host->running(); ++f) {
+            Step();
+            if (gs->isMUKAnimation) {
+                animating = true;
+            } else if (animating) {
+                animating = false;
+                EXPECT_EQ(ClientBoard(), RulesBoard()) << "after turn " << host->turnNumber();
+                ++compared;
+            }
+        }
+        return compared;
+    }
+
+    // Steps until seat `si` may roll at this device (at most `seconds`).
+    bool UntilDieOf(int si, double seconds = 20) {
+        for (int f = 0; f < seconds * 60; ++f) {
+            Step();
+            Players* p = gm() ? Panel(si) : nullptr;
+            if (p && p->Dice && p->Dice->interactable && mc()->ActivePlayer == si &&
+                gs->runningSecond > 0.02f)
+                return true;
+        }
+        return false;
+    }
+    void TapDie(int si) { Panel(si)->Dice->onClick(Panel(si)->Dice->node()->name()); }
+
+    static LocalGameSetup TwoPeople() {
+        LocalGameSetup setup;
+        setup.mode = LocalMode::PassAndPlay;
+        setup.maxSeat = 2;
+        setup.seats = {{0, "Ann", true, Strength::Normal}, {2, "Bob", true, Strength::Normal}};
+        return setup;
+    }
+
+    LocalTableHost* host = nullptr;
+};
+
+TEST_F(LocalHostTest, FourComputersPlayAWholeGameAtEachStrength) {
+    for (Strength s : {Strength::Easy, Strength::Normal, Strength::Hard}) {
+        SCOPED_TRACE(std::string(rules::StrengthName(s)));
+        std::string error;
+        ASSERT_TRUE(host->Start(Computers(s, 60), error)) << error;
+        host->SeedDice(static_cast<unsigned>(s) + 1);
+        EXPECT_TRUE(LocalRouteActive());
+        const int moves = PlayToEnd(200000);
+        ASSERT_FALSE(host->running()) << "no result after " << moves << " moves";
+        EXPECT_GT(moves, 10);
+        // The result reached the table screen: the own rank and the rows of the ranking.
+        StepSeconds(3);
+        ASSERT_NE(gm(), nullptr);
+        EXPECT_TRUE(receiver->isWD);
+        EXPECT_TRUE(Shown(gm()->ResultScreen));
+        const auto& ranking = host->match()->ranking();
+        ASSERT_EQ(ranking.size(), 4u);
+        const rules::Seat& winner = *host->match()->seat(ranking.front());
+        EXPECT_GE(host->match()->scoreOf(winner), 60);
+        // Leaving the result gives the requests back to the socket.
+        world().LoadScreenNow("Dashboard");
+        Step(2);
+        EXPECT_FALSE(host->active());
+        EXPECT_FALSE(LocalRouteActive());
+        EXPECT_FALSE(local::HasStoredGame());
+        receiver->isWD = false;
+    }
+}
+
+TEST_F(LocalHostTest, PassAndPlayHandsTheDieToTheSeatWhoseTurnItIsWithoutATimer) {
+    std::string error;
+    ASSERT_TRUE(host->Start(TwoPeople(), error)) << error;
+    host->QueueDice({3, 4, 2});
+    ASSERT_TRUE(UntilDieOf(0));
+    EXPECT_EQ(Panel(0)->playerName->text, "Ann");
+    EXPECT_EQ(Panel(2)->playerName->text, "Bob");
+    EXPECT_FALSE(Panel(2)->Dice->interactable);
+    TapDie(0);  // every token on its start: the move is forced and made at once
+    ASSERT_TRUE(UntilDieOf(2));
+    EXPECT_FALSE(Panel(0)->Dice->interactable);
+    EXPECT_EQ(host->match()->seat(0)->tokens, (rules::Tokens{4, 1, 1, 1}));
+    TapDie(2);
+    ASSERT_TRUE(UntilDieOf(0));
+    EXPECT_EQ(host->match()->seat(2)->tokens, (rules::Tokens{5, 1, 1, 1}));
+    // Two tokens apart: the player picks one.
+    TapDie(0);
+    for (int f = 0; f < 120 && mc()->gamePlaystep != GamePlay::PlayerMovement; ++f) Step();
+    StepSeconds(0.5);
+    Token(0, 1)->ClickOnPlayer("");
+    for (int f = 0; f < 600 && host->match()->turn()->seat != 2; ++f) Step();
+    EXPECT_EQ(host->match()->seat(0)->tokens, (rules::Tokens{6, 1, 1, 1}));
+    // Nobody's turn runs out while the timer is off.
+    ASSERT_TRUE(UntilDieOf(2));
+    StepSeconds(90);
+    EXPECT_EQ(host->match()->turn()->seat, 2);
+    EXPECT_EQ(host->match()->seat(2)->timeOutCount, 0);
+    EXPECT_TRUE(Panel(2)->Dice->interactable);
+}
+
+TEST_F(LocalHostTest, TheGamePausesInTheBackgroundAndComesBackFromTheSnapshot) {
+    LocalGameSetup setup;
+    setup.seats = {{0, "Me", true, Strength::Normal}, {2, "CPU", false, Strength::Hard}};
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    host->QueueDice({2, 5});
+    ASSERT_TRUE(UntilDieOf(0));
+    TapDie(0);
+    // The computer's turn starts; the app goes to the background before it rolls.
+    for (int f = 0; f < 600 && host->match()->turn()->seat != 2; ++f) Step();
+    ASSERT_EQ(host->match()->turn()->stage, rules::Stage::Roll);
+    ClearSent();
+    world().SetPaused(true);
+    StepSeconds(30);
+    EXPECT_TRUE(host->paused());
+    EXPECT_EQ(host->match()->turn()->stage, rules::Stage::Roll) << "nothing happens meanwhile";
+    world().SetPaused(false);
+    EXPECT_TRUE(Logged("local table: RJT_GTI"));
+    for (int f = 0; f < 600 && gs->isAppPause; ++f) Step();
+    EXPECT_FALSE(gs->isAppPause);
+    // The computer plays on and the turn comes back to the player.
+    ASSERT_TRUE(UntilDieOf(0));
+    EXPECT_EQ(host->match()->seat(2)->tokens, (rules::Tokens{6, 1, 1, 1}));
+    EXPECT_EQ(Steps(2), (std::vector<int>{6, 1, 1, 1}));
+}
+
+TEST_F(LocalHostTest, TheStoredGameResumesAtItsTurnAfterARestart) {
+    LocalGameSetup setup = TwoPeople();
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    host->QueueDice({5, 6, 3});
+    ASSERT_TRUE(UntilDieOf(0));
+    TapDie(0);
+    ASSERT_TRUE(UntilDieOf(2));
+    TapDie(2);  // a six: the same seat again
+    for (int f = 0; f < 600 && host->turnNumber() < 3; ++f) Step();
+    ASSERT_TRUE(local::HasStoredGame());
+    // The app is killed here: a new run finds the stored game.
+    auto stored = local::LoadStoredGame();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->turnSeat, 2);
+    EXPECT_EQ(stored->sixes, 1);
+    world().LoadScreenNow("Dashboard");
+    Step(2);
+    host->node()->Destroy();
+    Step(2);
+    ASSERT_FALSE(LocalRouteActive());
+    host = local::CreateLocalTableHost(world());
+    ASSERT_TRUE(host->Resume(error)) << error;
+    ASSERT_TRUE(UntilDieOf(2));
+    EXPECT_EQ(Steps(0), (std::vector<int>{6, 1, 1, 1}));
+    EXPECT_EQ(Steps(2), (std::vector<int>{7, 1, 1, 1}));
+    EXPECT_EQ(Panel(2)->playerName->text, "Bob");
+    host->QueueDice({6});
+    TapDie(2);  // the stored count of sixes holds: a second six, still the same seat
+    for (int f = 0; f < 600 && host->turnNumber() < 2; ++f) Step();
+    EXPECT_EQ(host->match()->turn()->seat, 2);
+    EXPECT_EQ(host->match()->turn()->sixes, 2);
+}
+
+TEST_F(LocalHostTest, LeavingEndsTheGameAndRecordsIt) {
+    LocalGameSetup setup;
+    setup.seats = {{0, "Me", true, Strength::Normal}, {2, "CPU", false, Strength::Easy}};
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    ASSERT_TRUE(UntilDieOf(0));
+    gm()->onClickButtons("exitYes");
+    EXPECT_FALSE(LocalRouteActive());
+    EXPECT_FALSE(local::HasStoredGame());
+    EXPECT_EQ(local::VsComputerRecord(Strength::Easy).played, 1);
+    EXPECT_EQ(local::VsComputerRecord(Strength::Easy).won, 0);
+    // A bad set-up is refused before anything starts.
+    setup.seats = {{0, "Me", true, Strength::Normal}, {1, "CPU", false, Strength::Easy}};
+    EXPECT_FALSE(host->Start(setup, error));
+    EXPECT_EQ(error, "seat 1 is not on this table");
+    EXPECT_FALSE(host->active());
+}
+
+}  // namespace
+}  // namespace client::test
