@@ -1,4 +1,5 @@
-# Fails when a lower layer includes a higher one: engine/ and sio/ include nothing of client/, and
+# Fails when a lower layer includes a higher one: engine/ and sio/ include nothing of client/,
+# rules/ includes nothing of client/, engine/ or sio/, and
 # no folder of client/ but app/ includes client/app/ (the program's own start-up and command line).
 # Run as: cmake -DROOT=<source dir> -P layering.cmake
 set(faults "")
@@ -16,6 +17,10 @@ function(check folder forbidden)
 endfunction()
 foreach(folder engine sio)
   check(${folder} "client/")
+endforeach()
+# The rules library stands alone: no screen, no network, nothing of the game client.
+foreach(forbidden client/ engine/ sio/)
+  check(rules ${forbidden})
 endforeach()
 file(GLOB client_folders LIST_DIRECTORIES true "${ROOT}/client/*")
 foreach(dir ${client_folders})

@@ -34,6 +34,7 @@ StartupSettings ToStartupSettings(const Options& o) {
     s.link = o.link;
     s.tls = o.tls;
     s.caFile = o.caFile;
+    s.localWinScore = o.localWinScore;
     return s;
 }
 
@@ -54,6 +55,8 @@ std::string UsageText() {
            "  --automation PORT      open the test driver on 127.0.0.1:PORT\n"
            "  --google-account MAIL  the account the desktop Google sign-in answers with\n"
            "  --link URL             the deep link that opened the app\n"
+           "  --local-win-score N    the score that ends a game played on this device (default "
+           "200)\n"
            "  --help                 show this text\n";
 }
 
@@ -112,7 +115,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             ok = value(o.googleAccount);
         else if (a == "--link")
             ok = value(o.link);
-        else {
+        else if (a == "--local-win-score") {
+            std::string v;
+            ok = value(v);
+            int n = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ok && (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 10000)) {
+                error = "--local-win-score: not a score from 1 to 10000: " + v;
+                ok = false;
+            }
+            o.localWinScore = n;
+        } else {
             error = "unknown option: " + std::string(a);
             ok = false;
         }

@@ -23,6 +23,7 @@ struct Options {
     int automationPort = 0;     // 0: no automation port
     std::string googleAccount;  // the account the desktop sign-in stand-in answers with
     std::string link;           // the deep link that opened the app
+    int localWinScore = 200;    // the score that ends a game played on this device
     bool help = false;
 };
 

@@ -113,6 +113,8 @@ class GS : public engine::Component {
     // A local game runs (against the computer or pass-and-play), and the seats people play on
     // this device in it (pass-and-play has several); online only the own seat is played here.
     bool localTable = false;
+    // The player chose "Play offline" at start-up: only the local games can be played.
+    bool offlineMode = false;
     std::vector<int32_t> localSeats;
     std::string toastText = "Text copied to clipboard";
     DiceLedger diceLedger;  // the current table's checkable dice, seen from here

@@ -43,6 +43,7 @@ engine::Routine SplashScreen::CheckInternet() {
     if (req->failed()) {
         engine::log::Info("Error");
         OpenLoadingScreen("Please check your internet...");
+        if (offlineOffer) offlineOffer->scale = {1, 1, 1};
     } else {
         engine::log::Info("Success");
     }

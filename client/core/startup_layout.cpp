@@ -226,6 +226,7 @@ void BuildSplashScreen(engine::Node& root) {
     engine::World& world = root.world();
     CreateGlobalState(world);
     BuildSplash(root);
+    if (SplashScreen::Inst) BuildOfflineOffer(root, *SplashScreen::Inst);
     if (!Config_Server::Inst) BuildPersistentOverlay(root);
     // The archive opens before the first frame is drawn, so the splash shows its art at once and
     // never asks for a picture with no archive to take it from.

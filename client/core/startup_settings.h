@@ -31,6 +31,7 @@ struct StartupSettings {
     std::string probeUrl;       // empty: the configuration endpoint
     std::string googleAccount;  // the account the desktop Google sign-in answers with
     std::string link;           // the deep link that opened the app
+    int localWinScore = 200;    // the score that ends a game played on this device
 };
 
 // The server's addresses: "http(s)://host:configPort" (no slash at the end) and

@@ -4,6 +4,7 @@
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_widgets.h"
+#include "client/lobby/local_game_controller.h"
 #include "client/lobby/play_online_controller.h"
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/lobby/profile_controller.h"
@@ -318,6 +319,7 @@ void BuildDashboardScreen(Node& root) {
         dash->OnClickButtons(n);
         if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
     };
+    BuildLocalGameCards(*canvas);
     BuildConnecting(*canvas, *dash);
     Node* sound = canvas->AddChild("SoundManager");
     sound->AddComponent<engine::AudioSource>();

@@ -1,0 +1,163 @@
+"""Offline play with no game server anywhere: the start-up notice offers "PlayOffline", the lobby's
+online cards say why they cannot be used, and a pass-and-play game of two people is played to its
+result through taps only (each person taps their own die and picks their own tokens). A second
+game is stopped by killing the app and resumed after the restart with the same board."""
+
+import os
+import sys
+import time
+
+from harness import Client, E2EError, ROOT, free_port
+
+WIN_SCORE = 30  # a short game: the rules are the same at any target
+
+
+def shown(client, path=None, name=None):
+    node = client.find(path=path) if path else client.find(name=name)
+    return bool(node and node.get("shown") and node["scale"][0] == 1.0)
+
+
+def board(state):
+    """Each seat's token positions, as the client shows them."""
+    t = state.get("table") or {}
+    colour = {p["SeatIndex"]: p["tokenColor"] for p in t.get("panels", []) if p["status"] == "play"}
+    out = {}
+    for seat, c in colour.items():
+        tokens = sorted((x for x in t["tokens"] if x["color"] == c), key=lambda x: x["playerno"])
+        out[seat] = [x["MovementStep"] for x in tokens]
+    return out
+
+
+def go_offline(c):
+    c.wait(lambda x: shown(x, name="OfflineOffer"), 30, "the offer to play offline")
+    return c
+
+
+def open_pass_and_play(c):
+    c.wait_screen("Dashboard", 30)
+    c.tap("PassAndPlay")
+    c.wait(lambda x: shown(x, name="LocalGamePopup"), 10, "the set-up popup")
+
+
+class Players:
+    """Plays the turns of both people by tapping what a finger would tap."""
+
+    def __init__(self, client):
+        self.c = client
+        self.rolls = {0: 0, 2: 0}
+        self.picks = 0
+
+    def play_once(self):
+        st = self.c.state()
+        t = st.get("table")
+        if st["screen"] != "LudoPlay" or not t:
+            return st
+        seat = t["ActivePlayer"]
+        panel = next((p for p in t["panels"] if p["SeatIndex"] == seat and p["status"] == "play"),
+                     None)
+        if not panel:
+            return st
+        if t["gamePlaystep"] == "RollDice" and st["GS"]["runningSecond"] > 0.02 and panel["myTurn"]:
+            die = self.c.find(name=panel["name"])["path"] + "/diceObject/Dice"
+            if self.c.try_tap(path=die):
+                self.rolls[seat] += 1
+        elif t["gamePlaystep"] == "PlayerMovement":
+            colour = panel["tokenColor"]
+            if not panel["diceSprite"].startswith(colour + "_dice_"):
+                return st  # the roll is still showing
+            movable = sorted((x for x in t["tokens"] if x["color"] == colour and x["movement_able"]),
+                             key=lambda x: -x["MovementStep"])
+            if movable and self.c.try_tap(name=movable[0]["name"]):
+                self.picks += 1
+        return st
+
+    def until(self, done, timeout, what):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            st = self.play_once()
+            if done(st):
+                return st
+            time.sleep(0.05)
+        raise E2EError(f"{what}: not reached in {timeout}s; rolls {self.rolls}")
+
+
+def main():
+    shots = os.path.join(ROOT, "docs", "screenshots")
+    os.makedirs(shots, exist_ok=True)
+    # Ports nothing listens on: there is no game server for this client.
+    args = ["--config-port", str(free_port()), "--socket-port", str(free_port()),
+            "--local-win-score", str(WIN_SCORE)]
+    with Client(args=args) as c:
+        go_offline(c)
+        c.screenshot(os.path.join(shots, "offline_offer.png"))
+        c.tap("PlayOffline")
+        c.wait_screen("Dashboard", 30)
+        for card in ("OnlineMulitPlayer", "PlayWithFriends"):
+            reason = c.find(path=f"Canvas/{card}/OfflineReason")
+            assert reason and reason["text"] == "Needs the internet", reason
+        c.tap("OnlineMulitPlayer")  # says why instead of asking the server
+        c.wait(lambda x: shown(x, name="Toast"), 5, "the reason of the online card")
+        c.screenshot(os.path.join(shots, "offline_lobby.png"))
+        c.wait(lambda x: not shown(x, name="Toast"), 10, "the toast gone")
+
+        open_pass_and_play(c)
+        setup = "Canvas/LocalGameController/LocalGamePopup"
+        assert c.find(path=setup + "/Seat2Who/SeatText")["text"] == "Green: Person"
+        assert not shown(c, path=setup + "/ResumeLocalGame"), "nothing to resume yet"
+        c.screenshot(os.path.join(shots, "offline_pass_and_play_setup.png"))
+        c.tap("StartLocalGame")
+        c.wait_screen("LudoPlay", 30)
+        people = Players(c)
+        people.until(lambda st: (st.get("table") or {}).get("ActivePlayer") == 0 and
+                     st["table"]["gamePlaystep"] == "RollDice", 30, "the first turn")
+        names = {p["SeatIndex"]: c.find(path=c.find(name=p["name"])["path"] + "/playerName")["text"]
+                 for p in c.state()["table"]["panels"] if p["status"] == "play"}
+        assert names == {0: "Player 1", 2: "Player 2"}, names
+        people.until(lambda st: people.rolls[0] >= 2 and people.rolls[2] >= 2, 60, "two rounds")
+        c.screenshot(os.path.join(shots, "offline_pass_and_play_game.png"))
+        result = lambda st: shown(c, name="ResultScreen")  # noqa: E731
+        people.until(result, 240, "the result")
+        assert people.rolls[0] >= 2 and people.rolls[2] >= 2, people.rolls
+        rows = c.find(name="ResultScreen")["path"]
+        score = int(c.find(path=rows + "/ResultScore")["text"])
+        c.screenshot(os.path.join(shots, "offline_pass_and_play_result.png"))
+        assert c.find(path=rows + "/ResultReward")["text"] == "0", "no coins are at stake offline"
+        print(f"offline game: rolls {people.rolls}, {people.picks} token taps, own score {score}")
+        c.tap(path=rows + "/exittimrOutUser")  # "LOBBY"
+        c.wait_screen("Dashboard", 30)
+
+        # A second game, killed after a few turns at a moment its turn is waiting for a roll.
+        open_pass_and_play(c)
+        c.tap("StartLocalGame")
+        c.wait_screen("LudoPlay", 30)
+        people = Players(c)
+        st = people.until(lambda s: people.rolls[0] + people.rolls[2] >= 3 and s.get("table") and
+                          s["table"]["gamePlaystep"] == "RollDice" and
+                          not s["GS"]["isMUKAnimation"] and s["GS"]["runningSecond"] > 0.02,
+                          60, "three rolls")
+        time.sleep(0.5)
+        st = c.state()
+        before, turn = board(st), st["table"]["ActivePlayer"]
+        c.restart()
+        go_offline(c)
+        c.tap("PlayOffline")
+        open_pass_and_play(c)
+        c.wait(lambda x: shown(x, path=setup + "/ResumeLocalGame"), 5, "the resume button")
+        c.tap("ResumeLocalGame")
+        c.wait_screen("LudoPlay", 30)
+        st = Players(c).until(lambda s: s.get("table") and s["table"]["ActivePlayer"] == turn and
+                              s["table"]["gamePlaystep"] == "RollDice" and
+                              s["GS"]["runningSecond"] > 0.02, 30, "the resumed turn")
+        assert board(st) == before, (board(st), before)
+        people = Players(c)
+        people.until(lambda s: sum(people.rolls.values()) >= 2, 30, "play after the resume")
+        print(f"resumed at seat {turn}'s turn with the board {before}")
+    print("offline play e2e: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except E2EError as e:
+        print(f"offline play e2e failed: {e}", file=sys.stderr)
+        sys.exit(1)
