@@ -309,6 +309,7 @@ void BuildDashboardScreen(Node& root) {
     AddImage(*canvas, "Dice2", "lobby_dice", {110, 110}, {390, -770, 0})->node()->rotation = {0, 0,
                                                                                               20};
 
+    BuildLocalGameCards(*canvas);
     BuildPlayOnline(*canvas);
     BuildPlayWithFriends(*canvas);
     BuildProfile(*canvas);
@@ -319,7 +320,7 @@ void BuildDashboardScreen(Node& root) {
         dash->OnClickButtons(n);
         if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
     };
-    BuildLocalGameCards(*canvas);
+    AddOfflineProfile(*canvas);
     BuildConnecting(*canvas, *dash);
     Node* sound = canvas->AddChild("SoundManager");
     sound->AddComponent<engine::AudioSource>();

@@ -5,6 +5,7 @@
 #include "client/core/startup_settings.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_widgets.h"
+#include "client/lobby/profile_controller.h"
 #include "client/local/local_game_store.h"
 #include "client/local/local_table_host.h"
 #include "client/local/offline_results.h"
@@ -310,11 +311,20 @@ void BuildLocalGameCards(Node& canvas) {
               "Pass & Play", 48);
     if (Offline()) MarkOnlineOnly(canvas);
     BuildPopup(*holder, *c);
-    // The profile shows the results of the local games.
+}
+
+void AddOfflineProfile(Node& canvas) {
     if (Node* profile = canvas.FindPath("ProfileController/popup")) {
         AddText(*profile, "OfflineResults", local::OfflineSummary(), 30, {0, -400, 0}, {780, 80},
                 kInk, true);
     }
+    // Offline the avatar opens the profile without asking the server for it.
+    Node* avatar = canvas.FindPath("Profile");
+    auto* button = avatar ? avatar->GetComponent<engine::Button>() : nullptr;
+    if (!button || !Offline()) return;
+    button->onClick = [](const std::string&) {
+        if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
+    };
 }
 
 }  // namespace client

@@ -58,8 +58,10 @@ class LocalGameController : public engine::Component {
     void ResumeGame();
 };
 
-// Adds the two local-game cards, their set-up popup, the offline notes of the online cards and
-// the offline results in the profile to the lobby's canvas.
+// Adds the two local-game cards, their set-up popup and the offline notes of the online cards to
+// the lobby's canvas (before the other popups, which draw over them).
 void BuildLocalGameCards(engine::Node& canvas);
+// The offline results in the profile; offline, the avatar opens the profile on its own.
+void AddOfflineProfile(engine::Node& canvas);
 
 }  // namespace client

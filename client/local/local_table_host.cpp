@@ -110,8 +110,10 @@ void LocalTableHost::Activate() {
         gs->isAppPause = false;
     }
     pending_.clear();
+    inbox_.clear();
     queued_.clear();
     paused_ = false;
+    backToLobby_ = false;
     recorded_ = false;
     active_ = true;
     SetLocalRequestRoute([this](const Json& request) { TakeRequest(request); });
@@ -125,6 +127,7 @@ void LocalTableHost::End() {
         GS::Inst->localTable = false;
         GS::Inst->localSeats.clear();
     }
+    backToLobby_ = true;
     engine::log::Info("local table: closed");
 }
 
@@ -205,7 +208,17 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                 break;
             default: {
                 std::string en;
-                const Json data = EventData(Facts(), e, en);
+                TableFacts facts = Facts();
+                // Everybody at a pass-and-play table shares the result card: it speaks for the
+                // best-placed person.
+                if (e.kind == K::Result && setup_.mode == LocalMode::PassAndPlay) {
+                    for (int si : e.ranking) {
+                        if (!IsPerson(si)) continue;
+                        facts.ownSeat = si;
+                        break;
+                    }
+                }
+                const Json data = EventData(facts, e, en);
                 if (en.empty()) break;
                 rolled |= e.kind == K::Roll;
                 moved |= e.kind == K::Move;
@@ -304,6 +317,12 @@ void LocalTableHost::Rejoin(bool fromPlay) {
 }
 
 void LocalTableHost::TakeRequest(const Json& request) {
+    // Answered on the next frame, as a server's answer comes: the table's handlers that send a
+    // request go on after the send and do not expect its answer within it.
+    inbox_.push_back(request);
+}
+
+void LocalTableHost::Answer(const Json& request) {
     if (!match_ || !request.is_object() || !request.contains("en") || !request["en"].is_string())
         return;
     const std::string en = request["en"].get<std::string>();
@@ -345,7 +364,20 @@ void LocalTableHost::OnApplicationPause(bool paused) {
 }
 
 void LocalTableHost::Update() {
-    if (Inst != this || !active_) return;
+    if (Inst != this) return;
+    // The table screen leaves with the overlay up; online the server's "IC" closes it once the
+    // lobby shows, so a local table sends the same.
+    if (backToLobby_ && world().screenName() == "Dashboard") {
+        backToLobby_ = false;
+        Emit("IC", Json::object());
+    }
+    if (!active_) return;
+    while (active_ && !inbox_.empty()) {
+        const Json request = std::move(inbox_.front());
+        inbox_.pop_front();
+        Answer(request);
+    }
+    if (!active_) return;
     if (!paused_) clock_ += world().clock().deltaTime;
     // The table was left after the end (the result's buttons, or removed for missed turns).
     if (!running() && match_ && world().screenName() != "LudoPlay") return End();

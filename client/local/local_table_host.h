@@ -98,10 +98,12 @@ class LocalTableHost : public engine::Component {
     void Move(int si, int token);
     void Leave();
     void Rejoin(bool fromPlay);
+    void Answer(const Json& request);
 
     bool active_ = false;
     bool paused_ = false;
     bool recorded_ = false;
+    bool backToLobby_ = false;
     double clock_ = 0;
     double turnStartedAt_ = 0;
     uint64_t turnStamp_ = 0;
@@ -112,6 +114,7 @@ class LocalTableHost : public engine::Component {
     std::string ownId_;
     std::mt19937 rng_;
     std::deque<int> queued_;
+    std::deque<Json> inbox_;
 };
 
 // Makes the host on a persistent node (once; a second call returns the live one).

@@ -3,6 +3,7 @@ online cards say why they cannot be used, and a pass-and-play game of two people
 result through taps only (each person taps their own die and picks their own tokens). A second
 game is stopped by killing the app and resumed after the restart with the same board."""
 
+import json
 import os
 import sys
 import time
@@ -28,6 +29,28 @@ def board(state):
     return out
 
 
+def settled(c, timeout=15):
+    """The state once the board has stopped changing (two looks 0.6 s apart agree)."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        st = c.state()
+        now = board(st)
+        if now == last and not st["GS"]["isMUKAnimation"]:
+            return st
+        last = now
+        time.sleep(0.6)
+    raise E2EError(f"the board did not come to rest: {last}")
+
+
+def last_turn_start(c):
+    """The board of the last turn start the local host announced (and stored)."""
+    head = "local table: UTS "
+    lines = [l["text"] for l in c.log_lines(0)["lines"] if head in l["text"]]
+    data = json.loads(lines[-1][lines[-1].index(head) + len(head):])
+    return {e["si"]: e["currentTokenPosition"] for e in data["tb_data"] if e}
+
+
 def go_offline(c):
     c.wait(lambda x: shown(x, name="OfflineOffer"), 30, "the offer to play offline")
     return c
@@ -47,8 +70,7 @@ class Players:
         self.rolls = {0: 0, 2: 0}
         self.picks = 0
 
-    def play_once(self):
-        st = self.c.state()
+    def play_once(self, st):
         t = st.get("table")
         if st["screen"] != "LudoPlay" or not t:
             return st
@@ -74,9 +96,11 @@ class Players:
     def until(self, done, timeout, what):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            st = self.play_once()
+            # The goal is checked before any tap, so the state it is met in is still the screen's.
+            st = self.c.state()
             if done(st):
                 return st
+            self.play_once(st)
             time.sleep(0.05)
         raise E2EError(f"{what}: not reached in {timeout}s; rolls {self.rolls}")
 
@@ -125,19 +149,29 @@ def main():
         print(f"offline game: rolls {people.rolls}, {people.picks} token taps, own score {score}")
         c.tap(path=rows + "/exittimrOutUser")  # "LOBBY"
         c.wait_screen("Dashboard", 30)
+        c.wait(lambda x: not shown(x, name="LudoLoading"), 10, "the lobby without the overlay")
+        # The profile keeps the offline results.
+        c.tap("Profile")
+        c.wait(lambda x: shown(x, path="Canvas/ProfileController/popup"), 10, "the profile")
+        results = c.find(path="Canvas/ProfileController/popup/OfflineResults")["text"]
+        assert results == "Pass & Play: 1 played", results
+        c.screenshot(os.path.join(shots, "offline_profile.png"))
+        c.tap("CloseScreen")
+        c.wait(lambda x: not shown(x, path="Canvas/ProfileController/popup"), 10, "profile closed")
 
         # A second game, killed after a few turns at a moment its turn is waiting for a roll.
         open_pass_and_play(c)
         c.tap("StartLocalGame")
         c.wait_screen("LudoPlay", 30)
         people = Players(c)
-        st = people.until(lambda s: people.rolls[0] + people.rolls[2] >= 3 and s.get("table") and
-                          s["table"]["gamePlaystep"] == "RollDice" and
-                          not s["GS"]["isMUKAnimation"] and s["GS"]["runningSecond"] > 0.02,
-                          60, "three rolls")
-        time.sleep(0.5)
-        st = c.state()
-        before, turn = board(st), st["table"]["ActivePlayer"]
+        people.until(lambda s: people.rolls[0] + people.rolls[2] >= 3 and s.get("table") and
+                     s["table"]["gamePlaystep"] == "RollDice" and s["GS"]["runningSecond"] > 0.02,
+                     60, "three rolls")
+        # Nobody taps now: the turn waits for its roll while the last move ends its walk.
+        st = settled(c)
+        before, turn = last_turn_start(c), st["table"]["ActivePlayer"]
+        if board(st) != before:
+            print(f"note: the client showed {board(st)} at the turn start of {before}")
         c.restart()
         go_offline(c)
         c.tap("PlayOffline")

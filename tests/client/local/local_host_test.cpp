@@ -173,6 +173,7 @@ TEST_F(LocalHostTest, TheGamePausesInTheBackgroundAndComesBackFromTheSnapshot) {
     EXPECT_TRUE(host->paused());
     EXPECT_EQ(host->match()->turn()->stage, rules::Stage::Roll) << "nothing happens meanwhile";
     world().SetPaused(false);
+    Step();
     EXPECT_TRUE(Logged("local table: RJT_GTI"));
     for (int f = 0; f < 600 && gs->isAppPause; ++f) Step();
     EXPECT_FALSE(gs->isAppPause);
@@ -223,6 +224,7 @@ TEST_F(LocalHostTest, LeavingEndsTheGameAndRecordsIt) {
     ASSERT_TRUE(host->Start(setup, error)) << error;
     ASSERT_TRUE(UntilDieOf(0));
     gm()->onClickButtons("exitYes");
+    Step();
     EXPECT_FALSE(LocalRouteActive());
     EXPECT_FALSE(local::HasStoredGame());
     EXPECT_EQ(local::VsComputerRecord(Strength::Easy).played, 1);
@@ -232,6 +234,39 @@ TEST_F(LocalHostTest, LeavingEndsTheGameAndRecordsIt) {
     EXPECT_FALSE(host->Start(setup, error));
     EXPECT_EQ(error, "seat 1 is not on this table");
     EXPECT_FALSE(host->active());
+}
+
+TEST_F(LocalHostTest, WithTheTimerOnAPersonsTurnRunsOutAsOnline) {
+    LocalGameSetup setup;
+    setup.personTimer = true;
+    setup.seats = {{0, "Me", true, Strength::Normal}, {2, "CPU", false, Strength::Normal}};
+    host->timings.turn = 5;
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    ASSERT_TRUE(UntilDieOf(0));
+    EXPECT_EQ(gs->TturnSeconds, 4);  // the ring runs the turn's 5 s (the client counts from 4)
+    StepSeconds(5.5);
+    EXPECT_EQ(host->match()->seat(0)->timeOutCount, 1);
+    EXPECT_EQ(Panel(0)->turnCount, 1);
+    EXPECT_EQ(host->match()->turn()->seat, 2);
+}
+
+TEST_F(LocalHostTest, APassAndPlayResultSpeaksForTheBestPlacedPerson) {
+    LocalGameSetup setup = TwoPeople();
+    setup.winScore = 5;
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    host->QueueDice({1, 6});  // Ann 1 point; Bob 6 points, past the 5 that win
+    ASSERT_TRUE(UntilDieOf(0));
+    TapDie(0);
+    ASSERT_TRUE(UntilDieOf(2));
+    TapDie(2);
+    for (int f = 0; f < 600 && host->running(); ++f) Step();
+    ASSERT_FALSE(host->running());
+    EXPECT_EQ(host->match()->ranking().front(), 2);
+    StepSeconds(3);
+    ASSERT_TRUE(Shown(gm()->ResultScreen));
+    EXPECT_EQ(gm()->ResultScore->text, "6") << "Bob's score, not Ann's";
 }
 
 }  // namespace
