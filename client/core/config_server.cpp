@@ -138,8 +138,11 @@ engine::Routine Config_Server::CheckHTTPCall() {
         }
         // A server that is down, silent or answering nonsense is asked again after a pause that
         // grows, not in a tight loop, while the player sees what the app is doing.
-        OpenLoadingScreen(kRetryMessage);
-        noticeShown = true;
+        // The player who chose to play offline is not covered with it; the asking goes on.
+        if (!(GS::Inst && GS::Inst->offlineMode)) {
+            OpenLoadingScreen(kRetryMessage);
+            noticeShown = true;
+        }
         co_await engine::RealSeconds(retryDelay);
         retryDelay = std::min(retryDelay * 2, kMaxRetryDelay);
     }

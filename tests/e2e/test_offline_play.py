@@ -157,7 +157,8 @@ def main():
         assert results == "Pass & Play: 1 played", results
         c.screenshot(os.path.join(shots, "offline_profile.png"))
         c.tap("CloseScreen")
-        c.wait(lambda x: not shown(x, path="Canvas/ProfileController/popup"), 10, "profile closed")
+        c.wait(lambda x: not shown(x, path="Canvas/ProfileController/popup") and
+               not shown(x, path="Canvas/ProfileController/bg"), 10, "profile closed")
 
         # A second game, killed after a few turns at a moment its turn is waiting for a roll.
         open_pass_and_play(c)
