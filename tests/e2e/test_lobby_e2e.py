@@ -22,7 +22,8 @@ def text(client, path):
 
 def lobby_shows_the_user(client, server):
     client.wait_screen("Dashboard", 60)
-    uid = client.state()["GS"]["userinfo"]["ID"]
+    # The lobby can be on screen before the sign-in's reply has named the user.
+    uid = client.wait(lambda c: c.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
     me = next(u for u in server.control("users")["users"] if u["_id"] == uid)
     client.wait(lambda c: text(c, "Canvas/userName") == me["un"], 10, "the user's name")
     assert text(client, "Canvas/userChips") == str(me["coins"]), text(client, "Canvas/userChips")

@@ -76,7 +76,10 @@ def plant_pending(data_dir, purchases):
 
 def lobby(c):
     c.wait_screen("Dashboard", 60)
-    time.sleep(1.5)  # the sign-in's own switch to the lobby may still be on its way
+    # The lobby can be on screen before the sign-in's reply, and its own switch to the lobby
+    # follows the reply.
+    c.wait(lambda c: c.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
+    time.sleep(1.5)
 
 
 def main():

@@ -62,8 +62,10 @@ def main():
                                   "passDelayMs": 100, "icDelayMs": 100, "captureDelayMs": 100})
         with Client(server, manual_clock=True) as c:
             c.wait_screen("Dashboard", 60)
-            c.step(60)  # the sign-in's own switch to the lobby may still be on its way
-            uid = c.state()["GS"]["userinfo"]["ID"]
+            # The sign-in's reply comes in real time, whatever the client's clock: the lobby can
+            # be on screen before it, and its own switch to the lobby follows it.
+            uid = c.wait(lambda c: c.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
+            c.step(60)
             server.control("user", {"uid": uid, "coins": 0})
 
             # No coins for a power pack: the server's "ERROR" opens the buy-coins popup.
