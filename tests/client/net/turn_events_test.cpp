@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/services/sound_manager.h"
 #include "tests/client/net/table_events_fixture.h"
 
@@ -270,6 +272,82 @@ TEST_F(TurnEvents, ACaptureShowsOnlyWithTheMoveThatMadeIt) {
     StepUntilStill();
     StepSeconds(1);
     EXPECT_EQ(Steps(2)[0], 32);
+}
+
+// A six, then at once the extra turn's move of the same token, each message a frame or two after
+// the one before, as a host that answers on the next frame sends them: whatever was still
+// running when the next turn starts, the token ends where that turn start says, and stays there.
+TEST_F(TurnEvents, ASixAndTheSameTokensNextMoveEndWhereTheNextTurnStartSays) {
+    struct Case {
+        const char* what;
+        int seat;
+        int start;              // token 1's position before the six
+        int second;             // the extra turn's roll
+        int afterSix;           // frames between the six's move and the extra turn
+        int beforeMove;         // frames between the extra turn's roll and its move
+        int afterMove;          // frames between that move and the next turn start
+        bool extraTurn = true;  // the extra turn's start comes between the moves
+    };
+    const Case cases[] = {
+        {"own seat, every message a frame apart", 0, 1, 3, 1, 1, 1},
+        {"own seat, every message in one frame", 0, 1, 3, 0, 0, 0},
+        {"own seat, the next turn after the roll's animation", 0, 1, 3, 2, 30, 2},
+        {"own seat, from a cell of its own", 0, 9, 5, 1, 2, 1},
+        {"own seat, the first move ended before the second", 0, 1, 2, 200, 1, 1},
+        {"own seat, the second move ended before the next turn", 0, 1, 4, 1, 1, 200},
+        {"own seat, both moves ended", 0, 3, 1, 200, 30, 200},
+        {"own seat, the second move before the extra turn's start", 0, 1, 3, 2, 1, 1, false},
+        {"other seat, every message a frame apart", 2, 1, 3, 1, 1, 1},
+        {"other seat, the second move before the extra turn's start", 2, 5, 1, 1, 0, 2, false},
+        {"other seat, every message in one frame", 2, 4, 2, 0, 0, 0},
+        {"other seat, from a cell of its own", 2, 20, 6, 2, 1, 2},
+        {"other seat, the second move ended before the next turn", 2, 1, 5, 2, 2, 200},
+    };
+    // Online, and at a table where both seats are played on this device.
+    for (bool bothHere : {false, true}) {
+        gs->localTable = bothHere;
+        gs->localSeats = {0, 2};
+        for (const Case& c : cases) {
+            const int other = c.seat == 0 ? 2 : 0;
+            auto board = [&](int position) {
+                std::vector<int> mine = {position, 1, 1, 1};
+                return c.seat == 0 ? Board(mine, {1, 1, 1, 1}) : Board({1, 1, 1, 1}, mine);
+            };
+            auto muk = [&](int dice) {
+                return Json{{"si", c.seat}, {"kukari", 0}, {"diceValue", dice}, {"score", "0"}};
+            };
+            auto roll = [&](int dice) {
+                return Json{{"si", c.seat}, {"ak_si", c.seat}, {"diceValue", dice}};
+            };
+            Event("UTS", Turn(c.seat, board(c.start)));
+            StepUntilStill();
+            Event("RC", roll(6));
+            Step(30);  // the roll's animation
+            Event("MUK", muk(6));
+            Step(c.afterSix);
+            if (c.extraTurn) Event("UTS", Turn(c.seat, board(c.start + 6)));
+            Event("RC", roll(c.second));
+            Step(c.beforeMove);
+            Event("MUK", muk(c.second));
+            Step(c.afterMove);
+            if (c.afterMove < 100) EXPECT_TRUE(Token(c.seat, 1)->IsMoving()) << c.what;
+            const int end = c.start + 6 + c.second;
+            Event("UTS", Turn(other, board(end)));
+            LudoPlayer* t = Token(c.seat, 1);
+            LudoBoxProperty* cell = t->CellAt(end);
+            for (double wait : {1.0 / 60, 3.0}) {
+                StepSeconds(wait);
+                EXPECT_EQ(t->MovementStep, end) << c.what << ", after " << wait << " s";
+                EXPECT_EQ(std::count(cell->PlayerAdd.begin(), cell->PlayerAdd.end(), t), 1)
+                    << c.what << ", after " << wait << " s";
+                EXPECT_LT(engine::Vec3::Distance(t->node()->position, cell->BoardPosition()), 0.01f)
+                    << c.what << ", after " << wait << " s";
+                EXPECT_EQ(BoardDisagreement(), "") << c.what << ", after " << wait << " s";
+            }
+            EXPECT_FALSE(gs->isMUKAnimation) << c.what;
+        }
+    }
+    gs->localTable = false;
 }
 
 TEST_F(TurnEvents, ThirdTimeOutWarnsOnlyTheOwnSeat) {
