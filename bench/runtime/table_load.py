@@ -11,51 +11,16 @@ resident memory in the lobby after each shows whether it grows from game to game
 
 import argparse
 import os
-import subprocess
 import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench", "startup"))
-import harness  # noqa: E402
-from harness import Client, Server, free_port, wait_until  # noqa: E402
+from harness import Client, Server, wait_until  # noqa: E402
 from cold_start import start_xvfb  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
-
-
-class WindowClient(Client):
-    """The client with its automation port, in a window on `display` (None: headless)."""
-
-    def __init__(self, server, display, binary):
-        super().__init__(server)
-        self.display, self.binary = display, binary
-
-    def start(self):
-        self.port = free_port()
-        args = [self.binary, "--automation", str(self.port), "--data", self.data_dir,
-                "--host", "127.0.0.1", "--config-port", str(self.server.config_port),
-                "--socket-port", str(self.server.socket_port)]
-        env = dict(os.environ)
-        if self.display:
-            env["DISPLAY"] = self.display
-        else:
-            args.append("--headless")
-        self.proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        self.out = harness._Output(self.proc.stdout, "client")
-        self.out.start()
-
-        def connected():
-            try:
-                import socket
-                self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=30)
-                self.reader = self.sock.makefile("rb")
-                return True
-            except OSError:
-                return False
-
-        wait_until(connected, 20, "the automation port")
 
 
 def shown(client, path):
@@ -133,7 +98,7 @@ def main():
         with Server() as server:
             # Bots fill the table quickly; a 10 s turn keeps the timer ring and the bots moving.
             server.control("timing", {"botWaitMs": 300, "turnTimeMs": 10000})
-            with WindowClient(server, display, opts.bin) as c:
+            with Client(server, binary=opts.bin, display=display) as c:
                 pid = c.proc.pid
                 c.wait_screen("Dashboard", 40)
                 time.sleep(3)

@@ -24,7 +24,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from harness import Server  # noqa: E402
+from harness import Server, end_process  # noqa: E402
 
 STAMP = re.compile(r"^\[(\d\d):(\d\d):(\d\d)\.(\d\d\d)\] \[[a-z]+\] (.*)$")
 
@@ -84,12 +84,7 @@ def one_run(binary, server, data_dir, display):
             if time.monotonic() > deadline:
                 break
     finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        end_process(proc)
     if first is None or lobby is None:
         raise SystemExit(f"cold_start: a run did not reach the lobby (first frame {first}, lobby {lobby})")
     return first, lobby

@@ -48,7 +48,7 @@ def wait_until(predicate, timeout, what, interval=0.05):
     raise E2EError(f"timed out after {timeout}s waiting for {what} (last: {last!r})")
 
 
-def _end_process(proc):
+def end_process(proc):
     """Asks a child process to end, and makes it end if it does not within 10 s."""
     if proc and proc.poll() is None:
         proc.terminate()
@@ -146,7 +146,7 @@ class Server:
         self.config_port, self.socket_port = wait_until(listening, 20, "the server to listen")
 
     def stop(self):
-        _end_process(self.proc)
+        end_process(self.proc)
 
     def restart(self):
         """Stops the server and starts it again on the same ports and database."""
@@ -172,10 +172,14 @@ class Server:
 class Client:
     """A headless `ludo` with its automation port; `manual_clock` makes time move only by step()."""
 
-    def __init__(self, server=None, manual_clock=False, args=(), data_dir=None):
+    def __init__(self, server=None, manual_clock=False, args=(), data_dir=None, binary=None,
+                 display=None):
         self.server = server
         self.manual_clock = manual_clock
         self.args = list(args)
+        # Benchmarks run another build, or a real window on an X display, instead of headless.
+        self.binary = binary or LUDO_BIN
+        self.display = display
         self.own_dir = data_dir is None
         self.data_dir = data_dir or tempfile.mkdtemp(prefix="ludo-e2e-client-")
         self.proc = None
@@ -195,13 +199,19 @@ class Client:
 
     def start(self):
         self.port = free_port()
-        args = [LUDO_BIN, "--headless", "--automation", str(self.port), "--data", self.data_dir]
+        args = [self.binary, "--automation", str(self.port), "--data", self.data_dir]
+        env = dict(os.environ)
+        if self.display:
+            env["DISPLAY"] = self.display
+        else:
+            args.append("--headless")
         if self.manual_clock:
             args.append("--manual-clock")
         if self.server:
             args += self.server.client_args()
         args += self.args
-        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
         self.out = _Output(self.proc.stdout, "client")
         self.out.start()
 
@@ -221,7 +231,7 @@ class Client:
         if self.sock:
             self.sock.close()
             self.sock = None
-        _end_process(self.proc)
+        end_process(self.proc)
 
     def restart(self):
         """Stops the client and starts it again on the same data folder (stored settings)."""
