@@ -99,10 +99,6 @@ export class FairDice {
     return { n, diceValue };
   }
 
-  lastRollNumber() {
-    return this.log.length - 1;
-  }
-
   announcedSeeds() {
     return this.seeds.map(seedHex);
   }

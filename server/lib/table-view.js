@@ -89,7 +89,9 @@ export class TableView {
 
   // The number of the last roll ("diceValue" of "UTS", "uldv" of "RJT_GTI"), -1 before the first.
   lastRollKeys() {
-    return this.t.fair ? { rn: this.t.fair.lastRollNumber() } : {};
+    // The roll the die shows, not the last one drawn: after two sixes the turn's roll is drawn
+    // before it is shown.
+    return this.t.fair ? { rn: this.t.lastDiceN } : {};
   }
 
   tad(viewerUid) {

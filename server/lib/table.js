@@ -28,6 +28,7 @@ export class Table {
     this.status = 'waiting'; // waiting -> starting -> running -> finished
     this.turn = null;
     this.lastDice = 1;
+    this.lastDiceN = -1; // the number of the roll that showed lastDice (-1: none yet)
     this.leaveOrder = [];
     this.winScore = hub.settings.game.winScore;
     this.timers = new Set();
@@ -260,6 +261,7 @@ export class Table {
     turn.dice = dice;
     turn.sixes = dice === 6 ? turn.sixes + 1 : 0;
     this.lastDice = dice;
+    this.lastDiceN = n;
     this.broadcast('RC', { si, ak_si: si, diceValue: dice, rn: n });
     if (turn.sixes >= 3 || movableTokens(seat.tokens, dice).length === 0) {
       // A third six in a row, or no token that can move: the turn passes once the die has shown.

@@ -65,12 +65,16 @@ test('a six gives another turn; the third six in a row passes the turn without a
   assert.equal(a.events.find((e) => e.en === 'UTS').data.IsTtsix, false);
   for (const thirdSixNext of [false, true]) {
     roll(a);
-    assert.equal((await a.next('RC')).data.diceValue, 6);
+    const rc = (await a.next('RC')).data;
+    assert.equal(rc.diceValue, 6);
     move(a, 0, 6);
     await a.next('MUK');
     const uts = (await a.next('UTS')).data;
     assert.equal(uts.si, 0);
     assert.equal(uts.IsTtsix, thirdSixNext, 'the turn after two sixes announces the third');
+    // The turn start's die is the last roll shown, numbered as such, even when the next roll is
+    // already drawn.
+    assert.deepEqual([uts.rn, uts.diceValue], [rc.rn, rc.diceValue]);
   }
   roll(a);
   assert.equal((await a.next('RC')).data.diceValue, 6);
