@@ -12,22 +12,76 @@
 //   so a user's requests are still handled one after the other, in order. The sign-in ("SP")
 //   stays with the connection; it asks the owner for the table to name in its answer.
 // - When an owner stops, its tables end with every seated player's fee refunded in Redis.
+// - Each process holds a lease ("ludo:alive:<pid>") that it renews every second, and records in
+//   Redis the fee each seated player paid to it ("ludo:held:<pid>") and the codes and fee levels
+//   it claimed ("ludo:claims:<pid>"). When a lease lapses (the process died without stopping),
+//   the first living process to see it settles the dead one in one script: every held fee goes
+//   back, its claims are released, and its players are sent to the lobby wherever they are.
 import { randomBytes } from 'node:crypto';
 import { createClient } from 'redis';
 import { createAdapter } from '@socket.io/redis-adapter';
 import { parseEnvelope } from './fields.js';
 
 const CALL_TIMEOUT_MS = 3000;
+const LEASE_MS = 5000;
+const RENEW_MS = 1000;
 const TABLE_REQUESTS = new Set(['PLAY_GAME', 'CPT', 'JFPT', 'LT', 'RJT']);
 
 // Deletes a key only while it still holds this process's value.
 const DEL_IF = "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0";
+
+// Claims a key for this process and lists it among the process's claims. KEYS: key, claims. ARGV: pid.
+const CLAIM = `
+if redis.call('SET', KEYS[1], ARGV[1], 'NX') then redis.call('SADD', KEYS[2], KEYS[1]) return 1 end
+return 0`;
+
+// Releases a claim of this process. KEYS: key, claims. ARGV: pid.
+const RELEASE = `
+redis.call('SREM', KEYS[2], KEYS[1])
+if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
+return 0`;
+
+// Renews this process's lease, unless another process has settled it as dead meanwhile.
+// KEYS: alive, dead, nodes. ARGV: pid, lease ms. Returns 'dead' or 'ok'.
+const RENEW = `
+if redis.call('EXISTS', KEYS[2]) == 1 then return 'dead' end
+redis.call('SET', KEYS[1], '1', 'PX', ARGV[2])
+redis.call('SADD', KEYS[3], ARGV[1])
+return 'ok'`;
+
+// Settles a process whose lease lapsed: each fee it held goes back to its payer, its claims are
+// released, and it is marked dead (so that, should it still run, it ends its tables unpaid).
+// KEYS: alive, held, claims, nodes, dead. ARGV: pid. Returns nil while the lease holds, else
+// { uid, coins, ... } of the refunded players.
+const SETTLE = `
+if redis.call('EXISTS', KEYS[1]) == 1 then return false end
+local out = {}
+local held = redis.call('HGETALL', KEYS[2])
+for i = 1, #held, 2 do
+  local uid = string.match(held[i], ':(.*)$')
+  out[#out + 1] = uid
+  out[#out + 1] = tostring(redis.call('HINCRBY', 'ludo:user:' .. uid, 'coins', held[i + 1]))
+  if redis.call('GET', 'ludo:ut:' .. uid) == ARGV[1] then redis.call('DEL', 'ludo:ut:' .. uid) end
+end
+for _, key in ipairs(redis.call('SMEMBERS', KEYS[3])) do
+  if redis.call('GET', key) == ARGV[1] then redis.call('DEL', key) end
+end
+redis.call('DEL', KEYS[2], KEYS[3])
+redis.call('SREM', KEYS[4], ARGV[1])
+redis.call('SET', KEYS[5], '1', 'EX', 86400)
+return out`;
 
 const K = {
   ut: (uid) => `ludo:ut:${uid}`,
   code: (code) => `ludo:code:${code}`,
   open: (maxSeat, fee, diceLess) => `ludo:open:${maxSeat}:${fee}:${diceLess ? 'diceLess' : 'normal'}`,
   node: (pid) => `ludo:node:${pid}`,
+  alive: (pid) => `ludo:alive:${pid}`,
+  dead: (pid) => `ludo:dead:${pid}`,
+  held: (pid) => `ludo:held:${pid}`,
+  claims: (pid) => `ludo:claims:${pid}`,
+  nodes: 'ludo:nodes',
+  everyone: 'ludo:all',
 };
 
 function peek(raw) {
@@ -66,11 +120,18 @@ export class Cluster {
     this.started = true;
     io.adapter(createAdapter(this.pub, this.sub, { key: 'ludo-io' }));
     await this.inbox.subscribe(K.node(this.pid), (text) => this.onMessage(text));
-    // A Google sign-in finds its account by the Google id once the identity token is checked.
+    await this.inbox.subscribe(K.everyone, (text) => this.onNotice(text));
+    await this.renew();
+    this.leaseTimer = setInterval(() => {
+      this.renew().then(() => this.sweep()).catch((err) => this.log.error(`cluster: lease: ${err.message}`));
+    }, RENEW_MS);
+    this.leaseTimer.unref();
+    // A Google sign-in finds its account by the Google id once the identity token is checked,
+    // or reserves the Google id for the account it is about to make.
     const verify = hub.identity.verify.bind(hub.identity);
     hub.identity.verify = async (token) => {
       const identity = await verify(token);
-      await this.store.loadByGid(identity.gid);
+      await this.store.claimGid(identity.gid);
       return identity;
     };
     hub.cluster = this;
@@ -109,7 +170,7 @@ export class Cluster {
     const code = msg.en === 'CPT' && typeof msg.data.code === 'string' ? msg.data.code.toUpperCase() : '';
     let claimed = false;
     if (code && !this.hub.userTable.has(uid) && !this.hub.codes.has(code)) {
-      claimed = (await this.redis.set(K.code(code), this.pid, { NX: true })) === 'OK';
+      claimed = await this.claim(K.code(code));
       if (!claimed) {
         const owner = await this.redis.get(K.code(code));
         if (owner && owner !== this.pid) {
@@ -119,14 +180,14 @@ export class Cluster {
             return null;
           } catch {
             await this.redis.eval(DEL_IF, { keys: [K.code(code)], arguments: [owner] });
-            claimed = (await this.redis.set(K.code(code), this.pid, { NX: true })) === 'OK';
+            claimed = await this.claim(K.code(code));
           }
         }
       }
     }
     await this.loaded(uid);
     await this.hub.handle(socket, raw);
-    if (claimed && !this.hub.codes.has(code)) await this.redis.eval(DEL_IF, { keys: [K.code(code)], arguments: [this.pid] });
+    if (claimed && !this.hub.codes.has(code)) await this.release(K.code(code));
     return null;
   }
 
@@ -150,7 +211,7 @@ export class Cluster {
       && t.maxSeat === data.maxSeat && t.fee === data.boot && t.diceLess === diceLess && !t.isFull());
     if (open) return this.pid;
     const key = K.open(data.maxSeat, data.boot, diceLess);
-    if ((await this.redis.set(key, this.pid, { NX: true })) === 'OK') return this.pid;
+    if (await this.claim(key)) return this.pid;
     return (await this.redis.get(key)) ?? this.pid;
   }
 
@@ -158,6 +219,14 @@ export class Cluster {
   // redis-store.js); it is dropped when they go elsewhere, and loaded again when they come back.
   async loaded(uid) {
     if (!this.store.getUser(uid)) await this.store.load(uid);
+  }
+
+  async claim(key) {
+    return (await this.redis.eval(CLAIM, { keys: [key, K.claims(this.pid)], arguments: [this.pid] })) === 1;
+  }
+
+  release(key) {
+    return this.redis.eval(RELEASE, { keys: [key, K.claims(this.pid)], arguments: [this.pid] });
   }
 
   async dropOpen(data, owner) {
@@ -207,15 +276,19 @@ export class Cluster {
   }
 
   created(table) {
-    if (table.kind === 'normal') this.send(this.redis.set(K.open(table.maxSeat, table.fee, table.diceLess), this.pid, { NX: true }));
+    if (table.kind === 'normal') this.send(this.claim(K.open(table.maxSeat, table.fee, table.diceLess)));
   }
 
   seated(uid, table) {
     this.send(this.redis.set(K.ut(uid), this.pid));
+    // The fee just paid, given back by whoever settles this process should it die.
+    this.send(this.redis.hSet(K.held(this.pid), `${table.id}:${uid}`, table.fee));
     if (table.kind === 'normal' && table.isFull()) this.closeOpen(table);
   }
 
   unseated(uid, table) {
+    // Left, refunded or paid by the table: the fee is no longer held for the user.
+    if (table) this.send(this.redis.hDel(K.held(this.pid), `${table.id}:${uid}`));
     if (this.hub.userTable.has(uid)) return;
     this.send(this.redis.eval(DEL_IF, { keys: [K.ut(uid)], arguments: [this.pid] }));
     // The proxy stays for what the table still sends in this loop turn.
@@ -232,7 +305,7 @@ export class Cluster {
   }
 
   finished(table) {
-    if (table.code) this.send(this.redis.eval(DEL_IF, { keys: [K.code(table.code)], arguments: [this.pid] }));
+    if (table.code) this.send(this.release(K.code(table.code)));
     if (table.kind === 'normal') this.closeOpen(table);
   }
 
@@ -240,7 +313,7 @@ export class Cluster {
     // Another table of this level here may still gather players: the next request finds it.
     const other = [...this.hub.tables.values()].some((t) => t !== table && t.kind === 'normal' && t.status === 'waiting'
       && t.maxSeat === table.maxSeat && t.fee === table.fee && t.diceLess === table.diceLess && !t.isFull());
-    if (!other) this.send(this.redis.eval(DEL_IF, { keys: [K.open(table.maxSeat, table.fee, table.diceLess)], arguments: [this.pid] }));
+    if (!other) this.send(this.release(K.open(table.maxSeat, table.fee, table.diceLess)));
   }
 
   // A seat whose connection is on another process: what the table sends it goes to its room.
@@ -348,10 +421,73 @@ export class Cluster {
     },
   };
 
+  // ---- leases: a process that died without stopping ---------------------------------------
+
+  async renew() {
+    const state = await this.redis.eval(RENEW, {
+      keys: [K.alive(this.pid), K.dead(this.pid), K.nodes], arguments: [this.pid, String(LEASE_MS)],
+    });
+    if (state === 'dead') this.settledElsewhere();
+  }
+
+  // This process stalled past its lease and another settled it: its players have their fees back
+  // and are in the lobby, so its tables end here without paying anything.
+  settledElsewhere() {
+    const tables = [...this.hub.tables.values()].filter((t) => t.status !== 'finished');
+    this.log.error(`cluster: this process missed its lease and was settled by another; ${tables.length} tables end unpaid`);
+    for (const table of tables) {
+      const seated = table.humans().map((s) => s.uid);
+      table.abandon();
+      for (const uid of seated) if (!this.hub.userTable.has(uid)) this.store.forget(uid);
+    }
+    this.send(this.redis.del(K.dead(this.pid)));
+  }
+
+  // Settles every process whose lease has lapsed. The script runs once per dead process: the
+  // first living process to run it refunds, the others find nothing left.
+  async sweep() {
+    const nodes = await this.redis.sMembers(K.nodes);
+    for (const pid of nodes) {
+      if (pid === this.pid || (await this.redis.exists(K.alive(pid)))) continue;
+      const refunds = await this.redis.eval(SETTLE, {
+        keys: [K.alive(pid), K.held(pid), K.claims(pid), K.nodes, K.dead(pid)], arguments: [pid],
+      });
+      if (!refunds) continue;
+      const paid = [];
+      for (let i = 0; i < refunds.length; i += 2) paid.push({ uid: refunds[i], coins: Number(refunds[i + 1]) });
+      for (const { uid, coins } of paid) {
+        this.io.to(`u:${uid}`).emit('res', { en: 'RJTN', data: {} });
+        this.io.to(`u:${uid}`).emit('res', { en: 'UC', data: { coins } });
+      }
+      this.notifyChanged(paid.map((p) => p.uid));
+      this.log.warn(`cluster: process ${pid} stopped answering; its tables ended and ${paid.length} fees were refunded`);
+    }
+  }
+
+  // Coins changed in Redis by another process: every process holding a copy of these users
+  // loads them again.
+  notifyChanged(uids) {
+    if (uids.length > 0) this.send(this.redis.publish(K.everyone, JSON.stringify({ op: 'reload', uids, from: this.pid })));
+  }
+
+  onNotice(text) {
+    let msg;
+    try {
+      msg = JSON.parse(text);
+    } catch {
+      return;
+    }
+    if (msg.op !== 'reload' || !Array.isArray(msg.uids)) return;
+    for (const uid of msg.uids) {
+      if (typeof uid === 'string' && this.store.getUser(uid)) this.send(this.store.load(uid));
+    }
+  }
+
   // ---- stopping -----------------------------------------------------------------------------
 
   // The tables of this process end; every seated player gets its fee back in Redis.
   async stop() {
+    const refunded = [];
     for (const table of [...this.hub.tables.values()]) {
       if (table.status === 'finished') continue;
       const seated = table.humans();
@@ -362,12 +498,18 @@ export class Cluster {
         this.hub.send(s.uid, 'UC', { coins: this.store.getUser(s.uid)?.coins ?? 0 });
       }
       this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
+      refunded.push(...seated.map((s) => s.uid));
     }
+    clearInterval(this.leaseTimer);
+    this.notifyChanged(refunded);
+    // A clean stop leaves nothing to settle.
+    this.send(this.redis.multi().sRem(K.nodes, this.pid).del([K.alive(this.pid), K.held(this.pid), K.claims(this.pid)]).exec());
     await Promise.allSettled([this.redis.ping(), this.pub.ping()]);
   }
 
   // After socket.io has closed (its adapter unsubscribes on closing).
   async close() {
+    clearInterval(this.leaseTimer);
     for (const c of this.calls.values()) clearTimeout(c.timer);
     const clients = [this.inbox, this.sub, this.pub, this.redis];
     for (const c of clients) if (c.isOpen && !c.isReady) c.destroy();

@@ -15,8 +15,10 @@ const USAGE = `usage: node main.js [options]
   --config FILE        configuration file (LUDO_CONFIG, default config/default.json)
   --tls-cert FILE      serve both ports over TLS with this certificate (PEM; LUDO_TLS_CERT)
   --tls-key FILE       and this private key (PEM; LUDO_TLS_KEY); default: "tls" of the config
-  --sandbox-keys DIR   folder of the sandbox store's and adverts' signing keys
-                       (LUDO_SANDBOX_KEYS, default: sandbox-keys beside the database)
+  --sandbox-keys DIR   folder of the sandbox store's and adverts' signing keys (with
+                       --redis also the sandbox Google sign-in's: give every process
+                       the same folder) (LUDO_SANDBOX_KEYS, default: sandbox-keys
+                       beside the database)
   --redis URL          share accounts and tables with other processes through this Redis
                        server, e.g. redis://127.0.0.1:6379 (LUDO_REDIS; default: none, the
                        SQLite database and one process)

@@ -20,6 +20,12 @@ const K = {
   users: 'ludo:users',
 };
 
+// How long a Google id stays reserved for an account being made, and how long another sign-in of
+// the same Google id waits for that account (GID_TRIES x GID_WAIT_MS).
+const GID_RESERVE_MS = 10000;
+const GID_TRIES = 100;
+const GID_WAIT_MS = 50;
+
 function tokenHash(token) {
   return createHash('sha256').update(token, 'utf8').digest('hex');
 }
@@ -64,6 +70,7 @@ export class RedisStore {
     this.newUser = newUser;
     this.log = log;
     this.users = new Map(); // id -> { user (frozen), tokenHash, ads: [times] }
+    this.reserved = new Map(); // Google id -> the id reserved for its account (claimGid)
   }
 
   // ---- loading (before a request is handled) -------------------------------------------------
@@ -87,6 +94,25 @@ export class RedisStore {
     if (typeof gid !== 'string' || gid === '') return null;
     const id = await this.redis.get(K.gid(gid));
     return id ? this.load(id) : null;
+  }
+
+  // Finds the account of a Google id, or reserves the id for the account this process is about to
+  // make or link (SET NX), so that two first sign-ins of one Google account on two processes make
+  // one account. A reservation lapses by itself should this process die before making it.
+  async claimGid(gid) {
+    if (typeof gid !== 'string' || gid === '') return null;
+    for (let tries = 0; tries < GID_TRIES; tries++) {
+      const user = await this.loadByGid(gid);
+      if (user) return user;
+      const id = randomBytes(12).toString('hex');
+      if ((await this.redis.set(K.gid(gid), id, { NX: true, PX: GID_RESERVE_MS })) === 'OK') {
+        this.reserved.set(gid, id);
+        return null;
+      }
+      // Reserved by another sign-in that is making the account now.
+      await new Promise((resolve) => setTimeout(resolve, GID_WAIT_MS));
+    }
+    throw new Error(`the account of Google id ${gid} is still being made elsewhere`);
   }
 
   forget(id) {
@@ -113,7 +139,8 @@ export class RedisStore {
   }
 
   createUser({ ult, gid = '', name, avatar }) {
-    const id = randomBytes(12).toString('hex');
+    const id = (gid && this.reserved.get(gid)) || randomBytes(12).toString('hex');
+    this.reserved.delete(gid);
     const { startCoins, startPowers } = this.newUser();
     const user = { id, ult, gid, hasToken: false, name, avatar, coins: startCoins, powers: { ...startPowers } };
     this.users.set(id, { user: freeze(user), tokenHash: '', ads: [] });
@@ -140,6 +167,7 @@ export class RedisStore {
   }
 
   linkGoogle(id, gid, name) {
+    this.reserved.delete(gid);
     this.update(id, { ult: 'google', gid, name });
     this.send(this.redis.hSet(K.user(id), { ult: 'google', gid, name }));
     this.send(this.redis.set(K.gid(gid), id));

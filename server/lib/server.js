@@ -64,7 +64,12 @@ export class LudoServer {
     this.dice = new Dice();
     this.avatars = new Avatars(this.settings.avatarCount);
     const { identity } = this.settings;
-    this.identityProvider = identity.sandbox ? new SandboxIdentityProvider({ lifetimeS: identity.tokenLifetimeS }) : null;
+    // Several processes of one game world share the sandbox keys, so a sign-in token made by
+    // one is good on all.
+    this.identityProvider = identity.sandbox ? new SandboxIdentityProvider({
+      lifetimeS: identity.tokenLifetimeS,
+      keys: this.cluster && this.sandboxDir() ? loadOrCreateKeyPair(this.sandboxDir(), 'identity') : null,
+    }) : null;
     this.identity = new IdentityVerifier(identity, { sandboxKey: this.identityProvider?.publicKey });
     this.startSandbox();
     this.game = new Game({
@@ -84,8 +89,7 @@ export class LudoServer {
   startSandbox() {
     this.sandbox = [];
     if (!this.settings.sandbox?.enabled) return;
-    const { db } = this.options;
-    const dir = this.options.sandboxKeys ?? (db === ':memory:' ? null : join(dirname(db), 'sandbox-keys'));
+    const dir = this.sandboxDir();
     this.sandboxStore = new SandboxStore({
       keys: loadOrCreateKeyPair(dir, 'store'),
       products: () => [coinOffers(this.settings).iapProduct],
@@ -94,6 +98,11 @@ export class LudoServer {
     });
     this.sandboxAds = new SandboxAdNetwork({ keys: loadOrCreateKeyPair(dir, 'ads'), log: this.log });
     this.sandbox = [this.sandboxStore, this.sandboxAds];
+  }
+
+  sandboxDir() {
+    const { db, sandboxKeys } = this.options;
+    return sandboxKeys ?? (db === ':memory:' ? null : join(dirname(db), 'sandbox-keys'));
   }
 
   // Public keys that vouch for receipts and reward tokens: the configured ones (the real store's

@@ -1,6 +1,10 @@
 // Two server instances sharing one Redis: one game world across processes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createClient } from 'redis';
 import { startServer, Client, accountTokens } from './helpers.js';
 import { redisAvailable, startRedis } from './redis-server.js';
 
@@ -8,8 +12,12 @@ const skip = redisAvailable() ? false : 'redis-server is not installed (scripts/
 
 async function world(t, game = {}) {
   const redis = await startRedis();
-  const one = await startServer({ redis: redis.url, game });
-  const two = await startServer({ redis: redis.url, game });
+  // One folder of sandbox keys, as processes of one deployment share: a Google sign-in token made
+  // by one process is good on the other.
+  const sandboxKeys = mkdtempSync(join(tmpdir(), 'ludo-keys-'));
+  t.after(() => rmSync(sandboxKeys, { recursive: true, force: true }));
+  const one = await startServer({ redis: redis.url, game, sandboxKeys });
+  const two = await startServer({ redis: redis.url, game, sandboxKeys });
   t.after(async () => {
     await one.stop().catch(() => {});
     await two.stop().catch(() => {});
@@ -119,4 +127,68 @@ test('an account made on one process signs in on the other with its coins and to
   t.after(() => c.close());
   c.send('SP', { _id: a.user._id, ult: 'guest', at: 'not-the-token' });
   assert.equal((await c.next('SP')).data.err, 'token');
+});
+
+async function googleToken(s, account) {
+  const res = await fetch(`${s.base}/sandbox/google/token`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ account, aud: 'sandbox-web-client-id' }).toString(),
+  });
+  return res.json();
+}
+
+test('first Google sign-ins of one account on both processes at once make one account', { skip }, async (t) => {
+  const { redis, one, two } = await world(t);
+  for (let round = 0; round < 3; round++) {
+    const account = `race${round}@mail.example`;
+    const [tokenOne, tokenTwo] = [await googleToken(one, account), await googleToken(two, account)];
+    const a = await Client.open(one.socketUrl);
+    const b = await Client.open(two.socketUrl);
+    t.after(() => { a.close(); b.close(); });
+    const fields = { _id: '', ult: 'google', gid: '', un: '' };
+    const [ua, ub] = await Promise.all([
+      a.signUp({ ...fields, oft: tokenOne.idToken }),
+      b.signUp({ ...fields, oft: tokenTwo.idToken }),
+    ]);
+    assert.equal(ub._id, ua._id, `${account}: one account on both processes`);
+    assert.equal(ua.ult, 'google');
+  }
+  const r = createClient({ url: redis.url });
+  await r.connect();
+  const accounts = await r.zCard('ludo:users');
+  await r.close();
+  assert.equal(accounts, 3, 'three accounts in the shared store, not six');
+});
+
+test('a process that stalls past its lease is settled by the other, and then ends its tables unpaid', { skip }, async (t) => {
+  const { redis, one, two } = await world(t, { botWaitMs: 10000 });
+  const a = await signedIn(one.socketUrl);
+  const b = await signedIn(two.socketUrl);
+  t.after(() => { a.close(); b.close(); });
+  a.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await a.next('GTI');
+  b.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await b.next('UTS');
+  assert.equal((await b.waitFor('UC')).data.coins, 990);
+
+  // Process 1 stops renewing its lease (as if its event loop hung) and the lease runs out.
+  const stalled = one.server.cluster;
+  clearInterval(stalled.leaseTimer);
+  const r = createClient({ url: redis.url });
+  await r.connect();
+  await r.del(`ludo:alive:${stalled.pid}`);
+  await r.close();
+  const back = await b.next('RJTN', { timeout: 5000 });
+  assert.equal((await b.waitFor('UC', { from: back.index })).data.coins, 1000);
+  const backA = await a.next('RJTN');
+  assert.equal((await a.waitFor('UC', { from: backA.index })).data.coins, 1000, 'also on the stalled process');
+
+  // When it runs again it learns it was settled: its table ends there without paying anything.
+  await stalled.renew();
+  assert.equal(one.server.game.tables.size, 0);
+  assert.ok(one.logs.some((l) => /missed its lease and was settled by another; 1 tables end unpaid/.test(l.line)));
+  const again = await signedIn(two.socketUrl, { _id: a.user._id });
+  t.after(() => again.close());
+  assert.deepEqual([again.user.coins, again.user.tbid], [1000, '']);
 });

@@ -9,10 +9,10 @@ export const FAST = {
   captureDelayMs: 0, captureStepMs: 0, homeDelayMs: 0, passDelayMs: 2, icDelayMs: 0, heartbeatMs: 0, turnTimeMs: 3000,
 };
 
-export async function startServer({ game = {}, db = ':memory:', redis, ...rest } = {}) {
+export async function startServer({ game = {}, db = ':memory:', redis, sandboxKeys, ...rest } = {}) {
   const logs = [];
   const server = new LudoServer({
-    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, testControl: true,
+    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, sandboxKeys, testControl: true,
     log: createLogger((level, line) => logs.push({ level, line }), { quiet: !process.env.LUDO_TEST_LOG }),
     overrides: { game: { ...FAST, ...game }, ...rest },
   });

@@ -1,7 +1,8 @@
 // Sandbox identity provider: the desktop stand-in of the Google sign-in asks it for an ID token,
 // and it signs one the way Google does (a JSON Web Token with the account's id and e-mail, an
-// audience and an expiry). Its private key is made at start and never leaves this module; the game
-// server checks the tokens with the public key only (lib/identity.js).
+// audience and an expiry). Its private key is made at start (or kept beside the other sandbox
+// keys) and never leaves the server's sandbox; the game code checks the tokens with the public key
+// only (lib/identity.js).
 import { createHash, generateKeyPairSync, randomBytes } from 'node:crypto';
 import { SignJWT, exportJWK } from 'jose';
 import { sendJson } from '../http-routes.js';
@@ -20,11 +21,15 @@ export function sandboxGoogleId(email) {
 export class SandboxIdentityProvider {
   #privateKey;
 
-  constructor({ lifetimeS = 3600, issuer = SANDBOX_ISSUER } = {}) {
-    const { privateKey, publicKey } = generateKeyPairSync('ed25519');
+  // keys: a kept Ed25519 pair (processes sharing one game world sign with the same key);
+  // without it a pair is made for this run.
+  constructor({ lifetimeS = 3600, issuer = SANDBOX_ISSUER, keys = null } = {}) {
+    const { privateKey, publicKey } = keys ?? generateKeyPairSync('ed25519');
     this.#privateKey = privateKey;
     this.publicKey = publicKey;
-    this.kid = randomBytes(8).toString('hex');
+    this.kid = keys
+      ? createHash('sha256').update(publicKey.export({ type: 'spki', format: 'der' })).digest('hex').slice(0, 16)
+      : randomBytes(8).toString('hex');
     this.lifetimeS = lifetimeS;
     this.issuer = issuer;
   }
