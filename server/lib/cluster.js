@@ -2,8 +2,8 @@
 //
 // - A table lives in the process that created it (its owner). Redis maps each seated user to the
 //   owner ("ludo:ut:<uid>"), each private room code to its owner ("ludo:code:<CODE>", claimed with
-//   SET NX, so a code is unique across processes), and each public fee level to the process
-//   gathering players for it ("ludo:open:<seats>:<fee>:<type>").
+//   SET NX, so a code is unique across processes), and each public fee level to its open table
+//   ("ludo:open:<seats>:<fee>:<type>"), whose seats are taken one by one in a script.
 // - Every connection joins the room "u:<uid>"; through socket.io's Redis adapter any process
 //   reaches the user there. The owner stands a proxy for a remote seat in the hub's socket map, so
 //   the table code sends to it as to a local socket.
@@ -23,6 +23,7 @@ import { createAdapter } from '@socket.io/redis-adapter';
 import { parseEnvelope } from './fields.js';
 
 const CALL_TIMEOUT_MS = 3000;
+const FORWARD_TRIES = 10;
 const LEASE_MS = 5000;
 const RENEW_MS = 1000;
 const TABLE_REQUESTS = new Set(['PLAY_GAME', 'CPT', 'JFPT', 'LT', 'RJT']);
@@ -39,6 +40,45 @@ return 0`;
 const RELEASE = `
 redis.call('SREM', KEYS[2], KEYS[1])
 if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
+return 0`;
+
+// The open public table of a fee level is "<owner pid>|<table id>|<free seats>".
+// Takes one of its seats, or opens a new table of this process when there is none.
+// KEYS: open, claims. ARGV: pid, new table id, seats. Returns { owner, table id }.
+const TAKE_SEAT = `
+local v = redis.call('GET', KEYS[1])
+if v then
+  local owner, tbid, free = string.match(v, '^([^|]+)|([^|]+)|(%d+)$')
+  free = tonumber(free) - 1
+  if free > 0 then redis.call('SET', KEYS[1], owner .. '|' .. tbid .. '|' .. free) else redis.call('DEL', KEYS[1]) end
+  return { owner, tbid }
+end
+if tonumber(ARGV[3]) > 1 then
+  redis.call('SET', KEYS[1], ARGV[1] .. '|' .. ARGV[2] .. '|' .. (tonumber(ARGV[3]) - 1))
+  redis.call('SADD', KEYS[2], KEYS[1])
+end
+return { ARGV[1], ARGV[2] }`;
+
+// Closes a table for new players. KEYS: open. ARGV: "<pid>|<table id>|".
+const CLOSE = `
+local v = redis.call('GET', KEYS[1])
+if v and string.sub(v, 1, #ARGV[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
+return 0`;
+
+// Offers a seat freed before the start again: on the open table if it is this one, or as the
+// open table when there is none. KEYS: open, claims. ARGV: "<pid>|<table id>".
+const REOPEN = `
+local v = redis.call('GET', KEYS[1])
+if not v then
+  redis.call('SET', KEYS[1], ARGV[1] .. '|1')
+  redis.call('SADD', KEYS[2], KEYS[1])
+  return 1
+end
+local prefix = ARGV[1] .. '|'
+if string.sub(v, 1, #prefix) == prefix then
+  redis.call('SET', KEYS[1], prefix .. (tonumber(string.sub(v, #prefix + 1)) + 1))
+  return 1
+end
 return 0`;
 
 // Renews this process's lease, unless another process has settled it as dead meanwhile.
@@ -64,7 +104,8 @@ for i = 1, #held, 2 do
   if redis.call('GET', 'ludo:ut:' .. uid) == ARGV[1] then redis.call('DEL', 'ludo:ut:' .. uid) end
 end
 for _, key in ipairs(redis.call('SMEMBERS', KEYS[3])) do
-  if redis.call('GET', key) == ARGV[1] then redis.call('DEL', key) end
+  local v = redis.call('GET', key)
+  if v == ARGV[1] or (v and string.sub(v, 1, #ARGV[1] + 1) == ARGV[1] .. '|') then redis.call('DEL', key) end
 end
 redis.call('DEL', KEYS[2], KEYS[3])
 redis.call('SREM', KEYS[4], ARGV[1])
@@ -83,6 +124,10 @@ const K = {
   nodes: 'ludo:nodes',
   everyone: 'ludo:all',
 };
+
+function openKey(data) {
+  return K.open(data.maxSeat, data.boot, data.gameType === 'diceLess');
+}
 
 function peek(raw) {
   try {
@@ -146,26 +191,30 @@ export class Cluster {
     const uid = socket.data.uid;
     if (msg?.en === 'SP') return this.signIn(socket, raw, msg.data);
     if (!msg || !uid) return this.hub.handle(socket, raw);
-    for (let tries = 0; tries < 3; tries++) {
-      const owner = await this.ownerFor(uid, msg);
-      if (!owner || owner === this.pid) break;
+    // A reserved seat can be lost (its table filled with computer players meanwhile): take another.
+    for (let tries = 0; tries < FORWARD_TRIES; tries++) {
+      const { owner, tbid } = await this.ownerFor(uid, msg);
+      if (!owner || owner === this.pid) {
+        if ((await this.handleHere(socket, raw, msg, tbid)) !== 'elsewhere') return null;
+        continue;
+      }
       // The record is changed where the request is handled: the copy here is no longer true.
       this.store.forget(uid);
       try {
-        // The owner may have stopped gathering players for this level meanwhile: ask again.
-        if ((await this.call(owner, 'req', { uid, sid: socket.id, raw })) !== 'elsewhere') return null;
+        if ((await this.call(owner, 'req', { uid, sid: socket.id, raw, tbid })) !== 'elsewhere') return null;
       } catch (err) {
         // The owner is gone: its claims on this user no longer hold.
         this.log.warn(`cluster: process ${owner} did not answer (${err.message}); "${msg.en}" handled here`);
         await this.redis.eval(DEL_IF, { keys: [K.ut(uid)], arguments: [owner] });
-        if (msg.en === 'PLAY_GAME') await this.dropOpen(msg.data, owner);
-        break;
+        if (msg.en === 'PLAY_GAME') await this.redis.eval(CLOSE, { keys: [openKey(msg.data)], arguments: [`${owner}|`] });
       }
     }
-    return this.handleHere(socket, raw, msg);
+    return this.handleHere(socket, raw, msg, null);
   }
 
-  async handleHere(socket, raw, msg) {
+  // Handles the request here; tbid: the public table reserved for it. 'elsewhere' when that
+  // table no longer takes players.
+  async handleHere(socket, raw, msg, tbid) {
     const uid = socket.data.uid;
     const code = msg.en === 'CPT' && typeof msg.data.code === 'string' ? msg.data.code.toUpperCase() : '';
     let claimed = false;
@@ -186,33 +235,45 @@ export class Cluster {
       }
     }
     await this.loaded(uid);
+    if (!this.seatAt(uid, tbid)) return 'elsewhere';
     await this.hub.handle(socket, raw);
+    this.hub.reservedTable.delete(uid); // a refused request leaves nothing for the next one
     if (claimed && !this.hub.codes.has(code)) await this.release(K.code(code));
     return null;
   }
 
   // Which process handles this request: the owner of the user's table, else, for a request that
-  // finds a table, the owner of the code or of the fee level's gathering table; null for here.
+  // finds a table, the owner of the code or of the public table whose seat it takes; null for here.
   async ownerFor(uid, { en, data }) {
     const seatedAt = this.hub.userTable.has(uid) ? this.pid : await this.redis.get(K.ut(uid));
-    if (seatedAt || !TABLE_REQUESTS.has(en)) return seatedAt;
-    if (en === 'JFPT' && typeof data.code === 'string') return this.redis.get(K.code(data.code.toUpperCase()));
-    if (en === 'PLAY_GAME') return this.gatherer(data);
-    return null;
+    if (seatedAt || !TABLE_REQUESTS.has(en)) return { owner: seatedAt };
+    if (en === 'JFPT' && typeof data.code === 'string') return { owner: await this.redis.get(K.code(data.code.toUpperCase())) };
+    if (en === 'PLAY_GAME') return this.takeSeat(uid, data);
+    return { owner: null };
   }
 
-  // The process that seats a player at this public fee level: this one while it has a table of
-  // the level waiting for players, else the one holding the level's claim, which the first to
-  // ask takes (SET NX), so players of all processes meet at one table.
-  async gatherer(data) {
-    if (![2, 4].includes(data.maxSeat) || !Number.isInteger(data.boot)) return this.pid; // refused here
-    const diceLess = data.gameType === 'diceLess';
-    const open = [...this.hub.tables.values()].some((t) => t.kind === 'normal' && t.status === 'waiting'
-      && t.maxSeat === data.maxSeat && t.fee === data.boot && t.diceLess === diceLess && !t.isFull());
-    if (open) return this.pid;
-    const key = K.open(data.maxSeat, data.boot, diceLess);
-    if (await this.claim(key)) return this.pid;
-    return (await this.redis.get(key)) ?? this.pid;
+  // Takes a seat at the fee level's open table, wherever it is, or opens a table here (one script:
+  // each seat of an open table is given once, so the players of all processes meet at one table).
+  // A request the handler refuses (no such level, not enough coins) takes nothing.
+  async takeSeat(uid, data) {
+    const level = this.hub.settings.game.bootLevels.some((b) => b.boot === data.boot);
+    if (![2, 4].includes(data.maxSeat) || !level) return { owner: null };
+    await this.loaded(uid);
+    if (!(this.store.getUser(uid)?.coins >= data.boot)) return { owner: null };
+    const [owner, tbid] = await this.redis.eval(TAKE_SEAT, {
+      keys: [openKey(data), K.claims(this.pid)], arguments: [this.pid, randomBytes(8).toString('hex'), String(data.maxSeat)],
+    });
+    return { owner, tbid };
+  }
+
+  // Prepares the lobby to seat the user at its reserved table; false when that table is no longer
+  // taking players.
+  seatAt(uid, tbid) {
+    if (!tbid) return true;
+    const table = this.hub.tables.get(tbid);
+    if (table && (table.status !== 'waiting' || table.isFull())) return false;
+    this.hub.reservedTable.set(uid, tbid);
+    return true;
   }
 
   // A record in memory is true while this process handles the user's requests (see
@@ -221,16 +282,12 @@ export class Cluster {
     if (!this.store.getUser(uid)) await this.store.load(uid);
   }
 
-  async claim(key) {
-    return (await this.redis.eval(CLAIM, { keys: [key, K.claims(this.pid)], arguments: [this.pid] })) === 1;
+  claim(key) {
+    return this.redis.eval(CLAIM, { keys: [key, K.claims(this.pid)], arguments: [this.pid] }).then((n) => n === 1);
   }
 
   release(key) {
     return this.redis.eval(RELEASE, { keys: [key, K.claims(this.pid)], arguments: [this.pid] });
-  }
-
-  async dropOpen(data, owner) {
-    await this.redis.eval(DEL_IF, { keys: [K.open(data.maxSeat, data.boot, data.gameType === 'diceLess')], arguments: [owner] });
   }
 
   // The sign-in stays here; a table elsewhere is named in its answer as if it were local.
@@ -275,15 +332,10 @@ export class Cluster {
     }).catch(() => {});
   }
 
-  created(table) {
-    if (table.kind === 'normal') this.send(this.claim(K.open(table.maxSeat, table.fee, table.diceLess)));
-  }
-
   seated(uid, table) {
     this.send(this.redis.set(K.ut(uid), this.pid));
     // The fee just paid, given back by whoever settles this process should it die.
     this.send(this.redis.hSet(K.held(this.pid), `${table.id}:${uid}`, table.fee));
-    if (table.kind === 'normal' && table.isFull()) this.closeOpen(table);
   }
 
   unseated(uid, table) {
@@ -309,11 +361,17 @@ export class Cluster {
     if (table.kind === 'normal') this.closeOpen(table);
   }
 
+  // A public table stops taking players (its empty seats went to computer players, or it ended).
   closeOpen(table) {
-    // Another table of this level here may still gather players: the next request finds it.
-    const other = [...this.hub.tables.values()].some((t) => t !== table && t.kind === 'normal' && t.status === 'waiting'
-      && t.maxSeat === table.maxSeat && t.fee === table.fee && t.diceLess === table.diceLess && !t.isFull());
-    if (!other) this.send(this.release(K.open(table.maxSeat, table.fee, table.diceLess)));
+    const key = K.open(table.maxSeat, table.fee, table.diceLess);
+    this.send(this.redis.eval(CLOSE, { keys: [key], arguments: [`${this.pid}|${table.id}|`] }));
+  }
+
+  // A player left a public table before its start: the seat is offered again.
+  seatFreed(table) {
+    if (table.kind !== 'normal' || table.status !== 'waiting') return;
+    const key = K.open(table.maxSeat, table.fee, table.diceLess);
+    this.send(this.redis.eval(REOPEN, { keys: [key, K.claims(this.pid)], arguments: [`${this.pid}|${table.id}`] }));
   }
 
   // A seat whose connection is on another process: what the table sends it goes to its room.
@@ -385,12 +443,13 @@ export class Cluster {
   }
 
   ops = {
-    async req({ uid, sid, raw }) {
+    async req({ uid, sid, raw, tbid = null }) {
       const msg = peek(raw);
-      if (msg?.en === 'PLAY_GAME' && !this.hub.userTable.has(uid) && (await this.gatherer(msg.data)) !== this.pid) return 'elsewhere';
       await this.loaded(uid);
+      if (!this.seatAt(uid, tbid)) return 'elsewhere';
       const proxy = this.proxyFor(uid, sid);
       await this.hub.handle(proxy, raw);
+      this.hub.reservedTable.delete(uid);
       this.unseated(uid, null);
       return true;
     },

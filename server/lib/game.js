@@ -27,6 +27,7 @@ export class Game {
     this.timers = new Set();
     this.corked = new Set(); // raw connections holding this loop turn's messages
     this.cluster = null; // set when several processes share the game world (cluster.js)
+    this.reservedTable = new Map(); // uid -> the public table the cluster took a seat at for it
     this.handlers = {
       ...accountHandlers(this),
       ...lobbyHandlers(this),
@@ -227,7 +228,6 @@ export class Game {
     const table = new Table(this, { id: randomBytes(8).toString('hex'), ...fields });
     this.tables.set(table.id, table);
     if (table.code) this.codes.set(table.code, table);
-    this.cluster?.created(table);
     return table;
   }
 
@@ -260,6 +260,7 @@ export class Game {
       const seat = table.removeWaiting(uid);
       this.userTable.delete(uid);
       this.cluster?.unseated(uid, table);
+      if (seat) this.cluster?.seatFreed(table);
       if (seat) {
         this.store.addCoins(uid, table.fee);
         this.send(uid, 'UC', { coins: this.store.getUser(uid).coins });

@@ -23,10 +23,13 @@ export function lobbyHandlers(hub) {
   }
 
   function seatPublic(user, maxSeat, fee, diceLess, seed) {
-    let table = [...hub.tables.values()].find((t) => t.kind === 'normal' && t.status === 'waiting'
-      && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && !t.isFull());
+    // With several processes the seat was taken across them: at that table, made by its first player.
+    const reserved = hub.reservedTable.get(user.id);
+    hub.reservedTable.delete(user.id);
+    let table = reserved ? hub.tables.get(reserved) : [...hub.tables.values()].find((t) => t.kind === 'normal'
+      && t.status === 'waiting' && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && !t.isFull());
     if (!table) {
-      table = hub.createTable({ kind: 'normal', maxSeat, fee, diceLess });
+      table = hub.createTable({ ...(reserved ? { id: reserved } : {}), kind: 'normal', maxSeat, fee, diceLess });
       table.armBotFill();
     }
     hub.seatUser(table, user, seed);

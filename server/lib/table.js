@@ -164,6 +164,7 @@ export class Table {
   startPublic() {
     this.cancel(this.botFill);
     this.status = 'starting';
+    this.hub.cluster?.closeOpen(this);
     this.broadcast('PSCO', {});
     this.schedule(this.game.loadDelayMs, () => this.begin());
   }

@@ -192,3 +192,35 @@ test('a process that stalls past its lease is settled by the other, and then end
   t.after(() => again.close());
   assert.deepEqual([again.user.coins, again.user.tbid], [1000, '']);
 });
+
+test('players of both processes asking at once for one fee level fill whole tables; a seat left before the start is offered again', { skip }, async (t) => {
+  const { one, two } = await world(t, { botWaitMs: 60000 });
+  const players = [];
+  for (let i = 0; i < 16; i++) players.push(await signedIn(i % 2 ? two.socketUrl : one.socketUrl));
+  t.after(() => players.forEach((p) => p.close()));
+  for (const p of players) p.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+  const tables = new Map();
+  for (const p of players) {
+    const gti = await p.next('GTI');
+    tables.set(gti.data._id, (tables.get(gti.data._id) ?? 0) + 1);
+  }
+  assert.deepEqual([...tables.values()], [4, 4, 4, 4], 'four full tables');
+  // Full of people, each starts long before computer players would be seated (60 s).
+  for (const p of players) await p.next('UTS', { timeout: 5000 });
+
+  // Two players of process 1 wait at a table; one leaves; three of process 2 fill it.
+  const [a, c] = [await signedIn(one.socketUrl), await signedIn(one.socketUrl)];
+  const rest = [await signedIn(two.socketUrl), await signedIn(two.socketUrl), await signedIn(two.socketUrl)];
+  t.after(() => [a, c, ...rest].forEach((p) => p.close()));
+  a.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+  const table = (await a.next('GTI')).data._id;
+  c.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+  assert.equal((await c.next('GTI')).data._id, table);
+  a.send('LT', {});
+  assert.equal((await a.next('UC')).data.coins, 1000, 'the fee back');
+  for (const p of rest) {
+    p.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+    assert.equal((await p.next('GTI')).data._id, table, 'the freed seat is taken');
+  }
+  await c.next('UTS', { timeout: 5000 });
+});
