@@ -171,12 +171,14 @@ function startServer(dir, index, extra) {
     '--db', join(dir, `bench${index}.db`), '--test-control', ...extra], { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let badRequests = 0;
+  let errors = '';
   child.stderr.on('data', (d) => {
+    if (errors.length < 4096) errors += d;
     badRequests += (String(d).match(/bad request/g) || []).length;
     if (process.env.BENCH_VERBOSE) process.stderr.write(d);
   });
   const ready = new Promise((resolve, reject) => {
-    child.on('exit', (code) => reject(new Error(`server exited ${code}: ${out}`)));
+    child.on('exit', (code) => reject(new Error(`server exited ${code}: ${out}${errors}`)));
     child.stdout.on('data', (d) => {
       out += d;
       const m = /config http:\/\/[^:]+:(\d+)\/\S+, socket ws:\/\/[^:]+:(\d+)\//.exec(out);
