@@ -7,8 +7,10 @@ import { playHandlers } from './play.js';
 import { shopHandlers } from './shop.js';
 import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
+import { StepQueue } from './steps.js';
 
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
+const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
 
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust }) {
@@ -25,7 +27,9 @@ export class Game {
     this.tables = new Map(); // id -> table
     this.codes = new Map(); // room code -> private table
     this.timers = new Set();
-    this.corked = new Set(); // raw connections holding this loop turn's messages
+    this.held = new Map(); // connection -> its transport, holding this loop turn's messages
+    this.steps = new StepQueue((err) => this.log.error(`step failed: ${err.stack || err}`));
+    this.flushPending = false; // a flush is scheduled for the end of this loop turn
     this.cluster = null; // set when several processes share the game world (cluster.js)
     this.reservedTable = new Map(); // uid -> the public table the cluster took a seat at for it
     this.handlers = {
@@ -59,6 +63,8 @@ export class Game {
 
   stop() {
     clearInterval(this.heartbeat);
+    this.steps.clear();
+    this.release();
     for (const h of this.timers) clearTimeout(h);
     this.timers.clear();
     for (const t of [...this.tables.values()]) t.clearTimers();
@@ -96,19 +102,52 @@ export class Game {
     if (rooms.length > 0) this.io.to(rooms).emit('res', { en, data });
   }
 
-  // What a loop turn sends to one connection leaves in one write: the connection is corked at its
-  // first message and uncorked once the turn's callbacks have run.
+  // What a request's handling (or a timer's step) sends to one connection leaves in one write.
+  // At the connection's first message its transport is marked busy, so that the connection keeps
+  // the packets in its write buffer; the flush after the request, or at the end of the loop turn,
+  // runs the zero-delay steps that are due and then hands each buffer to its socket in one
+  // corked write.
   batch(socket) {
-    const raw = socket.conn?.transport?.socket?._socket;
-    if (!raw || this.corked.has(raw)) return;
-    raw.cork();
-    this.corked.add(raw);
-    if (this.corked.size === 1) setImmediate(() => this.uncorkAll());
+    const conn = socket.conn;
+    const transport = conn?.transport;
+    if (!transport?.writable || transport.name !== 'websocket' || this.held.has(conn)) return;
+    transport.writable = false;
+    this.held.set(conn, transport);
+    this.flushSoon();
   }
 
-  uncorkAll() {
-    for (const raw of this.corked) raw.uncork();
-    this.corked.clear();
+  // A step due at once runs at the next flush, before the messages held so far leave, so what it
+  // sends (the next turn after a move) joins them in the same write.
+  soon(fn) {
+    const step = this.steps.add(fn);
+    this.flushSoon();
+    return step;
+  }
+
+  flushSoon() {
+    if (this.flushPending) return;
+    this.flushPending = true;
+    setImmediate(() => {
+      this.flushPending = false;
+      this.flush();
+    });
+  }
+
+  flush() {
+    this.steps.run(STEPS_PER_FLUSH);
+    if (this.steps.size > 0) this.flushSoon();
+    this.release();
+  }
+
+  release() {
+    for (const [conn, transport] of this.held) {
+      transport.writable = true;
+      const raw = transport.socket?._socket;
+      raw?.cork();
+      conn.flush();
+      raw?.uncork();
+    }
+    this.held.clear();
   }
 
   emit(socket, en, data) {
@@ -177,6 +216,8 @@ export class Game {
       this.refused(socket, en, refusal);
     } catch (err) {
       this.failed(socket, en, err);
+    } finally {
+      this.flush(); // the answer leaves now, not after the other requests of this loop turn
     }
     return null;
   }

@@ -6,6 +6,7 @@ import { TableView } from './table-view.js';
 import { chooseBotToken } from './bot.js';
 import { drawSequence } from './diceless.js';
 import { FairDice } from './fair-dice.js';
+import { cancelLater } from './steps.js';
 
 const SEAT_ORDER = { 2: [0, 2], 4: [0, 1, 2, 3] };
 
@@ -42,8 +43,9 @@ export class Table {
 
   // ---- timers -------------------------------------------------------------------------------
 
+  // A zero delay runs the step later in this loop turn (the hub's soon()) rather than from a timer.
   schedule(ms, fn) {
-    const handle = setTimeout(() => {
+    const run = () => {
       this.timers.delete(handle);
       if (this.status === 'finished') return;
       try {
@@ -51,14 +53,15 @@ export class Table {
       } catch (err) {
         this.hub.log.error(`table ${this.id}: ${err.stack || err}`);
       }
-    }, Math.max(0, ms));
+    };
+    const handle = ms > 0 ? setTimeout(run, ms) : this.hub.soon(run);
     this.timers.add(handle);
     return handle;
   }
 
   cancel(handle) {
     if (handle) {
-      clearTimeout(handle);
+      cancelLater(handle);
       this.timers.delete(handle);
     }
   }
@@ -72,7 +75,7 @@ export class Table {
   }
 
   clearTimers() {
-    for (const h of this.timers) clearTimeout(h);
+    for (const h of this.timers) cancelLater(h);
     this.timers.clear();
   }
 

@@ -40,6 +40,7 @@ function playCase(c) {
     ppUrl: () => '',
     avatars: { pick: () => 0 },
     send: (uid, en, data) => { if (en === 'WD' && !events.some((e) => e.en === 'WD')) events.push(pick(en, data)); },
+    soon: (fn) => setTimeout(fn, 0),
     onUserLeft() {},
     onFinished() {},
     isConnected: () => true,
