@@ -28,6 +28,8 @@ export class Game {
     this.codes = new Map(); // room code -> private table
     this.timers = new Set();
     this.held = new Map(); // connection -> its transport, holding this loop turn's messages
+    this.inbox = []; // requests read in this loop turn, not handled yet
+    this.flushes = 0; // flushes so far: the clock of `socket.data.served`
     this.steps = new StepQueue((err) => this.log.error(`step failed: ${err.stack || err}`));
     this.flushPending = false; // a flush is scheduled for the end of this loop turn
     this.cluster = null; // set when several processes share the game world (cluster.js)
@@ -108,6 +110,7 @@ export class Game {
   // runs the zero-delay steps that are due and then hands each buffer to its socket in one
   // corked write.
   batch(socket) {
+    socket.data.served = this.flushes;
     const conn = socket.conn;
     const transport = conn?.transport;
     if (!transport?.writable || transport.name !== 'websocket' || this.held.has(conn)) return;
@@ -134,6 +137,7 @@ export class Game {
   }
 
   flush() {
+    this.flushes += 1;
     this.steps.run(STEPS_PER_FLUSH);
     if (this.steps.size > 0) this.flushSoon();
     this.release();
@@ -168,8 +172,12 @@ export class Game {
 
   attach(socket) {
     socket.data.badLogged = 0;
-    socket.on('req', (raw) => this.onRequest(socket, raw));
-    socket.on('disconnect', () => this.onDisconnect(socket));
+    socket.data.served = 0;
+    socket.on('req', (raw) => this.queueRequest(socket, raw));
+    socket.on('disconnect', () => {
+      this.drainInbox(); // what the connection sent before it went is handled first
+      this.onDisconnect(socket);
+    });
   }
 
   bad(socket, reason) {
@@ -179,6 +187,23 @@ export class Game {
     } else if (socket.data.badLogged === BAD_LOG_BUDGET + 1) {
       this.log.warn(`bad request from ${socket.data.uid || socket.id}: further bad requests are not logged`);
     }
+  }
+
+  // The requests read in one loop turn are handled at its end, those of the connections that
+  // were answered longest ago first: the order in which the kernel reports readable sockets
+  // favours those just read, which under load left some tables waiting twice as long as others.
+  // Each connection's own requests keep their order (the sort is stable).
+  queueRequest(socket, raw) {
+    this.inbox.push({ socket, raw, served: socket.data.served });
+    if (this.inbox.length === 1) setImmediate(() => this.drainInbox());
+  }
+
+  drainInbox() {
+    if (this.inbox.length === 0) return;
+    const due = this.inbox;
+    this.inbox = [];
+    due.sort((a, b) => a.served - b.served);
+    for (const { socket, raw } of due) this.onRequest(socket, raw);
   }
 
   // A handler may answer later (a sign-in that checks an identity token): the socket's next
