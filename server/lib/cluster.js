@@ -257,7 +257,8 @@ export class Cluster {
   // A request the handler refuses (no such level, not enough coins) takes nothing.
   async takeSeat(uid, data) {
     const level = this.hub.settings.game.bootLevels.some((b) => b.boot === data.boot);
-    if (![2, 4].includes(data.maxSeat) || !level) return { owner: null };
+    const type = [undefined, '', 'normal', 'diceLess'].includes(data.gameType);
+    if (![2, 4].includes(data.maxSeat) || !level || !type) return { owner: null };
     await this.loaded(uid);
     if (!(this.store.getUser(uid)?.coins >= data.boot)) return { owner: null };
     const [owner, tbid] = await this.redis.eval(TAKE_SEAT, {

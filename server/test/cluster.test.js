@@ -175,6 +175,7 @@ test('a process that stalls past its lease is settled by the other, and then end
   // Process 1 stops renewing its lease (as if its event loop hung) and the lease runs out.
   const stalled = one.server.cluster;
   clearInterval(stalled.leaseTimer);
+  await stalled.redis.ping(); // a renewal already sent lands first
   const r = createClient({ url: redis.url });
   await r.connect();
   await r.del(`ludo:alive:${stalled.pid}`);
