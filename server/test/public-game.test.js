@@ -127,3 +127,49 @@ test('a game request refused for its fee leaves the player at the running table 
   assert.equal(mine.left, false, 'still seated: the bot has not won by a forfeit');
   assert.equal((await s.control('users')).users[0].coins, 5);
 });
+
+test('with every wait at zero, two people and two bots play a four-seat game through, both seeing the same turns in order', async (t) => {
+  const zero = {
+    botDelayMs: 0, loadDelayMs: 0, startDelayMs: 0, moveStepMs: 0, moveSettleMs: 0, captureDelayMs: 0,
+    captureStepMs: 0, homeDelayMs: 0, passDelayMs: 0,
+  };
+  const s = await startServer({ game: { ...zero, winScore: 60, botWaitMs: 300 } });
+  t.after(() => s.stop());
+  const a = await Client.open(s.socketUrl);
+  const b = await Client.open(s.socketUrl);
+  t.after(() => { a.close(); b.close(); });
+  await a.signUp();
+  await b.signUp();
+  a.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+  const ga = (await a.next('GTI')).data;
+  b.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
+  const gb = (await b.next('GTI')).data;
+  assert.equal(gb._id, ga._id);
+  a.tbid = ga._id;
+  b.tbid = gb._id;
+  a.autoplay(ga.si);
+  b.autoplay(gb.si);
+  const [ra] = await Promise.all([playUntilResult(a, 0), playUntilResult(b, 0)]);
+  assert.ok(Number(ra.wd.players[0].score) >= 60);
+
+  const TURN_EVENTS = ['UTS', 'RC', 'MUK', 'KUK', 'TUT'];
+  const turns = (c) => c.events.filter((e) => TURN_EVENTS.includes(e.en));
+  assert.deepEqual(turns(b), turns(a), 'both people see the same turn events, in the same order');
+  // Every roll and move belongs to the turn the last "UTS" started; a move comes after its roll.
+  let turn = null;
+  let rolled = false;
+  for (const { en, data } of turns(a)) {
+    if (en === 'UTS') {
+      turn = data.si;
+      rolled = false;
+    } else if (en === 'RC') {
+      assert.equal(data.si, turn, 'a roll of the seat whose turn it is');
+      rolled = true;
+    } else if (en === 'MUK') {
+      assert.equal(data.si, turn, 'a move of the seat whose turn it is');
+      assert.ok(rolled, 'a move after its roll');
+      rolled = false;
+    }
+  }
+  assert.equal(new Set(turns(a).filter((e) => e.en === 'RC').map((e) => e.data.si)).size, 4, 'all four seats played');
+});
