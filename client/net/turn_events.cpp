@@ -29,9 +29,16 @@ bool StoredOn(const char* key) {
     return prefs && prefs->GetInt(key, 0) == 1;
 }
 
-// Every seated panel waits: no ring, no die to tap.
+// The glow around a seat's die slot that marks the own turn.
+engine::Image* TurnMarker(Players& panel) {
+    if (!panel.innerBg || panel.innerBg->node()->children().empty()) return nullptr;
+    return panel.innerBg->node()->children().front()->GetComponent<engine::Image>();
+}
+
+// Every seated panel waits: no ring, no die to tap, no turn glow.
 void QuietPanels(GameManager& gm) {
     for (Players* p : gm.ActivePlayerList) {
+        if (auto* marker = TurnMarker(*p)) marker->SetEnabled(false);
         if (p->timerFill) {
             p->timerFill->SetEnabled(false);
             p->timerFill->fillAmount = 0;
@@ -56,9 +63,7 @@ void GiveOwnTurn(GS& gs, LudoMatchController& mc, Players& panel) {
     }
     if (auto* anim = panel.diceAnimation(); anim && !diceLess) anim->SetEnabled(true);
     if (auto* img = panel.diceImage(); img && !diceLess) img->SetEnabled(true);
-    if (panel.innerBg && !panel.innerBg->node()->children().empty())
-        if (auto* marker = panel.innerBg->node()->children().front()->GetComponent<engine::Image>())
-            marker->SetEnabled(true);
+    if (auto* marker = TurnMarker(panel)) marker->SetEnabled(true);
     if (StoredOn("SOUND")) SoundManager::Play(&SoundManager::UserTurn);
     if (StoredOn("VIBRATE")) engine::platform::Vibrate();
 }

@@ -22,6 +22,9 @@ class TurnEvents : public TableEventsTest {
                             Seat(2, other, otherTimeOuts, {5, 5, 5, 5}), Json::object()});
     }
     LudoDice* OwnDie() const { return Panel(0)->dice(); }
+    engine::Image* TurnGlow(int seat) const {
+        return Panel(seat)->innerBg->node()->Find("turnMarker")->GetComponent<engine::Image>();
+    }
     std::string LastClip() const {
         auto* src = SoundManager::Inst->node()->GetComponent<engine::AudioSource>();
         return src ? src->clip : "";
@@ -44,6 +47,7 @@ TEST_F(TurnEvents, OwnTurnEnablesTheDieAndCountsTurnsInARow) {
     EXPECT_TRUE(OwnDie()->myTurn);
     EXPECT_TRUE(Panel(0)->Dice->interactable);
     EXPECT_TRUE(Panel(0)->diceAnimation()->enabled());
+    EXPECT_TRUE(TurnGlow(0)->enabled());
     EXPECT_EQ(Panel(0)->Dice->node()->position.x, 6);
     EXPECT_TRUE(Shown(gm()->diceCases));
     EXPECT_EQ(LastClip(), "UserTurn");
@@ -83,6 +87,8 @@ TEST_F(TurnEvents, AnotherSeatsTurnLeavesTheOwnDieOff) {
     EXPECT_FALSE(OwnDie()->myTurn);
     EXPECT_FALSE(Panel(0)->Dice->interactable);
     EXPECT_FALSE(Panel(2)->Dice->interactable);
+    EXPECT_FALSE(TurnGlow(0)->enabled()) << "the own turn's glow goes with the turn";
+    EXPECT_FALSE(TurnGlow(2)->enabled());
     EXPECT_EQ(mc()->gamePlaystep, GamePlay::None);
     EXPECT_FALSE(Logged("vibrate"));
     EXPECT_EQ(Panel(0)->turnCount, 2);  // "-1" keeps it
