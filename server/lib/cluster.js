@@ -81,6 +81,16 @@ if string.sub(v, 1, #prefix) == prefix then
 end
 return 0`;
 
+// Pays a table's prizes and releases the fees it holds, unless this process was settled as dead
+// (the fees went back then). KEYS: held, dead, users to pay... ARGV: fields of the table's seats
+// in held, then the prizes in the order of the users. Returns 1 when paid.
+const PAY_PRIZES = `
+if redis.call('EXISTS', KEYS[2]) == 1 then return 0 end
+local fields = tonumber(ARGV[1])
+for i = 2, fields + 1 do redis.call('HDEL', KEYS[1], ARGV[i]) end
+for k = 3, #KEYS do redis.call('HINCRBY', KEYS[k], 'coins', ARGV[fields + k - 1]) end
+return 1`;
+
 // Renews this process's lease, unless another process has settled it as dead meanwhile.
 // KEYS: alive, dead, nodes. ARGV: pid, lease ms. Returns 'dead' or 'ok'.
 const RENEW = `
@@ -360,6 +370,20 @@ export class Cluster {
   finished(table) {
     if (table.code) this.send(this.release(K.code(table.code)));
     if (table.kind === 'normal') this.closeOpen(table);
+  }
+
+  payPrizes(table, prizes) {
+    for (const { uid, prize } of prizes) {
+      const user = this.store.getUser(uid);
+      if (user) this.store.update(uid, { coins: user.coins + prize });
+    }
+    const fields = [...table.seats.values()].filter((s) => s.uid).map((s) => `${table.id}:${s.uid}`);
+    this.send(this.redis.eval(PAY_PRIZES, {
+      keys: [K.held(this.pid), K.dead(this.pid), ...prizes.map((p) => `ludo:user:${p.uid}`)],
+      arguments: [String(fields.length), ...fields, ...prizes.map((p) => String(Math.trunc(p.prize)))],
+    }).then((paid) => {
+      if (!paid) this.log.error(`cluster: table ${table.id} ended after this process was settled; its prizes are not paid`);
+    }));
   }
 
   // A public table stops taking players (its empty seats went to computer players, or it ended).

@@ -309,6 +309,14 @@ export class Game {
     this.cluster?.unseated(uid, table);
   }
 
+  // With several processes the prizes are paid in one script with the release of the fees the
+  // table holds, so that a table another process has refunded pays nothing.
+  payPrizes(table, prizes) {
+    if (this.cluster) return this.cluster.payPrizes(table, prizes);
+    for (const { uid, prize } of prizes) this.store.addCoins(uid, prize);
+    return null;
+  }
+
   onFinished(table) {
     for (const s of table.seats.values()) if (s.uid) this.onUserLeft(s.uid, table);
     this.tables.delete(table.id);

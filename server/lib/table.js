@@ -378,9 +378,8 @@ export class Table {
     this.status = 'finished';
     this.clearTimers();
     this.turn = null;
-    for (const r of ranking) {
-      if (r.seat.uid && !r.seat.left && r.prize > 0) this.hub.store.addCoins(r.seat.uid, r.prize);
-    }
+    this.hub.payPrizes(this, ranking.filter((r) => r.seat.uid && !r.seat.left && r.prize > 0)
+      .map((r) => ({ uid: r.seat.uid, prize: r.prize })));
     const present = ranking.filter((r) => r.seat.uid && !r.seat.left).map((r) => r.seat.uid);
     for (const uid of present) {
       this.hub.send(uid, 'WD', this.view.wd(ranking, uid));

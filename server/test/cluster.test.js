@@ -171,6 +171,14 @@ test('a process that stalls past its lease is settled by the other, and then end
   b.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
   await b.next('UTS');
   assert.equal((await b.waitFor('UC')).data.coins, 990);
+  // A second table of process 1, still running when it learns it was settled.
+  const c = await signedIn(one.socketUrl);
+  const d = await signedIn(two.socketUrl);
+  t.after(() => { c.close(); d.close(); });
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await c.next('GTI');
+  d.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await d.next('UTS');
 
   // Process 1 stops renewing its lease (as if its event loop hung) and the lease runs out.
   const stalled = one.server.cluster;
@@ -182,10 +190,21 @@ test('a process that stalls past its lease is settled by the other, and then end
   await r.close();
   const back = await b.next('RJTN', { timeout: 5000 });
   assert.equal((await b.waitFor('UC', { from: back.index })).data.coins, 1000);
+  assert.equal((await d.waitFor('UC', { from: (await d.next('RJTN')).index })).data.coins, 1000);
   const backA = await a.next('RJTN');
   assert.equal((await a.waitFor('UC', { from: backA.index })).data.coins, 1000, 'also on the stalled process');
 
-  // When it runs again it learns it was settled: its table ends there without paying anything.
+  // Its table ends there before it learns it was settled: the prize is not paid on top of the refund.
+  const table = one.server.game.userTable.get(a.user._id);
+  table.finish(table.seatOf(a.user._id).si);
+  await stalled.redis.ping();
+  const r2 = createClient({ url: redis.url });
+  await r2.connect();
+  const coins = Number(await r2.hGet(`ludo:user:${a.user._id}`, 'coins'));
+  await r2.close();
+  assert.equal(coins, 1000, 'refunded once, no prize after the refund');
+  assert.ok(one.logs.some((l) => /ended after this process was settled; its prizes are not paid/.test(l.line)));
+  // When it runs again it learns it was settled: its other table ends without paying anything.
   await stalled.renew();
   assert.equal(one.server.game.tables.size, 0);
   assert.ok(one.logs.some((l) => /missed its lease and was settled by another; 1 tables end unpaid/.test(l.line)));
@@ -224,4 +243,26 @@ test('players of both processes asking at once for one fee level fill whole tabl
     assert.equal((await p.next('GTI')).data._id, table, 'the freed seat is taken');
   }
   await c.next('UTS', { timeout: 5000 });
+});
+
+test('a table that ends pays its prize in the shared store and holds no fee any more', { skip }, async (t) => {
+  const { redis, one, two } = await world(t, { botWaitMs: 10000 });
+  const a = await signedIn(one.socketUrl);
+  const b = await signedIn(two.socketUrl);
+  t.after(() => { a.close(); b.close(); });
+  a.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await a.next('GTI');
+  b.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  await b.next('UTS');
+  const table = one.server.game.userTable.get(a.user._id);
+  table.finish(table.seatOf(b.user._id).si);
+  const wd = await b.next('WD');
+  assert.equal((await b.waitFor('UC', { from: wd.index })).data.coins, 1010, 'the winner on the other process is paid');
+  const r = createClient({ url: redis.url });
+  await r.connect();
+  await one.server.cluster.redis.ping();
+  const [coinsA, coinsB, held] = [await r.hGet(`ludo:user:${a.user._id}`, 'coins'),
+    await r.hGet(`ludo:user:${b.user._id}`, 'coins'), await r.hLen(`ludo:held:${one.server.cluster.pid}`)];
+  await r.close();
+  assert.deepEqual([Number(coinsA), Number(coinsB), held], [990, 1010, 0]);
 });

@@ -41,6 +41,7 @@ function playCase(c) {
     avatars: { pick: () => 0 },
     send: (uid, en, data) => { if (en === 'WD' && !events.some((e) => e.en === 'WD')) events.push(pick(en, data)); },
     soon: (fn) => setTimeout(fn, 0),
+    payPrizes() {},
     onUserLeft() {},
     onFinished() {},
     isConnected: () => true,
