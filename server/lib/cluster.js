@@ -21,6 +21,7 @@ import { randomBytes } from 'node:crypto';
 import { createClient } from 'redis';
 import { createAdapter } from '@socket.io/redis-adapter';
 import { parseEnvelope } from './fields.js';
+import { userKey } from './redis-store.js';
 
 const CALL_TIMEOUT_MS = 3000;
 const FORWARD_TRIES = 10;
@@ -135,8 +136,13 @@ const K = {
   everyone: 'ludo:all',
 };
 
+// The fee level's open-table key of a "PLAY_GAME", and of a table.
 function openKey(data) {
   return K.open(data.maxSeat, data.boot, data.gameType === 'diceLess');
+}
+
+function tableOpenKey(table) {
+  return K.open(table.maxSeat, table.fee, table.diceLess);
 }
 
 function peek(raw) {
@@ -379,7 +385,7 @@ export class Cluster {
     }
     const fields = [...table.seats.values()].filter((s) => s.uid).map((s) => `${table.id}:${s.uid}`);
     this.send(this.redis.eval(PAY_PRIZES, {
-      keys: [K.held(this.pid), K.dead(this.pid), ...prizes.map((p) => `ludo:user:${p.uid}`)],
+      keys: [K.held(this.pid), K.dead(this.pid), ...prizes.map((p) => userKey(p.uid))],
       arguments: [String(fields.length), ...fields, ...prizes.map((p) => String(Math.trunc(p.prize)))],
     }).then((paid) => {
       if (!paid) this.log.error(`cluster: table ${table.id} ended after this process was settled; its prizes are not paid`);
@@ -388,15 +394,13 @@ export class Cluster {
 
   // A public table stops taking players (its empty seats went to computer players, or it ended).
   closeOpen(table) {
-    const key = K.open(table.maxSeat, table.fee, table.diceLess);
-    this.send(this.redis.eval(CLOSE, { keys: [key], arguments: [`${this.pid}|${table.id}|`] }));
+    this.send(this.redis.eval(CLOSE, { keys: [tableOpenKey(table)], arguments: [`${this.pid}|${table.id}|`] }));
   }
 
   // A player left a public table before its start: the seat is offered again.
   seatFreed(table) {
     if (table.kind !== 'normal' || table.status !== 'waiting') return;
-    const key = K.open(table.maxSeat, table.fee, table.diceLess);
-    this.send(this.redis.eval(REOPEN, { keys: [key, K.claims(this.pid)], arguments: [`${this.pid}|${table.id}`] }));
+    this.send(this.redis.eval(REOPEN, { keys: [tableOpenKey(table), K.claims(this.pid)], arguments: [`${this.pid}|${table.id}`] }));
   }
 
   // A seat whose connection is on another process: what the table sends it goes to its room.

@@ -13,8 +13,10 @@
 import { createHash, randomBytes, timingSafeEqual } from 'node:crypto';
 import { POWER_KEYS, newAccountToken } from './store.js';
 
+export const userKey = (id) => `ludo:user:${id}`;
+
 const K = {
-  user: (id) => `ludo:user:${id}`,
+  user: userKey,
   gid: (gid) => `ludo:gid:${gid}`,
   ads: (id) => `ludo:ads:${id}`,
   users: 'ludo:users',

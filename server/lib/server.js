@@ -68,7 +68,7 @@ export class LudoServer {
     // one is good on all.
     this.identityProvider = identity.sandbox ? new SandboxIdentityProvider({
       lifetimeS: identity.tokenLifetimeS,
-      keys: this.cluster && this.sandboxDir() ? loadOrCreateKeyPair(this.sandboxDir(), 'identity') : null,
+      keys: this.cluster ? loadOrCreateKeyPair(this.sandboxDir(), 'identity') : null,
     }) : null;
     this.identity = new IdentityVerifier(identity, { sandboxKey: this.identityProvider?.publicKey });
     this.startSandbox();

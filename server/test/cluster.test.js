@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createClient } from 'redis';
-import { startServer, Client, accountTokens } from './helpers.js';
+import { startServer, Client, accountTokens, twoPeople, seatPublic } from './helpers.js';
 import { redisAvailable, startRedis } from './redis-server.js';
 
 const skip = redisAvailable() ? false : 'redis-server is not installed (scripts/setup installs it)';
@@ -31,6 +31,25 @@ async function signedIn(url, fields) {
   const c = await Client.open(url);
   await c.signUp(fields);
   return c;
+}
+
+// A person on each process at one public two-seat table that has started.
+async function pairAcross(t, one, two) {
+  const { a, b } = await twoPeople(t, one.socketUrl, two.socketUrl);
+  await seatPublic(a, b);
+  await b.next('UTS');
+  return { a, b };
+}
+
+// What `read(client)` finds in the shared Redis.
+async function inRedis(redis, read) {
+  const r = createClient({ url: redis.url });
+  await r.connect();
+  try {
+    return await read(r);
+  } finally {
+    await r.close();
+  }
 }
 
 test('a private room made on one process is joined from the other; the table is played and rejoined across them', { skip }, async (t) => {
@@ -154,40 +173,22 @@ test('first Google sign-ins of one account on both processes at once make one ac
     assert.equal(ub._id, ua._id, `${account}: one account on both processes`);
     assert.equal(ua.ult, 'google');
   }
-  const r = createClient({ url: redis.url });
-  await r.connect();
-  const accounts = await r.zCard('ludo:users');
-  await r.close();
+  const accounts = await inRedis(redis, (r) => r.zCard('ludo:users'));
   assert.equal(accounts, 3, 'three accounts in the shared store, not six');
 });
 
 test('a process that stalls past its lease is settled by the other, and then ends its tables unpaid', { skip }, async (t) => {
   const { redis, one, two } = await world(t, { botWaitMs: 10000 });
-  const a = await signedIn(one.socketUrl);
-  const b = await signedIn(two.socketUrl);
-  t.after(() => { a.close(); b.close(); });
-  a.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
-  await a.next('GTI');
-  b.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
-  await b.next('UTS');
+  const { a, b } = await pairAcross(t, one, two);
   assert.equal((await b.waitFor('UC')).data.coins, 990);
   // A second table of process 1, still running when it learns it was settled.
-  const c = await signedIn(one.socketUrl);
-  const d = await signedIn(two.socketUrl);
-  t.after(() => { c.close(); d.close(); });
-  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
-  await c.next('GTI');
-  d.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
-  await d.next('UTS');
+  const { a: c, b: d } = await pairAcross(t, one, two);
 
   // Process 1 stops renewing its lease (as if its event loop hung) and the lease runs out.
   const stalled = one.server.cluster;
   clearInterval(stalled.leaseTimer);
   await stalled.redis.ping(); // a renewal already sent lands first
-  const r = createClient({ url: redis.url });
-  await r.connect();
-  await r.del(`ludo:alive:${stalled.pid}`);
-  await r.close();
+  await inRedis(redis, (r) => r.del(`ludo:alive:${stalled.pid}`));
   const back = await b.next('RJTN', { timeout: 5000 });
   assert.equal((await b.waitFor('UC', { from: back.index })).data.coins, 1000);
   assert.equal((await d.waitFor('UC', { from: (await d.next('RJTN')).index })).data.coins, 1000);
@@ -198,10 +199,7 @@ test('a process that stalls past its lease is settled by the other, and then end
   const table = one.server.game.userTable.get(a.user._id);
   table.finish(table.seatOf(a.user._id).si);
   await stalled.redis.ping();
-  const r2 = createClient({ url: redis.url });
-  await r2.connect();
-  const coins = Number(await r2.hGet(`ludo:user:${a.user._id}`, 'coins'));
-  await r2.close();
+  const coins = Number(await inRedis(redis, (r) => r.hGet(`ludo:user:${a.user._id}`, 'coins')));
   assert.equal(coins, 1000, 'refunded once, no prize after the refund');
   assert.ok(one.logs.some((l) => /ended after this process was settled; its prizes are not paid/.test(l.line)));
   // When it runs again it learns it was settled: its other table ends without paying anything.
@@ -247,22 +245,13 @@ test('players of both processes asking at once for one fee level fill whole tabl
 
 test('a table that ends pays its prize in the shared store and holds no fee any more', { skip }, async (t) => {
   const { redis, one, two } = await world(t, { botWaitMs: 10000 });
-  const a = await signedIn(one.socketUrl);
-  const b = await signedIn(two.socketUrl);
-  t.after(() => { a.close(); b.close(); });
-  a.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
-  await a.next('GTI');
-  b.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
-  await b.next('UTS');
+  const { a, b } = await pairAcross(t, one, two);
   const table = one.server.game.userTable.get(a.user._id);
   table.finish(table.seatOf(b.user._id).si);
   const wd = await b.next('WD');
   assert.equal((await b.waitFor('UC', { from: wd.index })).data.coins, 1010, 'the winner on the other process is paid');
-  const r = createClient({ url: redis.url });
-  await r.connect();
   await one.server.cluster.redis.ping();
-  const [coinsA, coinsB, held] = [await r.hGet(`ludo:user:${a.user._id}`, 'coins'),
-    await r.hGet(`ludo:user:${b.user._id}`, 'coins'), await r.hLen(`ludo:held:${one.server.cluster.pid}`)];
-  await r.close();
+  const [coinsA, coinsB, held] = await inRedis(redis, (r) => Promise.all([r.hGet(`ludo:user:${a.user._id}`, 'coins'),
+    r.hGet(`ludo:user:${b.user._id}`, 'coins'), r.hLen(`ludo:held:${one.server.cluster.pid}`)]));
   assert.deepEqual([Number(coinsA), Number(coinsB), held], [990, 1010, 0]);
 });

@@ -138,6 +138,27 @@ export class Client {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Two signed-up people on the server at `url` (and a second one at `url2`), closed after the test.
+export async function twoPeople(t, url, url2 = url) {
+  const a = await Client.open(url);
+  const b = await Client.open(url2);
+  t.after(() => { a.close(); b.close(); });
+  await a.signUp();
+  await b.signUp();
+  return { a, b };
+}
+
+// Both ask for a public table, one after the other; answers their "GTI" data.
+export async function seatPublic(a, b, { maxSeat = 2, boot = 10 } = {}) {
+  a.send('PLAY_GAME', { maxSeat, boot });
+  const ga = (await a.next('GTI')).data;
+  b.send('PLAY_GAME', { maxSeat, boot });
+  const gb = (await b.next('GTI')).data;
+  a.tbid = ga._id;
+  b.tbid = gb._id;
+  return { ga, gb };
+}
+
 let codeCounter = 0;
 // Two signed-up people at a private table that has started; the creator has seat 0 and the
 // first turn.

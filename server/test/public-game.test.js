@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, Client } from './helpers.js';
+import { startServer, Client, twoPeople, seatPublic } from './helpers.js';
 
 async function playUntilResult(c, from) {
   const wd = await c.waitFor('WD', { from, timeout: 15000 });
@@ -59,19 +59,10 @@ test('one person plays a two-seat public game against a bot to the result and is
 test('two people and two bots fill a four-seat table; all seats play', async (t) => {
   const s = await startServer({ game: { winScore: 25, botWaitMs: 1000 } });
   t.after(() => s.stop());
-  const a = await Client.open(s.socketUrl);
-  const b = await Client.open(s.socketUrl);
-  t.after(() => { a.close(); b.close(); });
-  await a.signUp();
-  await b.signUp();
-  a.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
-  const ga = (await a.next('GTI')).data;
-  b.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
-  const gb = (await b.next('GTI')).data;
+  const { a, b } = await twoPeople(t, s.socketUrl);
+  const { ga, gb } = await seatPublic(a, b, { maxSeat: 4 });
   assert.equal(gb._id, ga._id, 'the second person joins the waiting table');
   assert.deepEqual([ga.si, gb.si], [0, 1]);
-  a.tbid = ga._id;
-  b.tbid = gb._id;
   a.autoplay(0);
   b.autoplay(1);
   const tad = (await a.next('TAD')).data;
@@ -135,18 +126,9 @@ test('with every wait at zero, two people and two bots play a four-seat game thr
   };
   const s = await startServer({ game: { ...zero, winScore: 60, botWaitMs: 300 } });
   t.after(() => s.stop());
-  const a = await Client.open(s.socketUrl);
-  const b = await Client.open(s.socketUrl);
-  t.after(() => { a.close(); b.close(); });
-  await a.signUp();
-  await b.signUp();
-  a.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
-  const ga = (await a.next('GTI')).data;
-  b.send('PLAY_GAME', { maxSeat: 4, boot: 10 });
-  const gb = (await b.next('GTI')).data;
+  const { a, b } = await twoPeople(t, s.socketUrl);
+  const { ga, gb } = await seatPublic(a, b, { maxSeat: 4 });
   assert.equal(gb._id, ga._id);
-  a.tbid = ga._id;
-  b.tbid = gb._id;
   a.autoplay(ga.si);
   b.autoplay(gb.si);
   const [ra] = await Promise.all([playUntilResult(a, 0), playUntilResult(b, 0)]);

@@ -3,7 +3,7 @@
 // audience and an expiry). Its private key is made at start (or kept beside the other sandbox
 // keys) and never leaves the server's sandbox; the game code checks the tokens with the public key
 // only (lib/identity.js).
-import { createHash, generateKeyPairSync, randomBytes } from 'node:crypto';
+import { createHash, generateKeyPairSync } from 'node:crypto';
 import { SignJWT, exportJWK } from 'jose';
 import { sendJson } from '../http-routes.js';
 import { readForm } from './form.js';
@@ -27,9 +27,8 @@ export class SandboxIdentityProvider {
     const { privateKey, publicKey } = keys ?? generateKeyPairSync('ed25519');
     this.#privateKey = privateKey;
     this.publicKey = publicKey;
-    this.kid = keys
-      ? createHash('sha256').update(publicKey.export({ type: 'spki', format: 'der' })).digest('hex').slice(0, 16)
-      : randomBytes(8).toString('hex');
+    // Named by the key itself: processes signing with one key publish one key id.
+    this.kid = createHash('sha256').update(publicKey.export({ type: 'spki', format: 'der' })).digest('hex').slice(0, 16);
     this.lifetimeS = lifetimeS;
     this.issuer = issuer;
   }
