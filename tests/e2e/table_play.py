@@ -22,6 +22,12 @@ FAST_TIMING = {"botWaitMs": 200, "botDelayMs": 1500, "loadDelayMs": 300, "startD
           "moveStepMs": 30, "passDelayMs": 300, "icDelayMs": 200, "turnTimeMs": 30000}
 
 
+def tap_first_reachable(client, tokens):
+    """Taps the first of `tokens` that a finger can reach, as a player taps a token they can see:
+    one half hidden under a token of the next cell is passed over. True when a tap landed."""
+    return any(client.try_tap(name=x["name"]) for x in tokens)
+
+
 def shown(client, path):
     node = client.find(path=path)
     return bool(node) and node.get("scale", [0])[0] == 1
@@ -217,10 +223,12 @@ class TableGame:
                 movable = sorted((x for x in t["tokens"]
                                   if x["color"] == own_colour and x["movement_able"]),
                                  key=lambda x: x["playerno"])
-                if movable:
-                    pick = choose_token(movable) if choose_token else movable[0]
+                if movable and choose_token:
+                    pick = choose_token(movable)
                     if pick:  # None: the player waits
                         self.client.try_tap(name=pick["name"])
+                elif movable:
+                    tap_first_reachable(self.client, movable)
         return st
 
     def result_shown(self):

@@ -9,7 +9,7 @@ import sys
 import time
 
 from harness import Client, E2EError, Server, ROOT
-from table_play import TableGame
+from table_play import TableGame, tap_first_reachable
 
 TIMING_KEYS = ("botWaitMs", "botDelayMs", "loadDelayMs", "startDelayMs", "moveStepMs",
                "moveSettleMs", "captureDelayMs", "passDelayMs", "icDelayMs", "turnTimeMs")
@@ -22,7 +22,7 @@ def default_timing():
 
 
 def play_to_result(game, timeout):
-    """Rolls and moves like a player (the die, then the first token marked) until the result."""
+    """Rolls and moves like a player (the die, then the first marked token in reach) until the result."""
     c = game.client
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -40,8 +40,7 @@ def play_to_result(game, timeout):
                     movable = sorted((x for x in t["tokens"]
                                       if x["color"] == own["tokenColor"] and x["movement_able"]),
                                      key=lambda x: x["playerno"])
-                    if movable:
-                        c.try_tap(name=movable[0]["name"])
+                    tap_first_reachable(c, movable)
         time.sleep(0.1)
     raise E2EError(f"no result within {timeout}s; server board {game.server_board()}")
 

@@ -9,6 +9,7 @@ import sys
 import time
 
 from harness import Client, E2EError, ROOT, free_port
+from table_play import tap_first_reachable
 
 WIN_SCORE = 30  # a short game: the rules are the same at any target
 
@@ -89,7 +90,7 @@ class Players:
                 return st  # the roll is still showing
             movable = sorted((x for x in t["tokens"] if x["color"] == colour and x["movement_able"]),
                              key=lambda x: -x["MovementStep"])
-            if movable and self.c.try_tap(name=movable[0]["name"]):
+            if tap_first_reachable(self.c, movable):
                 self.picks += 1
         return st
 
