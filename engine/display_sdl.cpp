@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -71,7 +72,8 @@ class OffscreenDisplay : public Display {
         uint64_t sig = list.Signature();
         // A screenshot of an unchanged frame reads the surface as it is.
         if (drawnOnce_ && sig == lastSignature_) return;
-        renderer_.Draw(list, Viewport::Fit(surface_->w, surface_->h));
+        // The surface keeps its pixels: only what changed is drawn again.
+        renderer_.Draw(list, Viewport::Fit(surface_->w, surface_->h), true);
         lastSignature_ = sig;
         drawnOnce_ = true;
         ++framesDrawn_;
@@ -87,7 +89,10 @@ class OffscreenDisplay : public Display {
 class WindowDisplay : public Display {
   public:
     WindowDisplay(World& world, const DisplayOptions& opts, SDL_Window* w, SDL_Renderer* r)
-        : Display(world, opts), window_(w), sdl_(r), renderer_(r, fontDir()) {}
+        : Display(world, opts), window_(w), sdl_(r), renderer_(r, fontDir()) {
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
     ~WindowDisplay() override {
         SDL_DestroyRenderer(sdl_);
         SDL_DestroyWindow(window_);
@@ -152,11 +157,25 @@ class WindowDisplay : public Display {
             if (now - holdStart_ < kLongestHold) return;
         }
         holding_ = false;
-        renderer_.Draw(list, CurrentViewport());
+        // The software renderer draws into the window's own surface, which keeps its pixels
+        // until a window event (a new size, an expose) may have taken them: then, and for a
+        // picture read back, everything is drawn.
+        if (dirty_ || capture) renderer_.Invalidate();
+        renderer_.Draw(list, CurrentViewport(), software_);
         if (capture)
             SDL_RenderReadPixels(sdl_, nullptr, capture->format->format, capture->pixels,
                                  capture->pitch);
-        SDL_RenderPresent(sdl_);
+        if (software_ && !renderer_.lastDrawWasFull()) {
+            // Only the changed rectangles go to the screen.
+            std::vector<SDL_Rect> rects;
+            for (const PixelRect& r : renderer_.damage())
+                rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+            SDL_RenderFlush(sdl_);
+            if (!rects.empty())
+                SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+        } else {
+            SDL_RenderPresent(sdl_);
+        }
         lastSignature_ = sig;
         dirty_ = false;
         ++framesDrawn_;
@@ -168,6 +187,7 @@ class WindowDisplay : public Display {
     static constexpr std::chrono::milliseconds kLongestHold{300};
     uint64_t lastSignature_ = 0;
     bool dirty_ = true;
+    bool software_ = false;
     bool quit_ = false;
     bool holding_ = false;
     std::chrono::steady_clock::time_point holdStart_;

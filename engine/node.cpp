@@ -203,6 +203,7 @@ void Node::RunDestroyHooks() {
         Component* c = components_[i].get();
         if (c->destroyed_) continue;
         c->destroyed_ = true;
+        ForgetLookups();
         try {
             if (active && c->enabled_ && c->awake_) c->OnDisable();
             c->OnDestroy();
@@ -217,6 +218,8 @@ void Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     components_.push_back(std::move(c));
+    ForgetLookups();
+    if (raw->HasFrameHooks()) framed_.push_back(raw);
     raw->Awake();
     raw->awake_ = true;
     if (raw->enabled_ && !raw->destroyed_ && IsActiveInHierarchy()) raw->OnEnable();
@@ -225,8 +228,8 @@ void Node::Attach(std::unique_ptr<Component> c) {
 void Node::Update() {
     if (!active_ || destroyed_) return;
     // Index loops: components and children added during the walk are reached too.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
+    for (size_t i = 0; i < framed_.size(); ++i) {
+        Component* c = framed_[i];
         if (!c->enabled_ || c->destroyed_) continue;
         try {
             if (!c->started_) {
