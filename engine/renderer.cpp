@@ -284,8 +284,17 @@ PixelRect CopyPixels(const Frame& f, float& px, float& py) {
 
 }  // namespace
 
-bool Renderer::CopiesExactly(const CachedTexture* tex, const Frame& f,
-                             const PixelRect& itemClip) const {
+// SDL scales a smooth picture into a buffer and copies that, as a copy scaled once is copied.
+// A picture scaled to the nearest pixel it blends in one go, with other sums than a copy's: so
+// only a plain copy of such a picture (opaque, untinted) may come from a scaled copy.
+bool Renderer::ScalesOnce(const CachedTexture& tex, const SDL_Color& col, bool opaque) const {
+    if (!software_ || !keepLayer_) return false;
+    const bool plain = opaque && col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255;
+    return tex.linear || plain;
+}
+
+bool Renderer::CopiesExactly(const CachedTexture* tex, const Frame& f, const SDL_Color& col,
+                             bool opaque, const PixelRect& itemClip) const {
     if (f.s != 0 || f.c != 1) return false;
     if (!tex) return true;  // a plain rectangle: every pixel alike
     float px, py;
@@ -293,7 +302,7 @@ bool Renderer::CopiesExactly(const CachedTexture* tex, const Frame& f,
     if (p.x1 - p.x0 == tex->tw && p.y1 - p.y0 == tex->th) return true;
     // Scaled: from its copy at that size, when a full draw does not cut it either (SDL scales a
     // picture cut by the clip rectangle from a part of it, which differs).
-    return software_ && keepLayer_ && !p.Empty() && Inside(p, itemClip);
+    return ScalesOnce(*tex, col, opaque) && !p.Empty() && Inside(p, itemClip);
 }
 
 // A whole rectangle; a plain one is filled, a scaled picture is drawn from its copy at the size
@@ -314,7 +323,8 @@ void Renderer::Copy(const CachedTexture* tex, const Frame& f, const SDL_Color& c
         float px, py;
         const PixelRect p = CopyPixels(f, px, py);
         const int w = p.x1 - p.x0, h = p.y1 - p.y0;
-        if (w > 0 && h > 0 && (w != t.tw || h != t.th) && Inside(p, itemClip_)) {
+        if (w > 0 && h > 0 && (w != t.tw || h != t.th) && Inside(p, itemClip_) &&
+            ScalesOnce(t, col, opaque)) {
             if (SDL_Texture* scaled = Scaled(t, w, h)) {
                 SDL_SetTextureBlendMode(
                     scaled, opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -386,8 +396,10 @@ void Renderer::Prepare(const DrawList& list, const Viewport& vp, size_t from) {
         }
         const Frame f = MakeFrame(d.at, left, bottom, w, h, vp);
         p.reach = Intersect(Reach(f), p.clip);
-        p.exact = !(d.kind == DrawKind::Image && d.radialFill && d.fillAmount < 1) &&
-                  CopiesExactly(p.texture, f, p.clip);
+        p.exact =
+            !(d.kind == DrawKind::Image && d.radialFill && d.fillAmount < 1) &&
+            CopiesExactly(p.texture, f, ToSdl(d.color),
+                          d.kind == DrawKind::Image && p.texture && p.texture->opaque, p.clip);
     }
 }
 

@@ -93,8 +93,10 @@ class Renderer {
     // A whole rectangle of `tex` (the plain white one when null) at `f`.
     void Copy(const CachedTexture* tex, const detail::Frame& f, const SDL_Color& col, bool opaque);
     // Whether Copy draws `tex` at `f` pixel for pixel (plain, at its own size, or scaled once).
-    bool CopiesExactly(const CachedTexture* tex, const detail::Frame& f,
-                       const PixelRect& itemClip) const;
+    bool CopiesExactly(const CachedTexture* tex, const detail::Frame& f, const SDL_Color& col,
+                       bool opaque, const PixelRect& itemClip) const;
+    // Whether a copy of `tex` scaled once draws what SDL draws when it scales it itself.
+    bool ScalesOnce(const CachedTexture& tex, const SDL_Color& col, bool opaque) const;
     // `tex` scaled to w x h pixels once, as SDL scales it when it draws it at that size.
     SDL_Texture* Scaled(const CachedTexture& tex, int w, int h);
     void DropUnusedScaled();

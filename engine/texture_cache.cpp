@@ -68,6 +68,11 @@ Decoded DecodePixels(const std::vector<uint8_t>& bytes, float scale) {
     return t;
 }
 
+bool ScalesSmoothly(SDL_Texture* t) {
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    return t && SDL_GetTextureScaleMode(t, &mode) == 0 && mode != SDL_ScaleModeNearest;
+}
+
 uint64_t NextSerial() {
     static uint64_t serial = 0;
     return ++serial;
@@ -84,6 +89,7 @@ CachedTexture Upload(SDL_Renderer* r, Decoded d, const std::string& name) {
         t.th = d.s->h;
         t.opaque = d.opaque;
         t.texture = SDL_CreateTextureFromSurface(r, d.s);
+        t.linear = ScalesSmoothly(t.texture);
         t.bytes = size_t(d.s->w) * size_t(d.s->h) * 4;
         SDL_FreeSurface(d.s);
     }
@@ -329,6 +335,7 @@ const CachedTexture* TextureCache::Text(std::string_view text, std::string_view 
                 t.w = t.tw = s->w;
                 t.h = t.th = s->h;
                 t.serial = NextSerial();
+                t.linear = ScalesSmoothly(t.texture);
                 SDL_FreeSurface(s);
                 if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             }

@@ -27,6 +27,7 @@ struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;     // the picture's own size (its texture may be smaller)
     int tw = 0, th = 0;   // the texture's pixels
+    bool linear = false;  // scaled smoothly (else to the nearest pixel)
     uint64_t serial = 0;  // tells textures apart (an address may be taken again)
     bool opaque = false;  // every pixel fully opaque: drawn as a plain copy
     size_t bytes = 0;     // the texture's pixels

@@ -53,20 +53,22 @@ struct KeptAndWhole {
     std::unique_ptr<Renderer> changes, everything;
     int partialFrames = 0;
 
-    KeptAndWhole(int width, int height)
+    // `quality`: how pictures scale ("linear" in a window, "nearest" offscreen).
+    KeptAndWhole(int width, int height, const char* quality = "linear")
         : w(width),
           h(height),
           kept(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
           whole(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
           keptSdl(SDL_CreateSoftwareRenderer(kept)),
           wholeSdl(SDL_CreateSoftwareRenderer(whole)) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
         std::string fonts = std::string(LUDO_TEST_DATA_DIR) + "/fonts";
         changes = std::make_unique<Renderer>(keptSdl, fonts);
         everything = std::make_unique<Renderer>(wholeSdl, fonts);
         everything->SetKeepLayer(false);
     }
     ~KeptAndWhole() {
+        SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
         changes.reset();
         everything.reset();
         SDL_DestroyRenderer(keptSdl);
@@ -247,19 +249,27 @@ struct Scene {
 TEST(DamageRender, FramesDrawnWhereTheyChangedEqualFramesDrawnWhole) {
     GradientPicture("damage/wide", 24, 12);
     GradientPicture("damage/tall", 10, 30);
-    // The desktop window, a canvas scaled by an uneven factor with black bands, and full size.
-    for (auto [w, h] : {std::pair{540, 960}, {333, 700}, {1080, 1920}}) {
+    // The desktop window, a canvas scaled by an uneven factor with black bands, and full size;
+    // pictures scaled smoothly (a window) and to the nearest pixel (offscreen).
+    struct Case {
+        int w, h;
+        const char* quality;
+    };
+    for (auto [w, h, quality] :
+         {Case{540, 960, "linear"}, Case{333, 700, "linear"}, Case{1080, 1920, "linear"},
+          Case{540, 960, "nearest"}, Case{333, 700, "nearest"}}) {
         Scene scene;
-        KeptAndWhole pair(w, h);
-        ASSERT_EQ(pair.Draw(scene.world), -1) << "the first frame at " << w << " x " << h;
+        KeptAndWhole pair(w, h, quality);
+        ASSERT_EQ(pair.Draw(scene.world), -1)
+            << "the first frame at " << w << " x " << h << ", " << quality;
         for (int frame = 1; frame <= 150; ++frame) {
             scene.Change();
             int row = pair.Draw(scene.world);
-            ASSERT_EQ(row, -1) << "frame " << frame << " at " << w << " x " << h
+            ASSERT_EQ(row, -1) << "frame " << frame << " at " << w << " x " << h << ", " << quality
                                << " differs from row " << row;
         }
         // Most frames changed a few things only: they were drawn in part.
-        EXPECT_GT(pair.partialFrames, 75) << w << " x " << h;
+        EXPECT_GT(pair.partialFrames, 75) << w << " x " << h << ", " << quality;
     }
     runtime_sprites::Release("damage/wide");
     runtime_sprites::Release("damage/tall");
