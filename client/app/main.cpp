@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
     // Pictures decode on short-lived threads: with an allocation arena per thread, what they
     // free stays with the process. Two arenas keep the resident memory near what is in use.
     mallopt(M_ARENA_MAX, 2);
+    // Large blocks (decoded pictures, the software renderer's scratch pictures) are mapped on
+    // their own and go back to the system when freed. By default the allocator raises this
+    // limit to the size of the first large block freed, and from then on serves such blocks from
+    // its heap, where what a table screen freed stayed with the process, some 10 MB a game.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -98,8 +104,22 @@ int main(int argc, char** argv) {
     // the search nor SDL's shutdown after a failed one holds a frame back. Until it answers,
     // sounds are only logged.
     std::future<std::unique_ptr<engine::MixerAudio>> audioOpening;
+    // A while after a screen switch, when the new screen's pictures are in, the memory the old
+    // screen freed goes back to the system (the allocator keeps freed memory that lies between
+    // blocks still in use).
+    std::chrono::steady_clock::time_point trimAt{};
+    world.OnScreenLoaded([&trimAt](const std::string&) {
+        trimAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    });
     loop.SetAfterFrame([&] {
         display->Render();
+#if defined(__GLIBC__)
+        if (trimAt != std::chrono::steady_clock::time_point{} &&
+            std::chrono::steady_clock::now() >= trimAt) {
+            trimAt = {};
+            malloc_trim(0);
+        }
+#endif
         if (milestones.FrameEnded() && wantAudio)
             audioOpening = std::async(std::launch::async, engine::MixerAudio::Open);
         if (audioOpening.valid() &&
