@@ -153,6 +153,8 @@ void DEDORSocketConnection::OnConnected() {
     engine::log::Info("SocketConnectionStart || Connected!");
     socketState = DEDORSocketState::Connect;
     socketopen = true;
+    // The sign-in need not wait for the next frame: the connection is open now.
+    OnSocketConnected.Raise();
 }
 
 void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
@@ -205,7 +207,6 @@ void DEDORSocketConnection::FrameStep() {
     }
     if (socketopen) {
         socketopen = false;
-        OnSocketConnected.Raise();
         if (isCanSendRLR) {
             isCanSendRLR = false;
             engine::log::Info("RLR TRUE_______");

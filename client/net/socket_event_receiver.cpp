@@ -205,9 +205,10 @@ void SocketEventReceiver::OnSP(const Json& data) {
                                                                    gs.userinfo.Game_Type, false));
         return;
     }
-    // No table to come back to: a rejoin asked for by an earlier reply ends here.
+    // No table to come back to: a rejoin asked for by an earlier reply ends here. The lobby
+    // loads in this frame: the player has waited for the sign-in, not for a pause.
     gs.isCanRejoin = false;
-    StartRoutine(loadScene("Dashboard"));
+    StartRoutine(loadScene("Dashboard", 0));
 }
 
 void SocketEventReceiver::OnRJT_GTI(const Json& data) {
@@ -397,11 +398,11 @@ void SocketEventReceiver::OnGTI(const Json& data) {
 
 // --- routines
 
-engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
+engine::Routine SocketEventReceiver::loadScene(std::string sceneName, double pause) {
     ScreenSwitch on(sceneName);
     if (on.joined()) co_return;
     co_await engine::ReleaseUnusedAssets();
-    co_await engine::Seconds(0.1);
+    co_await on.Pause(pause);
     world().LoadScreen(sceneName);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/core/server_value.h"
+#include "client/net/screen_switch.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -30,7 +31,8 @@ class SocketEventReceiver : public engine::Component {
     void ReceiveData(const Json& e);
 
     // The one screen switch: release what nothing uses, wait 0.1 s, load.
-    engine::Routine loadScene(std::string sceneName);
+    // The screen switch; `pause` game seconds pass before the screen loads.
+    engine::Routine loadScene(std::string sceneName, double pause = kSwitchPause);
     // Waits 0.5 s, then applies the table snapshot.
     engine::Routine waitUntilSceneLoad(Json data);
     // Shows the table's timed-out panel ("timeOutUSer").
