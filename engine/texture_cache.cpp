@@ -15,6 +15,7 @@
 #include "engine/asset_release.h"
 #include "engine/log.h"
 #include "engine/runtime_sprites.h"
+#include "engine/wakeup.h"
 
 namespace engine {
 
@@ -212,8 +213,11 @@ bool TextureCache::PrepareAsync(const std::vector<std::string_view>& names) {
         auto p = std::make_unique<Pending>();
         p->bytes = std::move(*bytes);
         float scale = pixelScale_;
-        p->job = std::async(std::launch::async,
-                            [&data = p->bytes, scale] { return DecodePixels(data, scale); });
+        p->job = std::async(std::launch::async, [&data = p->bytes, scale] {
+            Decoded d = DecodePixels(data, scale);
+            wakeup::Notify();  // a window holding its last picture may draw the new one
+            return d;
+        });
         pending_.emplace(name, std::move(p));
         ready = false;
     }

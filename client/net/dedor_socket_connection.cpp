@@ -14,6 +14,7 @@
 #include "client/net/message_receiver.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/wakeup.h"
 #include "engine/world.h"
 
 namespace client {
@@ -114,6 +115,8 @@ sio::Options DEDORSocketConnection::SetSocketOption() const {
     o.autoConnect = true;
     o.query = {};  // extra query parameters go with the handshake only
     o.caFile = CurrentStartupSettings().caFile;  // wss: trusted besides the system's authorities
+    // A message is handled in a frame that starts as it arrives, not in the next one due.
+    o.onInbox = [] { engine::wakeup::Notify(); };
     return o;
 }
 
