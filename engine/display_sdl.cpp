@@ -255,6 +255,13 @@ std::unique_ptr<Display> CreateWindowDisplay(World& world, const DisplayOptions&
     return std::make_unique<WindowDisplay>(world, opts, win, r);
 }
 
+void DecodePicturesAhead(World& world, const DisplayOptions& opts) {
+    std::vector<std::string> names;
+    for (const DrawItem& d : BuildDrawList(world).items)
+        if (d.kind == DrawKind::Image && !d.sprite.empty()) names.emplace_back(d.sprite);
+    TextureCache::DecodeAhead(names, Viewport::Fit(opts.width, opts.height).scale);
+}
+
 bool RenderWorldToPng(World& world, const DisplayOptions& opts, const std::string& path) {
     auto d = CreateOffscreenDisplay(world, opts);
     return d && d->SaveScreenshot(path);

@@ -125,6 +125,60 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::string fontDir)
     });
 }
 
+namespace {
+
+// What DecodeAhead started, waiting for a cache to take it.
+struct Ahead {
+    AssetArchive* archive = nullptr;
+    float scale = 0;
+    std::map<std::string, std::unique_ptr<TextureCache::Pending>, std::less<>> pictures;
+};
+
+Ahead& Early() {
+    static Ahead ahead;
+    return ahead;
+}
+
+}  // namespace
+
+void TextureCache::DecodeAhead(const std::vector<std::string>& names, float pixelScale) {
+    AssetArchive* archive = AssetArchive::Current();
+    if (!archive) return;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // once, before decoders run on several threads
+    Ahead& ahead = Early();
+    ahead.archive = archive;
+    ahead.scale = std::min(pixelScale, 1.0f);
+    for (const std::string& name : names) {
+        if (name.empty() || ahead.pictures.count(name) || !archive->HasSprite(name) ||
+            runtime_sprites::Find(name))
+            continue;
+        auto bytes = archive->SpriteData(name);
+        if (!bytes) continue;
+        auto p = std::make_unique<Pending>();
+        p->bytes = std::move(*bytes);
+        p->job = std::async(std::launch::async, [&data = p->bytes, scale = ahead.scale] {
+            Decoded d = DecodePixels(data, scale);
+            wakeup::Notify();
+            return d;
+        });
+        ahead.pictures.emplace(name, std::move(p));
+    }
+}
+
+void TextureCache::TakeAhead() {
+    Ahead& ahead = Early();
+    if (ahead.pictures.empty()) return;
+    const bool fits =
+        ahead.archive == AssetArchive::Current() && std::abs(ahead.scale - pixelScale_) < 0.01f;
+    for (auto& [name, p] : ahead.pictures) {
+        if (fits && !sprites_.count(name) && !pending_.count(name))
+            pending_.emplace(name, std::move(p));
+        else if (Decoded d = p->job.get(); d.s)
+            SDL_FreeSurface(d.s);
+    }
+    ahead.pictures.clear();
+}
+
 // Waits for the decodes on their way and drops their pixels.
 void TextureCache::DropPending() {
     for (auto& [name, p] : pending_)
@@ -196,6 +250,7 @@ bool TextureCache::PrepareAsync(const std::vector<std::string_view>& names) {
         ForgetSprites();
         archive_ = archive;
     }
+    TakeAhead();
     bool ready = true;
     for (std::string_view view : names) {
         if (view.empty() || sprites_.find(view) != sprites_.end()) continue;
@@ -231,6 +286,7 @@ void TextureCache::Preload(const std::vector<std::string_view>& names) {
         ForgetSprites();
         archive_ = archive;
     }
+    TakeAhead();
     // The archive is read here (it is not to be shared between threads); the pixels decode
     // side by side, one thread per picture beyond the first.
     std::vector<std::pair<std::string, AssetArchive::Bytes>> todo;

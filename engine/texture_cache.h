@@ -37,6 +37,8 @@ struct CachedTexture {
 
 class TextureCache {
   public:
+    struct Pending;  // a picture decoding on a thread of its own
+
     TextureCache(SDL_Renderer* renderer, std::string fontDir);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -59,6 +61,10 @@ class TextureCache {
     // Pixels per layout unit of the target: pictures are decoded no larger than they show
     // (a 1080 x 1920 background is a quarter of its pixels in a 540 x 960 window).
     void SetPixelScale(float scale);
+    // Starts decoding `names` from the current archive at `pixelScale`, on threads of their own,
+    // before any cache exists (the first screen while its window opens); the first cache drawing
+    // at that scale takes them in, another scale drops them.
+    static void DecodeAhead(const std::vector<std::string>& names, float pixelScale);
     // Frees the pictures that `inUse` does not name; answers how many, and their bytes.
     std::pair<size_t, size_t> ReleaseSprites(const std::set<std::string>& inUse);
     size_t spriteBytes() const;
@@ -105,10 +111,11 @@ class TextureCache {
     std::map<std::string, CachedTexture, std::less<>> sprites_;
     std::map<TextKey, CachedTexture, TextOrder> texts_;
     std::map<std::string, OpenFont, std::less<>> fonts_;
-    struct Pending;  // a picture decoding on a thread of its own
     std::map<std::string, std::unique_ptr<Pending>, std::less<>> pending_;
     const CachedTexture* TakePending(std::string_view name);
     void DropPending();
+    // Takes in what DecodeAhead started, at this cache's scale.
+    void TakeAhead();
 };
 
 }  // namespace engine

@@ -79,12 +79,18 @@ int main(int argc, char** argv) {
     engine::World world;
     engine::android::RegisterPlatformClasses();
 
+    // The first screen is built before the window opens: its pictures decode while the window
+    // system starts.
+    client::RegisterScreens(world);
+    world.LoadScreenNow("SplashScreen");
+
     // A window when a display exists; headless when asked or when none opens.
     engine::DisplayOptions dopts;
     dopts.dataDir = client::LoadAssetBundle::ReadOnlyDataFolder();
     std::unique_ptr<engine::Display> display;
     std::unique_ptr<engine::MixerAudio> audio;
     if (!opts->headless) {
+        engine::DecodePicturesAhead(world, dopts);
         display = engine::CreateWindowDisplay(world, dopts);
         if (!display) engine::log::Error("no window could be opened: running headless");
     }
@@ -138,8 +144,6 @@ int main(int argc, char** argv) {
         if (!automation->Listen(opts->automationPort)) return 1;
     }
 
-    client::RegisterScreens(world);
-    world.LoadScreenNow("SplashScreen");
     engine::log::Info("ludo started ({})", display->kind());
 
     if (opts->manualClock) {
