@@ -68,7 +68,8 @@ class OffscreenDisplay : public Display {
 
   private:
     void Draw() {
-        DrawList list = BuildDrawList(world_);
+        DrawList& list = list_;
+        BuildDrawList(world_, list);
         uint64_t sig = list.Signature();
         // A screenshot of an unchanged frame reads the surface as it is.
         if (drawnOnce_ && sig == lastSignature_) return;
@@ -82,6 +83,7 @@ class OffscreenDisplay : public Display {
     SDL_Surface* surface_;
     SDL_Renderer* sdl_;
     Renderer renderer_;
+    DrawList list_;  // this frame's, its storage kept from frame to frame
     uint64_t lastSignature_ = 0;
     bool drawnOnce_ = false;
 };
@@ -145,7 +147,8 @@ class WindowDisplay : public Display {
 #if defined(__SANITIZE_ADDRESS__)
         __lsan::ScopedDisabler glDriver;  // the GL driver allocates lazily on first use
 #endif
-        DrawList list = BuildDrawList(world_);
+        DrawList& list = list_;
+        BuildDrawList(world_, list);
         uint64_t sig = list.Signature();
         if (!dirty_ && !capture && sig == lastSignature_) return;
         // A new screen's pictures decode in the background while the window keeps the last
@@ -184,6 +187,7 @@ class WindowDisplay : public Display {
     SDL_Window* window_;
     SDL_Renderer* sdl_;
     Renderer renderer_;
+    DrawList list_;  // this frame's, its storage kept from frame to frame
     static constexpr std::chrono::milliseconds kLongestHold{300};
     uint64_t lastSignature_ = 0;
     bool dirty_ = true;

@@ -59,7 +59,7 @@ Color WithAlpha(Color c, float alpha) {
 struct Scratch {
     std::vector<Group> groups;
     std::vector<Group*> sorted;
-    size_t lastItems = 0;
+    std::vector<Node*> order;  // children put in drawing order, a stretch per level
 };
 
 class Builder {
@@ -144,11 +144,19 @@ class Builder {
             for (size_t i = 0; i < kids.size(); ++i) VisitChild(*kids[i], xf, childClip);
             return;
         }
-        std::vector<Node*> order;
-        order.reserve(kids.size());
-        for (const auto& c : kids) order.push_back(c.get());
-        std::stable_sort(order.begin(), order.end(), byOrder);
-        for (Node* c : order) VisitChild(*c, xf, childClip);
+        // Sorted in a stretch of the kept scratch (walks below use the stretch after it): an
+        // insertion sort keeps ties in child order.
+        std::vector<Node*>& order = scratch_.order;
+        const size_t from = order.size();
+        for (const auto& c : kids) {
+            Node* n = c.get();
+            size_t i = order.size();
+            order.push_back(n);
+            for (; i > from && n->order < order[i - 1]->order; --i) order[i] = order[i - 1];
+            order[i] = n;
+        }
+        for (size_t i = from; i < from + kids.size(); ++i) VisitChild(*order[i], xf, childClip);
+        order.resize(from);
     }
 
     void VisitChild(Node& c, const Xf& parent, int clip) {
@@ -341,14 +349,28 @@ uint64_t DrawList::Signature() const {
     return h.h;
 }
 
-DrawList BuildDrawList(World& world) {
+void DrawList::Clear() {
+    items.clear();
+    targets.clear();
+    clips.clear();
+    ownTexts.clear();
+    itemSignatures_.clear();
+    signed_ = false;
+}
+
+void BuildDrawList(World& world, DrawList& out) {
     // The frame thread builds a list every frame; a test may build on another thread.
     thread_local Scratch scratch;
-    DrawList out;
+    out.Clear();
     Builder b(out, scratch);
     b.AddRoot(world.screenRoot(), 0);
     b.AddRoot(world.persistentRoot(), 1);
     b.Run();
+}
+
+DrawList BuildDrawList(World& world) {
+    DrawList out;
+    BuildDrawList(world, out);
     return out;
 }
 

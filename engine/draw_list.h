@@ -91,6 +91,8 @@ struct DrawList {
     uint64_t Signature() const;
     // DrawItemSignature of every item, worked out once.
     const std::vector<uint64_t>& ItemSignatures() const;
+    // Empties the list, keeping its storage.
+    void Clear();
 
   private:
     mutable std::vector<uint64_t> itemSignatures_;
@@ -98,6 +100,8 @@ struct DrawList {
 };
 
 DrawList BuildDrawList(World& world);
+// The same into `out`, whose storage is used again (a display builds a list every frame).
+void BuildDrawList(World& world, DrawList& out);
 // Equal for two items that draw the same (the clip rectangle aside).
 uint64_t DrawItemSignature(const DrawItem& item);
 

@@ -161,8 +161,12 @@ class Node {
     mutable std::vector<Lookup> lookups_;
     mutable Component* slots_[kComponentSlots] = {};
     mutable uint8_t slotsKnown_ = 0;
-    // The components whose Start and Update do something, in the order they came.
+    // The components whose Start and Update do something, in the order they came, and how many
+    // live ones this node and its descendants hold: the frame's walk passes by a subtree with
+    // none.
     std::vector<Component*> framed_;
+    size_t framedBelow_ = 0;
+    void CountFramed(long delta);
     bool active_ = true;
     bool destroyed_ = false;
 };
