@@ -9,10 +9,11 @@ export const FAST = {
   captureDelayMs: 0, captureStepMs: 0, homeDelayMs: 0, passDelayMs: 2, icDelayMs: 0, heartbeatMs: 0, turnTimeMs: 3000,
 };
 
-export async function startServer({ game = {}, db = ':memory:', redis, sandboxKeys, ...rest } = {}) {
+// clock: a function giving the server's time in milliseconds (see `testClock`).
+export async function startServer({ game = {}, db = ':memory:', redis, sandboxKeys, clock, ...rest } = {}) {
   const logs = [];
   const server = new LudoServer({
-    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, sandboxKeys, testControl: true,
+    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, sandboxKeys, testControl: true, clock,
     log: createLogger((level, line) => logs.push({ level, line }), { quiet: !process.env.LUDO_TEST_LOG }),
     overrides: { game: { ...FAST, ...game }, ...rest },
   });
@@ -137,6 +138,14 @@ export class Client {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A server clock that a test moves: clock() is the time, clock.advance(ms) moves it on.
+export function testClock(startMs = Date.UTC(2025, 0, 6, 12)) {
+  let now = startMs;
+  const clock = () => now;
+  clock.advance = (ms) => { now += ms; };
+  return clock;
+}
 
 // Two signed-up people on the server at `url` (and a second one at `url2`), closed after the test.
 export async function twoPeople(t, url, url2 = url) {
