@@ -1,18 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, Client, privatePair, sleep } from './helpers.js';
-
-// The seat to move wins with one roll of 1 (its other tokens are home already).
-export async function winNow(s, winner, others, tbid) {
-  await s.control('tokens', { tbid, si: winner.seat, positions: [56, 57, 57, 57] });
-  await s.control('dice', { values: [1], tbid });
-  winner.send('RC', { si: winner.seat, tbid, rollType: 'normal' });
-  await winner.next('RC');
-  winner.send('MUK', { wk: false, diceValue: 1, kukari: 0 });
-  const wds = await Promise.all([winner, ...others].map((c) => c.next('WD')));
-  for (const c of [winner, ...others]) await c.next('UC');
-  return wds[0].data;
-}
+import { startServer, Client, privatePair, sleep, winNow } from './helpers.js';
 
 async function finishedPair(t, game = {}) {
   const s = await startServer({ game });
