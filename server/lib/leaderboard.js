@@ -73,9 +73,11 @@ class RedisBoard {
     this.log = log;
   }
 
-  record(week, uid, wins, points) {
-    const expireAt = Math.ceil((weekStartMs(week + 1 + KEEP_WEEKS)) / 1000);
-    this.redis.multi().zIncrBy(boardKey(week), wins * WINS_UNIT + points, uid).expireAt(boardKey(week), expireAt).exec()
+  // now: the server's clock, which the week's key outlives by KEEP_WEEKS (a lifetime, not a
+  // date, so that a clock set elsewhere in time keeps it as long).
+  record(week, uid, wins, points, now) {
+    const keepMs = weekStartMs(week + 1 + KEEP_WEEKS) - now;
+    this.redis.multi().zIncrBy(boardKey(week), wins * WINS_UNIT + points, uid).pExpire(boardKey(week), keepMs).exec()
       .catch((err) => this.log.error(`leaderboard: ${uid} not recorded: ${err.message}`));
   }
 
@@ -105,7 +107,8 @@ export class Leaderboard {
   // A game of this week: a win or not, and the points it scored.
   record(uid, { won, points }) {
     try {
-      this.backend.record(weekOf(this.hub.now()), uid, won ? 1 : 0, Math.max(0, Math.trunc(points)));
+      const now = this.hub.now();
+      this.backend.record(weekOf(now), uid, won ? 1 : 0, Math.max(0, Math.trunc(points)), now);
     } catch (err) {
       this.hub.log.error(`leaderboard: ${uid} not recorded: ${err.stack || err}`);
     }

@@ -12,7 +12,8 @@ function resultsOf(i) {
   return { wins: i % 7, points: 1000 - i * 13 };
 }
 
-export async function fillBoard(s, clock) {
+// The viewer signs in at `viewerAt` (another process of the same world, say).
+export async function fillBoard(s, clock, viewerAt = s) {
   const { store, game } = s.server;
   const board = game.features.leaderboard;
   const users = [];
@@ -24,7 +25,7 @@ export async function fillBoard(s, clock) {
     board.record(user.id, { won: false, points });
     clock.advance(1000);
   }
-  const viewer = await Client.open(s.socketUrl);
+  const viewer = await Client.open(viewerAt.socketUrl);
   await viewer.signUp();
   board.record(viewer.user._id, { won: false, points: 3 });
   return { users, viewer };
