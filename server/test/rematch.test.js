@@ -121,3 +121,36 @@ test('at a public table "Play again" asks at once for a table of the same seats,
   assert.equal((await c.next('UC')).data.coins, 1000, 'the fee is taken as for any table (1010 after the win)');
   assert.equal(c.names().filter((n) => n === 'PLAYAGAIN').length, 1, 'a public table has no waiting');
 });
+
+test('a group smaller than its table (one left the game) sits at a new room that waits for the rest', async (t) => {
+  const s = await startServer();
+  t.after(() => s.stop());
+  const cs = await Promise.all([0, 1, 2, 3].map(() => Client.open(s.socketUrl)));
+  t.after(() => cs.forEach((c) => c.close()));
+  for (const c of cs) await c.signUp();
+  const [admin, p1, gone, p3] = cs;
+  admin.send('CPT', { bv: 10, code: 'GRP4A', maxSeat: 4, uid: admin.user._id });
+  const tbid = (await admin.next('GTI')).data._id;
+  for (const c of [p1, gone, p3]) {
+    c.send('JFPT', { code: 'GRP4A', uid: c.user._id });
+    c.seat = (await c.next('GTI')).data.si;
+  }
+  admin.seat = 0;
+  for (const c of cs) await c.next('UTS');
+  gone.send('LT', { uid: gone.user._id });
+  await admin.next('LT');
+  await winNow(s, admin, [p1, p3], tbid);
+
+  for (const c of [p3, admin, p1]) again(c, tbid);
+  const gtis = [];
+  for (const c of [admin, p1, p3]) {
+    await c.next('PLAYAGAIN', { pred: (d) => d.status === 'started' });
+    gtis.push((await c.next('GTI')).data);
+  }
+  assert.deepEqual(gtis.map((g) => g.si), [0, 1, 2], 'seated in the order of their seats');
+  assert.deepEqual([gtis[0].maxSeat, gtis[0].tableStatus, gtis[0].adminID], [4, '', admin.user._id],
+    'the table waits; its creator sees the invite panel');
+  gone.send('JFPT', { code: gtis[0].code, uid: gone.user._id });
+  assert.equal((await gone.next('GTI')).data.si, 3);
+  assert.equal((await admin.next('TAD')).data.players.filter((p) => p.si !== undefined).length, 4);
+});
