@@ -70,6 +70,7 @@ export class Rematch {
     this.hub = hub;
     this.offers = new Map(); // uid -> what the user may ask for again (the last table it finished)
     this.groups = new Set(); // private groups still waiting
+    this.prunedAt = 0;
   }
 
   stop() {
@@ -84,6 +85,7 @@ export class Rematch {
   // ---- the offer, at the result ---------------------------------------------------------------
 
   offer(table, ranking) {
+    this.prune();
     const present = ranking.map((r) => r.seat).filter((s) => s.uid && !s.left);
     const offer = {
       tbid: table.id, kind: table.kind, maxSeat: table.maxSeat, fee: table.fee, diceLess: table.diceLess,
@@ -100,6 +102,15 @@ export class Rematch {
       const record = { ...offer, group: undefined, owner: cluster.pid, members: present.map((s) => s.uid) };
       cluster.send(cluster.redis.set(againKey(table.id), JSON.stringify(record), { PX: OFFER_MS }));
     }
+  }
+
+  // Offers of users who never came back (a seat kept through a drop, a connection on another
+  // process) are dropped once they are too old to be taken, at most once a minute.
+  prune() {
+    const now = this.hub.now();
+    if (now - this.prunedAt < 60000) return;
+    this.prunedAt = now;
+    for (const [uid, offer] of this.offers) if (!offer.group && now - offer.at > OFFER_MS) this.offers.delete(uid);
   }
 
   // With several processes: where a "PLAYAGAIN" is handled. { owner } for a private table's
@@ -142,6 +153,9 @@ export class Rematch {
     const member = group.members.get(user.id);
     if (!yes) return this.end(group, 'declined', member);
     if (group.members.size < 2) return this.end(group, 'alone');
+    // On one process a member without a connection (it dropped before the end) cannot tap.
+    const away = this.hub.cluster ? null : [...group.members.values()].find((m) => !this.hub.sockets.has(m.uid));
+    if (away) return this.end(group, 'left', away);
     if (this.hub.maintenance()) {
       this.hub.emit(socket, 'MAINTENANCE', { flag: true });
       return null;
