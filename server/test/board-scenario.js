@@ -31,11 +31,7 @@ export async function fillBoard(s, clock, viewerAt = s) {
   return { users, viewer };
 }
 
-export async function boardOf(c) {
-  const from = c.events.length;
-  c.send('LEADERBOARD');
-  return (await c.waitFor('LEADERBOARD', { from })).data;
-}
+export const boardOf = (c) => c.ask('LEADERBOARD');
 
 // The expected order of the scenario: wins down, then points down.
 export function expectedOrder() {

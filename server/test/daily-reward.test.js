@@ -4,12 +4,6 @@ import { startServer, Client, testClock } from './helpers.js';
 
 const TRACK = [50, 75, 100, 150, 200, 300, 500];
 
-async function ask(c, en) {
-  const from = c.events.length;
-  c.send(en);
-  return (await c.waitFor(en, { from })).data;
-}
-
 async function signedIn(t, clock) {
   const s = await startServer({ clock });
   t.after(() => s.stop());
@@ -22,7 +16,7 @@ async function signedIn(t, clock) {
 test('a reward a day on the server\'s clock: 20 h between claims, a rising track, day 1 again after a missed day', async (t) => {
   const clock = testClock();
   const { c } = await signedIn(t, clock);
-  assert.deepEqual(await ask(c, 'DAILYREWARD'), { track: TRACK, day: 1, claimable: true, next: 0 });
+  assert.deepEqual(await c.ask('DAILYREWARD'), { track: TRACK, day: 1, claimable: true, next: 0 });
 
   let coins = 1000;
   // [minutes since the last step, the day the claim pays, or null: refused as early]
@@ -35,7 +29,7 @@ test('a reward a day on the server\'s clock: 20 h between claims, a rising track
   for (const [minutes, day] of steps) {
     clock.advance(minutes * 60 * 1000);
     const from = c.events.length;
-    const ans = await ask(c, 'CLAIMDAILY');
+    const ans = await c.ask('CLAIMDAILY');
     if (day === null) {
       assert.deepEqual([ans.status, ans.reason], ['refused', 'early'], `after ${minutes} min`);
       assert.match(ans.msg, /ready in \d+ h \d+ min/);
@@ -48,7 +42,7 @@ test('a reward a day on the server\'s clock: 20 h between claims, a rising track
     assert.deepEqual([ans.day, ans.claimable, ans.next], [day % 7 + 1, false, 20 * 3600]);
     assert.equal(c.events.slice(from).find((e) => e.en === 'UC').data.coins, coins, 'the balance is the server\'s');
   }
-  const view = await ask(c, 'DAILYREWARD');
+  const view = await c.ask('DAILYREWARD');
   assert.deepEqual([view.day, view.claimable, view.next], [2, false, 20 * 3600]);
 });
 

@@ -6,12 +6,6 @@ import { startServer, testClock, winNow } from './helpers.js';
 import { redisSkip as skip, world, signedIn, inRedis } from './world.js';
 import { boardOf, checkBoard, fillBoard } from './board-scenario.js';
 
-const ask = async (c, en) => {
-  const from = c.events.length;
-  c.send(en);
-  return (await c.waitFor(en, { from })).data;
-};
-
 test('the leaderboard gives the same answers with Redis, from either process, as on one process with SQLite', { skip }, async (t) => {
   const clockLocal = testClock();
   const local = await startServer({ clock: clockLocal });
@@ -46,9 +40,9 @@ test('two claims of the daily reward at once on two processes pay once', { skip 
   assert.deepEqual(claims.map((r) => Boolean(r.paid)).sort(), [false, true]);
   assert.equal(Number(await inRedis(redis, (r) => r.hGet(`ludo:user:${uid}`, 'coins'))), 1050);
 
-  assert.equal((await ask(c, 'CLAIMDAILY')).status, 'refused', 'the connection\'s process sees the claim too');
+  assert.equal((await c.ask('CLAIMDAILY')).status, 'refused', 'the connection\'s process sees the claim too');
   clock.advance(20 * 3600 * 1000);
-  const next = await ask(c, 'CLAIMDAILY');
+  const next = await c.ask('CLAIMDAILY');
   assert.deepEqual([next.status, next.claimed, next.coins], ['credited', 2, 1125]);
 });
 
@@ -66,8 +60,8 @@ test('a quick private room across processes: stats of both, then both play again
   await a.next('UTS');
   await b.next('UTS');
   await winNow(one, a, [b], ga._id);
-  assert.deepEqual(await ask(b, 'STATS'), { games: 1, wins: 0, second: 1, coinsWon: 0, streak: 0, bestStreak: 0 });
-  assert.deepEqual(await ask(a, 'STATS'), { games: 1, wins: 1, second: 0, coinsWon: 20, streak: 1, bestStreak: 1 });
+  assert.deepEqual(await b.ask('STATS'), { games: 1, wins: 0, second: 1, coinsWon: 0, streak: 0, bestStreak: 0 });
+  assert.deepEqual(await a.ask('STATS'), { games: 1, wins: 1, second: 0, coinsWon: 20, streak: 1, bestStreak: 1 });
 
   b.send('PLAYAGAIN', { tbid: ga._id }); // from process two, to the group on process one
   assert.equal((await a.next('PLAYAGAIN')).data.players[1].state, 'ready');
@@ -80,7 +74,7 @@ test('a quick private room across processes: stats of both, then both play again
   await a.next('UTS');
   await b.next('UTS');
   await winNow(one, a, [b], na._id);
-  assert.equal((await ask(b, 'STATS')).games, 2);
+  assert.equal((await b.ask('STATS')).games, 2);
 });
 
 test('quick public tables are matched apart across processes', { skip }, async (t) => {

@@ -66,6 +66,13 @@ export class Client {
     this.socket.emit('req', ...args);
   }
 
+  // Sends a request and answers the data of its answer, the next event of the same name.
+  async ask(en, data = {}) {
+    const from = this.events.length;
+    this.send(en, data);
+    return (await this.waitFor(en, { from })).data;
+  }
+
   // Resolves with the first event named `en` (matching `pred`) received after index `from`.
   waitFor(en, { pred = () => true, from = 0, timeout = 4000 } = {}) {
     return new Promise((resolve, reject) => {

@@ -2,11 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, Client, twoPeople, sleep } from './helpers.js';
 
-async function edit(c, data) {
-  const from = c.events.length;
-  c.send('EDITPROFILE', data);
-  return (await c.waitFor('EDITPROFILE', { from })).data;
-}
+const edit = (c, data) => c.ask('EDITPROFILE', data);
 
 test('names of 3 to 16 letters, digits and spaces are kept; anything else is refused and changes nothing', async (t) => {
   const s = await startServer();

@@ -16,11 +16,7 @@ async function room(a, b) {
   return ga._id;
 }
 
-async function stats(c) {
-  const from = c.events.length;
-  c.send('STATS');
-  return (await c.waitFor('STATS', { from })).data;
-}
+const stats = (c) => c.ask('STATS');
 
 const row = (games, wins, second, coinsWon, streak, bestStreak) => ({ games, wins, second, coinsWon, streak, bestStreak });
 
