@@ -71,7 +71,8 @@ struct Client::Impl {
     std::size_t nextChunk = 0, nextEntry = 0;  // the first entry not handled yet
     std::vector<detail::InboxChunk> fresh;     // reused by poll()
     bool polling = false;
-    Json args;  // the arguments of the event being handled
+    Json args;                   // the arguments of the event being handled
+    std::vector<Json*> scratch;  // reused by dismantle
     // Parses event payloads on the frame thread, which builds, uses and frees their values.
     detail::JsonParser parser{detail::kMaxJsonDepth};
     std::uint64_t malformedEpoch = 0;  // a transport that sent a malformed event: no more of it
@@ -285,6 +286,7 @@ void Client::Impl::dispatch(detail::InboxEntry& entry, const detail::InboxChunk&
                 auto handler = it->second;  // the handler may replace itself
                 (*handler)(args);
             }
+            detail::dismantle(args, scratch);
             args = nullptr;
             break;
         }

@@ -150,6 +150,26 @@ bool JsonParser::parse(std::string_view text, Json& out, std::string& error, Jso
     return ok;
 }
 
+void dismantle(Json& value, std::vector<Json*>& scratch) {
+    if (!value.is_structured()) return;
+    scratch.clear();
+    scratch.push_back(&value);
+    for (std::size_t i = 0; i < scratch.size(); ++i) {
+        Json& node = *scratch[i];
+        if (node.is_array()) {
+            for (auto& item : node.get_ref<Json::array_t&>())
+                if (item.is_structured() && !item.empty()) scratch.push_back(&item);
+        } else {
+            for (auto& pair : node.get_ref<Json::object_t&>())
+                if (pair.second.is_structured() && !pair.second.empty())
+                    scratch.push_back(&pair.second);
+        }
+    }
+    // Children come after their parent, so clearing backwards only ever frees empty containers.
+    for (auto it = scratch.rbegin(); it != scratch.rend(); ++it) (*it)->clear();
+    scratch.clear();
+}
+
 bool parseJson(std::string_view text, Json& out, std::string& error) {
     static thread_local JsonParser parser(kMaxJsonDepth);
     return parser.parse(text, out, error);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,11 @@ class JsonParser {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Empties `value` from the leaves up, faster than its destructor: that first moves the children
+// of every non-empty container into a temporary vector; freed this way no container is non-empty
+// when it goes. `scratch` is reused storage.
+void dismantle(nlohmann::ordered_json& value, std::vector<nlohmann::ordered_json*>& scratch);
 
 // JsonParser::parse on the calling thread's own parser, nesting bounded by kMaxJsonDepth.
 bool parseJson(std::string_view text, nlohmann::ordered_json& out, std::string& error);
