@@ -173,17 +173,38 @@ class BeastTransport final : public Transport,
 
     void onRead(error_code ec) {
         if (stopped_) return;
-        if (ec) return fail(ec, "read");
+        if (ec) {
+            deliver();
+            return fail(ec, "read");
+        }
+        // Messages Beast completes from what it has buffered are handed over together: a marker
+        // posted after each read runs before the next message only if that one needs the socket.
+        auto data = buffer_.cdata();
+        offsets_.push_back(batch_.size());
+        if (ws_.got_text()) batch_.append(static_cast<const char*>(data.data()), data.size());
+        binary_.push_back(!ws_.got_text());
+        buffer_.consume(buffer_.size());
+        ++count_;
+        readNext();
+        net::post(ws_.get_executor(), [self = this->shared_from_this(), seen = count_] {
+            if (self->count_ == seen) self->deliver();
+        });
+    }
+
+    void deliver() {
+        if (stopped_ || offsets_.empty()) return;
         frames_.clear();
-        if (ws_.got_text()) {
-            auto data = buffer_.cdata();
-            frames_.emplace_back(static_cast<const char*>(data.data()), data.size());
-        } else {
-            frames_.emplace_back();
+        for (std::size_t i = 0; i < offsets_.size(); ++i) {
+            std::size_t end = i + 1 < offsets_.size() ? offsets_[i + 1] : batch_.size();
+            if (binary_[i])
+                frames_.emplace_back();
+            else
+                frames_.emplace_back(batch_.data() + offsets_[i], end - offsets_[i]);
         }
         if (handlers_.onFrames) handlers_.onFrames(frames_);
-        buffer_.consume(buffer_.size());
-        if (!stopped_) readNext();
+        offsets_.clear();
+        binary_.clear();
+        batch_.clear();
     }
 
     void writeNext() {
@@ -224,6 +245,10 @@ class BeastTransport final : public Transport,
     websocket::response_type answer_;
     beast::flat_buffer buffer_;
     std::vector<std::string_view> frames_;
+    std::string batch_;
+    std::vector<std::size_t> offsets_;
+    std::vector<bool> binary_;
+    std::uint64_t count_ = 0;
     std::deque<std::string> queue_;
     bool open_ = false;
     bool stopped_ = false;

@@ -407,6 +407,7 @@ std::shared_ptr<Transport> makeBeastTransport(net::io_context& io, const ServerU
 std::shared_ptr<Transport> makeTransport(net::io_context& io, const ServerUrl& url,
                                          std::string target, std::size_t maxMessage,
                                          ssl::context* tls, DirectWriter* direct) {
+    if (std::getenv("SIO_NODIRECT")) direct = nullptr;
     if (std::getenv("SIO_BEAST"))
         return makeBeastTransport(io, url, std::move(target), maxMessage, tls);
     if (url.tls)
