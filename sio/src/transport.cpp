@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -401,15 +400,9 @@ class WsTransport final : public Transport,
 
 }  // namespace
 
-std::shared_ptr<Transport> makeBeastTransport(net::io_context& io, const ServerUrl& url,
-                                              std::string target, std::size_t maxMessage,
-                                              ssl::context* tls);
 std::shared_ptr<Transport> makeTransport(net::io_context& io, const ServerUrl& url,
                                          std::string target, std::size_t maxMessage,
                                          ssl::context* tls, DirectWriter* direct) {
-    if (std::getenv("SIO_NODIRECT")) direct = nullptr;
-    if (std::getenv("SIO_BEAST"))
-        return makeBeastTransport(io, url, std::move(target), maxMessage, tls);
     if (url.tls)
         return std::make_shared<WsTransport<ssl::stream<tcp::socket>>>(io, url, std::move(target),
                                                                        maxMessage, tls, nullptr);
