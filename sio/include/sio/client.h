@@ -88,13 +88,14 @@ class Client {
     Client& operator=(const Client&) = delete;
 
     // Runs the callbacks waiting in the inbox, oldest first; returns how many inbox entries it
-    // handled. An event's JSON is parsed here, once, into the value its handler gets (a malformed
-    // one drops the connection with "parse error" and is not handled, nor what came after it). With
-    // `maxEntries`, at most that many events are handled and the rest wait, in order, for the next
-    // poll: a flood of messages then costs each frame a bounded time (connects, disconnects and
-    // state changes never wait behind the bound). Handlers may call any member (emit, close, open)
-    // from inside; after close() what was waiting is dropped. poll() from inside a handler does
-    // nothing. A handler that throws a std::exception is logged and the batch goes on.
+    // handled. With `maxEntries`, at most that many events are handled and the rest wait, in
+    // order, for the next poll: a flood of messages then costs each frame a bounded time
+    // (connects, disconnects and state changes never wait behind the bound). Handlers may call
+    // any member (emit, close, open) from inside; after close() what was waiting is dropped.
+    // poll() from inside a handler does nothing. A handler that throws a std::exception is logged
+    // and the batch goes on.
+    // An event's JSON is parsed here, once, into the value its handler gets; a malformed one
+    // drops the connection with "parse error" and is not handled, nor what came after it.
     std::size_t poll(std::size_t maxEntries = static_cast<std::size_t>(-1));
     // Entries that arrived and wait for a poll (those left by a bounded poll included).
     std::size_t waiting() const;
