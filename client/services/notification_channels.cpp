@@ -15,11 +15,11 @@ void RegisterStandIn() {
     if (b.HasClass(CreateNotificationChannels::kPluginClass)) return;
     bridge::ClassDef c;
     c.name = CreateNotificationChannels::kPluginClass;
-    c.constructor = [](bridge::Object&, const bridge::Args&) {};
+    c.constructor = [](bridge::StandIn&, const bridge::Args&) {};
     c.staticMethods["getInstance"] = [](const bridge::Args&) -> bridge::Value {
         return bridge::Bridge::Get().New(CreateNotificationChannels::kPluginClass);
     };
-    c.methods["createNotificationChannels"] = [](bridge::Object&,
+    c.methods["createNotificationChannels"] = [](bridge::StandIn&,
                                                  const bridge::Args& a) -> bridge::Value {
         if (a.size() != 3)
             throw bridge::BridgeError("createNotificationChannels takes 3 arguments");
