@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/android_bridge.h"
+#include "engine/android_messages.h"
 #include "engine/utf16.h"
 
 namespace engine::android::jni {
@@ -660,6 +661,29 @@ class JniClasses : public JavaClasses {
     }
 };
 
+// UnityPlayer.UnitySendMessage(object, method, text), called by a plugin on its own thread.
+void JNICALL UnitySendMessage(JNIEnv* env, jclass, jstring object, jstring method, jstring text) {
+    try {
+        PostJavaMessage({ReadText(env, object), ReadText(env, method), ReadText(env, text)});
+    } catch (const std::exception&) {
+        // A text that could not be read (logged): the message is dropped. No C++ exception may
+        // cross into the Java VM.
+    }
+}
+
+// The plugins' way back, where the app's UnityPlayer declares it.
+void RegisterMessages(JNIEnv* env) {
+    LocalFrame frame(env);
+    jclass player = Rt().FindClass(env, "com.unity3d.player.UnityPlayer");
+    if (!player) return;
+    JNINativeMethod native{
+        const_cast<char*>("UnitySendMessage"),
+        const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+        reinterpret_cast<void*>(&UnitySendMessage)};
+    // A class without that native method: its plugins cannot answer, nothing else changes.
+    if (env->RegisterNatives(player, &native, 1) != JNI_OK) env->ExceptionClear();
+}
+
 }  // namespace
 
 JNIEnv* Env() {
@@ -684,6 +708,7 @@ JNIEnv* Env() {
 void UseJavaVM(JavaVM* vm, jobject classLoader) {
     gVm = vm;
     gRuntime = std::make_unique<Runtime>(Env(), classLoader);
+    RegisterMessages(Env());
     Bridge::Get().UseJava(std::make_unique<JniClasses>());
 }
 

@@ -17,7 +17,9 @@
 // back by their Java type: void and null as nothing, boolean, int (short, byte and char too),
 // String, and any other object as a bridge object. Each call releases the local references it
 // made; a Java exception is cleared and thrown as BridgeError naming the call and the exception.
-// A native thread is attached on its first call and detached when it ends.
+// A native thread is attached on its first call and detached when it ends. Where the app's class
+// com.unity3d.player.UnityPlayer declares `static native void UnitySendMessage(String, String,
+// String)`, the plugins' answers through it are posted as engine/android_messages.h says.
 
 #include <jni.h>
 

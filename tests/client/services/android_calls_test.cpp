@@ -9,6 +9,7 @@
 
 #include "client/core/gs.h"
 #include "client/core/in_app_update_manager.h"
+#include "client/lobby/google_login_listener.h"
 #include "client/lobby/login_plugin.h"
 #include "client/services/clipboard_extension.h"
 #include "client/services/notification_channels.h"
@@ -152,6 +153,19 @@ TEST_F(AndroidCallsTest, TheLoginPluginIsMadeThenAskedWithItsFiveArguments) {
                   client::login_plugin::ConfigText());
     client::login_plugin::Call("loginWithGoogle");
     EXPECT_EQ(TakeCalls().rfind("new LoginHelper\nloginWithGoogle GoogleLoginListener", 0), 0u);
+}
+
+TEST_F(AndroidCallsTest, ThePluginsAnswerFromItsOwnThreadReachesTheListenerOnTheFrameThread) {
+    client::CreateGoogleLoginListener(world_);
+    Java("com.brivell.allinonelogin.LoginHelper", "answerWith",
+         {std::string("Login_error"), std::string("No account \xF0\x9F\x98\x80")});
+    client::login_plugin::Call("loginWithGoogleSilently");
+    Java("com.brivell.allinonelogin.LoginHelper", "answerWith", {bridge::Value{}, bridge::Value{}});
+    // Posted from the plugin's thread; nothing is delivered until frames run.
+    EXPECT_FALSE(engine::log::Contains("Google Login Failed", since_));
+    for (int i = 0; i < 3; ++i) world_.Step(0.016);
+    EXPECT_TRUE(engine::log::Contains(
+        engine::log::Level::Error, "Google Login Failed !! No account \xF0\x9F\x98\x80", since_));
 }
 
 }  // namespace
