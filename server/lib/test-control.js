@@ -6,7 +6,8 @@ import { HOME_POS } from './board.js';
 import { sendJson } from './http-routes.js';
 
 const TIMING_KEYS = ['botDelayMs', 'botWaitMs', 'turnTimeMs', 'loadDelayMs', 'startDelayMs', 'moveStepMs',
-  'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs'];
+  'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs',
+  'quickTurnTimeMs', 'playAgainWaitMs'];
 
 export function isLoopback(address) {
   return typeof address === 'string'
