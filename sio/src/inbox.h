@@ -19,7 +19,7 @@ struct InboxEntry {
     std::uint64_t generation = 0;  // open()/close() of the frame thread in force when it happened
     std::uint64_t epoch = 0;       // the manager's transport when it happened
     ManagerState state = ManagerState::closed;  // Kind::state
-    std::string text;                           // sid, reason or event name
+    std::string text;                           // sid or reason
     Json value;                                 // error payload
     // Kind::event: where the event's JSON payload (name first, not parsed yet) lies in the
     // chunk's texts.
