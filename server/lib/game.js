@@ -8,9 +8,12 @@ import { shopHandlers } from './shop.js';
 import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
+import { RequestBucket } from './limits.js';
 
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
+// Requests a socket may send before it has signed in: the sign-in and what it needs first.
+const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
 
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust }) {
@@ -173,11 +176,33 @@ export class Game {
   attach(socket) {
     socket.data.badLogged = 0;
     socket.data.served = 0;
-    socket.on('req', (raw) => this.queueRequest(socket, raw));
+    socket.on('req', (raw) => {
+      if (this.admit(socket)) this.queueRequest(socket, raw);
+    });
     socket.on('disconnect', () => {
       this.drainInbox(); // what the connection sent before it went is handled first
       this.onDisconnect(socket);
     });
+  }
+
+  // The request rate of one connection (see limits.js): a request past it is dropped, unread.
+  admit(socket) {
+    const limits = this.settings.limits ?? {};
+    if (!(limits.requestsPerSecond > 0)) return true;
+    const now = performance.now();
+    socket.data.bucket ??= new RequestBucket(limits, now);
+    const verdict = socket.data.bucket.take(now);
+    if (verdict === 'ok') return true;
+    const who = socket.data.uid || socket.id;
+    if (verdict === 'warn') {
+      this.log.warn(`rate limit: ${who} sends more than ${limits.requestsPerSecond} requests a second; `
+        + 'its requests are dropped');
+      this.emit(socket, 'RATE_LIMIT', { msg: 'Too many requests. Slow down, or the connection will be closed.' });
+    } else if (verdict === 'disconnect' && socket.connected) {
+      this.log.warn(`rate limit: ${who} kept sending past the limit; disconnected`);
+      socket.disconnect(true);
+    }
+    return false;
   }
 
   bad(socket, reason) {
@@ -233,9 +258,9 @@ export class Game {
       const handler = Object.hasOwn(this.handlers, en) ? this.handlers[en] : null;
       if (!handler) throw new BadRequest(`unknown request "${en}"`);
       const uid = socket.data.uid;
-      if (en !== 'SP' && !uid) throw new BadRequest(`"${en}" before sign-up`);
+      if (!BEFORE_SIGN_IN.has(en) && !uid) throw new BadRequest(`"${en}" before sign-up`);
       const user = uid ? this.store.getUser(uid) : null;
-      if (en !== 'SP' && !user) throw new BadRequest(`"${en}" from an unknown user`);
+      if (!BEFORE_SIGN_IN.has(en) && !user) throw new BadRequest(`"${en}" from an unknown user`);
       const refusal = handler({ socket, uid, user }, msg.data);
       if (refusal instanceof Promise) return refusal.then((r) => this.refused(socket, en, r), (err) => this.failed(socket, en, err));
       this.refused(socket, en, refusal);
