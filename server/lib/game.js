@@ -201,6 +201,9 @@ export class Game {
     } else if (verdict === 'disconnect' && socket.connected) {
       this.log.warn(`rate limit: ${who} kept sending past the limit; disconnected`);
       socket.disconnect(true);
+      // Nothing more of it is read: what it has sent meanwhile would keep the event loop busy
+      // until its close reached us. The answer still goes out; the close times out by itself.
+      socket.conn?.transport?.socket?._socket?.pause();
     }
     return false;
   }

@@ -126,7 +126,7 @@ class Server:
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self, config_port=0, socket_port=0):
-        args = ["node", os.path.join(SERVER_DIR, "main.js"), "--test-control",
+        args = ["node", os.path.join(SERVER_DIR, "main.js"), "--sandbox", "--test-control",
                 "--config-port", str(config_port), "--socket-port", str(socket_port),
                 "--db", os.path.join(self.dir, "server.db")] + self.extra_args
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
