@@ -18,7 +18,8 @@
 
 class ConnectionServer {
   public:
-    ConnectionServer() {
+    // Listens on `host` (an address of this machine), on a free port.
+    explicit ConnectionServer(const std::string& host = "127.0.0.1") {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
@@ -28,7 +29,7 @@ class ConnectionServer {
             ::close(in[1]);
             ::close(out[0]);
             std::string script = std::string(LUDO_TEST_DIR) + "/connection_server.js";
-            ::execlp("node", "node", script.c_str(), static_cast<char*>(nullptr));
+            ::execlp("node", "node", script.c_str(), host.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(in[0]);
