@@ -26,6 +26,6 @@ bool CredentialMayGo(std::string_view url, std::string_view what, std::string_vi
 // The alert's text.
 inline constexpr const char* kCleartextAlert =
     "This server is reached without encryption, so the game does not send your sign-in or "
-    "purchases to it. Use a server address with https.";
+    "purchases to it.";
 
 }  // namespace client
