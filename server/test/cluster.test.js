@@ -98,6 +98,10 @@ test('an account made on one process signs in on the other with its coins and to
   t.after(() => c.close());
   c.send('SP', { _id: a.user._id, ult: 'guest', at: 'not-the-token' });
   assert.equal((await c.next('SP')).data.err, 'token');
+  // The sandbox store on the other process knows the account's token too (from Redis).
+  const list = (at) => fetch(`${two.base}/sandbox/store/purchases`, { method: 'POST', body: new URLSearchParams({ account: a.user._id, at }) });
+  assert.equal((await list(accountTokens.get(a.user._id))).status, 200);
+  assert.equal((await list('not-the-token')).status, 403);
 });
 
 test('first Google sign-ins of one account on both processes at once make one account; a token is used once on all', { skip }, async (t) => {
