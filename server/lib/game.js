@@ -9,6 +9,7 @@ import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
 import { RequestBucket } from './limits.js';
+import { Features } from './features.js';
 
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
@@ -16,7 +17,7 @@ const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wa
 const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
 
 export class Game {
-  constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust }) {
+  constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
     this.settings = settings;
     this.identity = identity; // checks Google ID tokens
     this.store = store;
@@ -25,6 +26,9 @@ export class Game {
     this.log = log;
     this.baseUrl = baseUrl; // function giving the address of the configuration port
     this.trust = trust; // { store, ads }: public keys of the receipts' and reward tokens' signers
+    // Milliseconds: the clock of the request rate, the chat limits, play again, daily rewards and
+    // weeks.
+    this.now = clock;
     this.sockets = new Map(); // uid -> socket
     this.userTable = new Map(); // uid -> table
     this.tables = new Map(); // id -> table
@@ -37,11 +41,13 @@ export class Game {
     this.flushPending = false; // a flush is scheduled for the end of this loop turn
     this.cluster = null; // set when several processes share the game world (cluster.js)
     this.reservedTable = new Map(); // uid -> the public table the cluster took a seat at for it
+    this.features = new Features(this); // chat, play again, stats, leaderboard, daily reward, profile
     this.handlers = {
       ...accountHandlers(this),
       ...lobbyHandlers(this),
       ...playHandlers(this),
       ...shopHandlers(this),
+      ...this.features.handlers(),
     };
     this.restartHeartbeat();
   }
@@ -68,6 +74,7 @@ export class Game {
 
   stop() {
     clearInterval(this.heartbeat);
+    this.features.stop();
     this.steps.clear();
     this.release();
     for (const h of this.timers) clearTimeout(h);
@@ -189,7 +196,7 @@ export class Game {
   admit(socket) {
     const limits = this.settings.limits ?? {};
     if (!(limits.requestsPerSecond > 0)) return true;
-    const now = performance.now();
+    const now = this.now();
     socket.data.bucket ??= new RequestBucket(limits, now);
     const verdict = socket.data.bucket.take(now);
     if (verdict === 'ok') return true;
@@ -303,6 +310,7 @@ export class Game {
     if (!uid || this.sockets.get(uid) !== socket) return;
     this.sockets.delete(uid);
     this.dropped(uid);
+    this.features.disconnected(uid);
     this.cluster?.gone(socket, uid);
   }
 
@@ -326,6 +334,7 @@ export class Game {
   }
 
   seatUser(table, user, diceSeed = null) {
+    this.features.seated(user.id);
     const seat = table.addHuman(user, diceSeed);
     this.userTable.set(user.id, table);
     this.cluster?.seated(user.id, table);
@@ -396,6 +405,7 @@ export class Game {
           connected: s.uid ? this.isConnected(s.uid) : null,
         };
       }),
+      quick: t.quick,
     }));
   }
 }

@@ -2,6 +2,7 @@
 // leaving, and the rejoin of a running table.
 import { BadRequest, bool, diceSeed, int, oneOf, str } from './fields.js';
 import { settle } from './settle.js';
+import { quickKey } from './quick.js';
 
 const ROOM_CODE = /^[A-Z0-9]{5}$/;
 
@@ -23,18 +24,18 @@ export function lobbyHandlers(hub) {
     return store.getUser(user.id).coins + refund >= fee;
   }
 
-  function seatPublic(user, maxSeat, fee, diceLess, seed) {
+  function seatPublic(user, maxSeat, fee, diceLess, quick, seed) {
     // With several processes the seat was taken across them: at that table, made by its first player.
     const reserved = hub.reservedTable.get(user.id);
     hub.reservedTable.delete(user.id);
     const open = (t) => t.status === 'waiting' && !t.isFull();
     let table = reserved ? hub.tables.get(reserved) : [...hub.tables.values()].find((t) => t.kind === 'normal'
-      && open(t) && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess);
+      && open(t) && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && t.quick === quick);
     // A reserved table that filled while the fee was taken: a table of its own, which bots fill.
     if (table && !open(table)) table = null;
     if (!table) {
       const id = reserved && !hub.tables.has(reserved) ? { id: reserved } : {};
-      table = hub.createTable({ ...id, kind: 'normal', maxSeat, fee, diceLess });
+      table = hub.createTable({ ...id, kind: 'normal', maxSeat, fee, diceLess, quick });
       table.armBotFill();
     }
     hub.seatUser(table, user, seed);
@@ -64,6 +65,7 @@ export function lobbyHandlers(hub) {
       if (!hub.settings.game.bootLevels.some((b) => b.boot === fee)) throw new BadRequest('"boot" is not a fee level');
       const diceLess = oneOf(str(data, 'gameType', { optional: true }) || 'normal', ['normal', 'diceLess'], 'gameType') === 'diceLess';
       const seed = diceSeed(data);
+      const quick = quickKey(data);
       if (refuseForMaintenance(socket)) return null;
       const current = hub.userTable.get(user.id);
       if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
@@ -74,7 +76,7 @@ export function lobbyHandlers(hub) {
       hub.leaveTable(user.id);
       return payFee(user, fee, {
         refuse: () => hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' }),
-        seat: () => seatPublic(user, maxSeat, fee, diceLess, seed),
+        seat: () => seatPublic(user, maxSeat, fee, diceLess, quick, seed),
       });
     },
 
@@ -84,6 +86,7 @@ export function lobbyHandlers(hub) {
       const maxSeat = oneOf(int(data, 'maxSeat'), [2, 4], 'maxSeat');
       if (!hub.settings.game.privateFees.includes(fee)) throw new BadRequest('"bv" is not a private table fee');
       const seed = diceSeed(data);
+      const quick = quickKey(data);
       if (refuseForMaintenance(socket)) return null;
       if (!ROOM_CODE.test(code)) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
       const existing = hub.codes.get(code);
@@ -102,7 +105,7 @@ export function lobbyHandlers(hub) {
         }),
         stillFree: () => !hub.codes.has(code),
         seat: () => {
-          const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id });
+          const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id, quick });
           table.armExpiry();
           hub.seatUser(table, user, seed);
           hub.emit(socket, 'GTI', table.view.gti(user.id));

@@ -65,7 +65,8 @@ function readRedisCa(path) {
 
 export class LudoServer {
   // options: host, configPort, socketPort, db, config (file), tlsCert, tlsKey, sandbox,
-  // sandboxKeys, redis, redisCa, testControl, overrides, log
+  // sandboxKeys, redis, redisCa, testControl, overrides, log, clock (a function giving the time in
+  // milliseconds; tests move it)
   constructor(options) {
     this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
     this.log = options.log ?? createLogger();
@@ -100,6 +101,7 @@ export class LudoServer {
       log: this.log,
       baseUrl: () => this.baseUrl(),
       trust: this.trust(),
+      ...(this.options.clock ? { clock: this.options.clock } : {}),
     });
   }
 

@@ -7,7 +7,8 @@ import { sendJson } from './http-routes.js';
 import { isLoopbackAddress } from './deployment.js';
 
 const TIMING_KEYS = ['botDelayMs', 'botWaitMs', 'turnTimeMs', 'loadDelayMs', 'startDelayMs', 'moveStepMs',
-  'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs'];
+  'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs',
+  'quickTurnTimeMs', 'playAgainWaitMs'];
 
 
 async function readBody(req) {

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Client, accountTokens } from './helpers.js';
-import { skip, world, signedIn, inRedis } from './cluster-world.js';
+import { redisSkip as skip, world, signedIn, inRedis } from './world.js';
 import { userKey } from '../lib/redis-store.js';
 import { POWER_KEYS } from '../lib/store.js';
 

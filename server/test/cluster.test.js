@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Client, accountTokens, nonceOf, googleResult } from './helpers.js';
-import { skip, world, signedIn, pairAcross, inRedis } from './cluster-world.js';
+import { redisSkip as skip, world, signedIn, pairAcross, inRedis } from './world.js';
 
 test('a private room made on one process is joined from the other; the table is played and rejoined across them', { skip }, async (t) => {
   const { one, two } = await world(t);

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Client, accountTokens, startServer } from './helpers.js';
 import { startRedis } from './redis-server.js';
-import { skip } from './cluster-world.js';
+import { redisSkip as skip } from './world.js';
 
 const USER = { name: 'ludo', password: 's3cret/with:odd@chars' };
 

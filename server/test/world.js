@@ -1,4 +1,5 @@
-// Two server instances sharing one throw-away Redis: one game world across processes.
+// Two server instances sharing one Redis (a throw-away redis-server): one game world across
+// processes, for the tests of several processes.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -6,16 +7,17 @@ import { createClient } from 'redis';
 import { startServer, Client, twoPeople, seatPublic } from './helpers.js';
 import { redisAvailable, startRedis } from './redis-server.js';
 
-export const skip = redisAvailable() ? false : 'redis-server is not installed (scripts/setup installs it)';
+export const redisSkip = redisAvailable() ? false : 'redis-server is not installed (scripts/setup installs it)';
 
-export async function world(t, game = {}) {
+// options: more options of both servers (a clock).
+export async function world(t, game = {}, options = {}) {
   const redis = await startRedis();
   // One folder of sandbox keys, as processes of one deployment share: a Google sign-in token made
   // by one process is good on the other.
   const sandboxKeys = mkdtempSync(join(tmpdir(), 'ludo-keys-'));
   t.after(() => rmSync(sandboxKeys, { recursive: true, force: true }));
-  const one = await startServer({ redis: redis.url, game, sandboxKeys });
-  const two = await startServer({ redis: redis.url, game, sandboxKeys });
+  const one = await startServer({ redis: redis.url, game, sandboxKeys, ...options });
+  const two = await startServer({ redis: redis.url, game, sandboxKeys, ...options });
   t.after(async () => {
     await one.stop().catch(() => {});
     await two.stop().catch(() => {});
