@@ -20,12 +20,16 @@ export function newSignInNonce() {
 export class UsedTokensInMemory {
   constructor() {
     this.until = new Map(); // key -> expiry (ms)
+    this.pruneAt = 1024; // the size at which expired keys are dropped next
   }
 
   // True the first time a key is claimed before its expiry.
   async claim(key, untilMs) {
     const now = Date.now();
-    if (this.until.size > 1000) for (const [k, t] of this.until) if (t <= now) this.until.delete(k);
+    if (this.until.size >= this.pruneAt) {
+      for (const [k, t] of this.until) if (t <= now) this.until.delete(k);
+      this.pruneAt = Math.max(1024, 2 * this.until.size);
+    }
     if ((this.until.get(key) ?? 0) > now) return false;
     this.until.set(key, untilMs);
     return true;
