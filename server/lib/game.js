@@ -15,6 +15,7 @@ const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quie
 const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
 // Requests a socket may send before it has signed in: the sign-in and what it needs first.
 const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
+const CUT_AFTER_MS = 500; // a connection disconnected for flooding is cut this long after
 
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
@@ -209,8 +210,11 @@ export class Game {
       this.log.warn(`rate limit: ${who} kept sending past the limit; disconnected`);
       socket.disconnect(true);
       // Nothing more of it is read: what it has sent meanwhile would keep the event loop busy
-      // until its close reached us. The answer still goes out; the close times out by itself.
-      socket.conn?.transport?.socket?._socket?.pause();
+      // until its close reached us. Its close is not waited for either: the connection is cut
+      // once the disconnect has had time to leave.
+      const ws = socket.conn?.transport?.socket;
+      ws?._socket?.pause();
+      setTimeout(() => ws?.terminate?.(), CUT_AFTER_MS);
     }
     return false;
   }

@@ -40,8 +40,10 @@ test('a wrong password, a missing authority or cleartext to a TLS port stop the 
     ['unreadable authority', { redis: redis.url, redisCa: '/nonexistent/ca.pem' }, /cannot read the Redis certificate authority/],
   ];
   for (const [what, options, message] of cases) {
+    let timer;
     const attempt = startServer(options).then((s) => s.stop().then(() => 'started'), (err) => err);
-    const err = await Promise.race([attempt, new Promise((r) => setTimeout(() => r(new Error('timed out')), 8000))]);
+    const err = await Promise.race([attempt, new Promise((r) => { timer = setTimeout(() => r(new Error('timed out')), 8000); })]);
+    clearTimeout(timer);
     assert.ok(err instanceof Error, `${what}: ${err}`);
     assert.match(err.message, message, what);
     assert.ok(!err.message.includes(USER.password), `${what}: no password in the message`);
