@@ -138,7 +138,7 @@ void RegisterStandIn() {
     if (b.HasClass(kClass)) return;
     bridge::ClassDef c;
     c.name = kClass;
-    c.constructor = [](bridge::Object&, const bridge::Args&) {};
+    c.constructor = [](bridge::StandIn&, const bridge::Args&) {};
     c.staticMethods["loginWithGoogle"] = StandInLogin;
     c.staticMethods["loginWithGoogleSilently"] = StandInLogin;
     b.Register(std::move(c));

@@ -5,7 +5,8 @@
         client.tap("OnlineMulitPlayer")
         server.control("dice", {"values": [6, 3]})
 
-Paths come from the environment that CTest sets (LUDO_BIN, LUDO_SERVER_DIR); every process gets
+Paths come from the environment that CTest sets (LUDO_BIN, LUDO_SERVER_DIR, and LUDO_EMULATOR for a
+cross build: the program that runs the client, qemu-aarch64 for the arm64 one); every process gets
 free loopback ports and its own temporary folders, so tests run side by side.
 """
 
@@ -25,6 +26,7 @@ import urllib.request
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LUDO_BIN = os.environ.get("LUDO_BIN", os.path.join(ROOT, "build", "debug", "bin", "ludo"))
 SERVER_DIR = os.environ.get("LUDO_SERVER_DIR", os.path.join(ROOT, "server"))
+EMULATOR = os.environ.get("LUDO_EMULATOR", "")
 
 
 class E2EError(AssertionError):
@@ -207,6 +209,8 @@ class Client:
     def start(self):
         self.port = free_port()
         args = [self.binary, "--automation", str(self.port), "--data", self.data_dir]
+        if EMULATOR:
+            args.insert(0, EMULATOR)
         env = dict(os.environ)
         if self.display:
             env["DISPLAY"] = self.display

@@ -204,7 +204,7 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     bridge.Unregister(login_plugin::kClass);
     engine::android::ClassDef plugin;
     plugin.name = login_plugin::kClass;
-    plugin.constructor = [](engine::android::Object&, const engine::android::Args&) {};
+    plugin.constructor = [](engine::android::StandIn&, const engine::android::Args&) {};
     for (const char* m : {"loginWithGoogle", "loginWithGoogleSilently"})
         plugin.staticMethods[m] = [&calls, m](const engine::android::Args& a) {
             calls.emplace_back(m, a);
