@@ -223,8 +223,15 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(Sent().empty());
 
+    // Each sign-in asks the server for its nonce first; the plugin is called with it.
     p->OnClickButton("GoogleLogin");
+    EXPECT_TRUE(calls.empty());
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Json::parse(sent[0])["en"], "GETNONCE");
+    Receive("GETNONCE", {{"nonce", "n-1"}});
     p->GoogleLogin("GoogleSilently");
+    Receive("GETNONCE", {{"nonce", "n-2"}});
     bridge.Unregister(login_plugin::kClass);
     login_plugin::RegisterStandIn();
     ASSERT_EQ(calls.size(), 2u);
@@ -234,6 +241,12 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     EXPECT_EQ(engine::android::AsString(calls[0].second[1]), "GoogleLoginListener");
     EXPECT_EQ(engine::android::AsString(calls[0].second[3]), "Login_success");
     EXPECT_EQ(engine::android::AsString(calls[0].second[4]), "Login_error");
+    // The configuration text: the project's ids, then the nonce of that sign-in.
+    const Json config = Json::parse(engine::android::AsString(calls[0].second[2]));
+    EXPECT_EQ(config["googleWebAppId"], "sandbox-web-client-id");
+    EXPECT_EQ(config.items().begin().key(), "appId");
+    EXPECT_EQ(config["nonce"], "n-1");
+    EXPECT_EQ(Json::parse(engine::android::AsString(calls[1].second[2]))["nonce"], "n-2");
 }
 
 }  // namespace

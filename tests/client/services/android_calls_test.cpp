@@ -11,6 +11,7 @@
 #include "client/core/in_app_update_manager.h"
 #include "client/lobby/google_login_listener.h"
 #include "client/lobby/login_plugin.h"
+#include "client/net/socket_event_manager.h"
 #include "client/services/clipboard_extension.h"
 #include "client/services/notification_channels.h"
 #include "client/services/share_controller.h"
@@ -145,13 +146,17 @@ TEST_F(AndroidCallsTest, TheUpdateDownloadIsHandedToThePluginAndItsRefusalIsLogg
                               since_));
 }
 
-TEST_F(AndroidCallsTest, TheLoginPluginIsMadeThenAskedWithItsFiveArguments) {
+TEST_F(AndroidCallsTest, TheLoginPluginIsMadeThenAskedWithItsFiveArgumentsOnceTheNonceHasCome) {
+    client::CreateSocketEventManager(world_);
     client::login_plugin::Call("loginWithGoogleSilently");
+    EXPECT_EQ(TakeCalls(), "") << "the server's nonce comes first";
+    client::login_plugin::OnNonce("n0nce-1");
     EXPECT_EQ(TakeCalls(),
               "new LoginHelper\nloginWithGoogleSilently GoogleLoginListener "
               "Login_success Login_error " +
-                  client::login_plugin::ConfigText());
+                  client::login_plugin::ConfigText("n0nce-1"));
     client::login_plugin::Call("loginWithGoogle");
+    client::login_plugin::OnNonce("n0nce-2");
     EXPECT_EQ(TakeCalls().rfind("new LoginHelper\nloginWithGoogle GoogleLoginListener", 0), 0u);
 }
 
@@ -159,7 +164,9 @@ TEST_F(AndroidCallsTest, ThePluginsAnswerFromItsOwnThreadReachesTheListenerOnThe
     client::CreateGoogleLoginListener(world_);
     Java("com.brivell.allinonelogin.LoginHelper", "answerWith",
          {std::string("Login_error"), std::string("No account \xF0\x9F\x98\x80")});
+    client::CreateSocketEventManager(world_);
     client::login_plugin::Call("loginWithGoogleSilently");
+    client::login_plugin::OnNonce("n0nce-1");
     Java("com.brivell.allinonelogin.LoginHelper", "answerWith", {bridge::Value{}, bridge::Value{}});
     // Posted from the plugin's thread; nothing is delivered until frames run.
     EXPECT_FALSE(engine::log::Contains("Google Login Failed", since_));
