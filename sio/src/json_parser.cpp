@@ -15,7 +15,9 @@ using PairVector = std::vector<std::pair<const std::string, Json>>;
 namespace dom = simdjson::dom;
 
 // Working storage kept between documents. simdjson's grows to the largest document it has read
-// (some 14 bytes per byte of text); after a larger one than this it starts again from here.
+// (some 14 bytes per byte of text) from a small start; after one larger than kKeptCapacity it
+// starts small again.
+constexpr std::size_t kInitialCapacity = 1024;
 constexpr std::size_t kKeptCapacity = 16 * 1024;
 
 // Objects past a handful of keys find repeated keys by hash, so that a hostile object of many
@@ -125,7 +127,7 @@ struct JsonParser::Impl {
     // only when memory fails.
     bool reset() {
         parser = dom::parser();
-        return parser.allocate(kKeptCapacity, maxDepth) == simdjson::SUCCESS;
+        return parser.allocate(kInitialCapacity, maxDepth) == simdjson::SUCCESS;
     }
 };
 
