@@ -65,8 +65,9 @@ struct Options {
     // Largest WebSocket message accepted; a larger one ends the connection (close code 1009),
     // which then reconnects like any other drop.
     std::size_t maxPayload = 1'000'000;
-    // wss:// only: the peer's certificate is always verified against the system's trust store and
-    // the host name; a PEM file named here is trusted in addition.
+    // wss:// only: TLS 1.2 at least (whatever the system's OpenSSL allows); the peer's certificate
+    // is always verified against the system's trust store and the host name; a PEM file named
+    // here is trusted in addition.
     std::string caFile;
     // Called on the I/O thread each time something lands in the inbox, for a poller that waits
     // between polls (a frame loop that sleeps) to wake and poll. Must be quick and thread-safe;
@@ -98,6 +99,8 @@ class Client {
     // any member (emit, close, open) from inside; after close() what was waiting is dropped.
     // poll() from inside a handler does nothing. A handler that throws a std::exception is logged
     // and the batch goes on.
+    // An event's JSON is parsed here, once, into the value its handler gets; a malformed one
+    // drops the connection with "parse error" and is not handled, nor what came after it.
     std::size_t poll(std::size_t maxEntries = static_cast<std::size_t>(-1));
     // Entries that arrived and wait for a poll (those left by a bounded poll included).
     std::size_t waiting() const;
