@@ -27,6 +27,20 @@ struct ComponentSlot {
 };
 
 class Node {
+    // What the walks of every frame read (they visit every node), together at the start.
+    bool active_ = true;
+    bool destroyed_ = false;
+    mutable uint8_t slotsKnown_ = 0;
+    // How many live components with frame hooks this node and its descendants hold: the frame's
+    // walk passes by a subtree with none.
+    size_t framedBelow_ = 0;
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    // The components whose Start and Update do something, in the order they came.
+    std::vector<Component*> framed_;
+    mutable Component* slots_[kComponentSlots] = {};
+
   public:
     Node(World& world, std::string name);
     ~Node();
@@ -153,22 +167,11 @@ class Node {
     void RunDestroyHooks();
     std::unique_ptr<Node> Detach();
 
+    void CountFramed(long delta);
+
     World& world_;
     std::string name_;
-    Node* parent_ = nullptr;
-    std::vector<std::unique_ptr<Node>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
     mutable std::vector<Lookup> lookups_;
-    mutable Component* slots_[kComponentSlots] = {};
-    mutable uint8_t slotsKnown_ = 0;
-    // The components whose Start and Update do something, in the order they came, and how many
-    // live ones this node and its descendants hold: the frame's walk passes by a subtree with
-    // none.
-    std::vector<Component*> framed_;
-    size_t framedBelow_ = 0;
-    void CountFramed(long delta);
-    bool active_ = true;
-    bool destroyed_ = false;
 };
 
 template <typename T>

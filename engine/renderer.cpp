@@ -250,6 +250,7 @@ SDL_Texture* Renderer::Scaled(const CachedTexture& tex, int w, int h) {
         SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex.texture, 255);
         SDL_RenderCopy(r_, tex.texture, nullptr, nullptr);
+        SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
         SDL_SetRenderTarget(r_, previous);
         // The target before has its clip rectangle back; the one in force is set again.
         SDL_Rect clip = ToSdlRect(clipNow_);
@@ -274,12 +275,17 @@ void Renderer::DropUnusedScaled() {
 
 namespace {
 
-// The whole pixels SDL fills for an unturned rectangle: it cuts the fractions off.
-PixelRect CopyPixels(const Frame& f, float& px, float& py) {
+// The whole pixels SDL fills for an unturned rectangle: as many as the size's whole part, where
+// its corner's fractions are cut off (`place` is then the pixels it may cover whichever way they
+// are rounded, to tell whether a clip rectangle cuts it).
+PixelRect CopyPixels(const Frame& f, float& px, float& py, PixelRect* place = nullptr) {
     const Viewport& vp = *f.vp;
     vp.ToPixels(f.x + f.left, f.y + f.bottom + f.h, px, py);
-    const int x = int(px), y = int(py);
-    return {x, y, x + int(f.w * vp.scale), y + int(f.h * vp.scale)};
+    const int x = int(px), y = int(py), w = int(f.w * vp.scale), h = int(f.h * vp.scale);
+    if (place)
+        *place = {int(std::floor(px)), int(std::floor(py)), int(std::ceil(px)) + w,
+                  int(std::ceil(py)) + h};
+    return {x, y, x + w, y + h};
 }
 
 }  // namespace
@@ -298,11 +304,12 @@ bool Renderer::CopiesExactly(const CachedTexture* tex, const Frame& f, const SDL
     if (f.s != 0 || f.c != 1) return false;
     if (!tex) return true;  // a plain rectangle: every pixel alike
     float px, py;
-    PixelRect p = CopyPixels(f, px, py);
+    PixelRect place;
+    PixelRect p = CopyPixels(f, px, py, &place);
     if (p.x1 - p.x0 == tex->tw && p.y1 - p.y0 == tex->th) return true;
     // Scaled: from its copy at that size, when a full draw does not cut it either (SDL scales a
     // picture cut by the clip rectangle from a part of it, which differs).
-    return ScalesOnce(*tex, col, opaque) && !p.Empty() && Inside(p, itemClip);
+    return ScalesOnce(*tex, col, opaque) && !p.Empty() && Inside(place, itemClip);
 }
 
 // A whole rectangle; a plain one is filled, a scaled picture is drawn from its copy at the size
@@ -321,9 +328,10 @@ void Renderer::Copy(const CachedTexture* tex, const Frame& f, const SDL_Color& c
     }
     if (reuseScaled_ && software_ && f.s == 0 && f.c == 1) {
         float px, py;
-        const PixelRect p = CopyPixels(f, px, py);
+        PixelRect place;
+        const PixelRect p = CopyPixels(f, px, py, &place);
         const int w = p.x1 - p.x0, h = p.y1 - p.y0;
-        if (w > 0 && h > 0 && (w != t.tw || h != t.th) && Inside(p, itemClip_) &&
+        if (w > 0 && h > 0 && (w != t.tw || h != t.th) && Inside(place, itemClip_) &&
             ScalesOnce(t, col, opaque)) {
             if (SDL_Texture* scaled = Scaled(t, w, h)) {
                 SDL_SetTextureBlendMode(
