@@ -13,6 +13,10 @@ namespace engine::wakeup {
 void Notify();
 // The frame loop, before a frame handles what arrived: notifications up to now are for it.
 void Clear();
+// The frame sent a request whose answer comes soon: the next wait first stays awake for it for up
+// to kAnswerWait.
+void AnswerDue();
+inline constexpr std::chrono::microseconds kAnswerWait{200};
 // Waits until `deadline` or a notification, whichever comes first; true for a notification.
 bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 

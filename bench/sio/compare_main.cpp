@@ -85,6 +85,7 @@ Rtt sioRoundTrip(const std::string& url, int count, bool wakeup) {
     auto send = [&] {
         start = Clock::now();
         client.emit("echo", kRequestText);
+        if (wakeup) engine::wakeup::AnswerDue();  // as the game's connection does after a send
     };
     client.on("echo", [&](const Json&) {
         auto us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();

@@ -288,6 +288,8 @@ void DEDORSocketConnection::SendData(const Json& jsonData) {
                           MaskForLog(jsonData).dump());
         if (!Manager) throw std::runtime_error("no socket manager: the connection never started");
         Manager->emit(LudoEventName(LudoEvents::req), text);
+        // The server answers in a fraction of a millisecond: the frame loop stays awake for it.
+        engine::wakeup::AnswerDue();
     } catch (const std::exception& e) {
         engine::log::Error("Exception SendData Methods -> {}", e.what());
     }

@@ -43,5 +43,24 @@ TEST(FrameLoop, ANotificationBringsTheNextFrameForward) {
     EXPECT_GE(frames[2] - frames[1], std::chrono::milliseconds(450));
 }
 
+// Staying awake for an answer after a request does not cut the wait short when none comes, nor
+// miss one that does.
+TEST(FrameLoop, AWaitForAnAnswerEndsWithItOrAtTheDeadline) {
+    wakeup::Clear();
+    wakeup::AnswerDue();
+    auto start = Clock::now();
+    EXPECT_FALSE(wakeup::WaitUntil(start + std::chrono::milliseconds(30)));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+    wakeup::AnswerDue();
+    std::thread answer([] {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        wakeup::Notify();
+    });
+    start = Clock::now();
+    EXPECT_TRUE(wakeup::WaitUntil(start + std::chrono::seconds(5)));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    answer.join();
+}
+
 }  // namespace
 }  // namespace engine
