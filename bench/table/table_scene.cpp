@@ -57,7 +57,7 @@ void TableScene::SeatFour(int ownSeat) {
     gs.gameType = GS::GameType::ONLINE;
     gs.bootData.bootValue = 500;
     gs.gameinfo.maxPlayer = "4";
-    gs.gameinfo.winScoreValue = "60";
+    gs.gameinfo.winScoreValue = std::to_string(60);
     mc->removeAllHomeControllerPlayer();
     gm->ActivePlayerList.clear();
     gm->SetPlayerSeatIndex(ownSeat);

@@ -31,7 +31,10 @@ engine::Text* TextOf(Node* root, const std::string& name) {
 
 std::string Join(const std::vector<int32_t>& values) {
     std::string out;
-    for (int32_t v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
+    for (int32_t v : values) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(v);
+    }
     return out;
 }
 

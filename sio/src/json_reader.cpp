@@ -199,7 +199,7 @@ class Reader {
     }
 
     void open(bool object) {
-        Frame frame{object, nullptr};
+        Frame frame{object, nullptr, 0, 0, nullptr};
         if (build_) {
             frame.node = place(object ? Json::value_t::object : Json::value_t::array);
             if (hints_ && nextHint_ < hints_->size()) {

@@ -336,7 +336,9 @@ TEST_F(TurnEvents, ASixAndTheSameTokensNextMoveEndWhereTheNextTurnStartSays) {
             Step(c.beforeMove);
             Event("MUK", muk(c.second));
             Step(c.afterMove);
-            if (c.afterMove < 100) EXPECT_TRUE(Token(c.seat, 1)->IsMoving()) << c.what;
+            if (c.afterMove < 100) {
+                EXPECT_TRUE(Token(c.seat, 1)->IsMoving()) << c.what;
+            }
             const int end = c.start + 6 + c.second;
             Event("UTS", Turn(other, board(end)));
             LudoPlayer* t = Token(c.seat, 1);
