@@ -22,6 +22,7 @@
 #include "client/app/options.h"
 #include "client/app/screens.h"
 #include "client/core/load_asset_bundle.h"
+#include "client/core/stored_settings_wait.h"
 #include "engine/android_platform_classes.h"
 #include "engine/audio.h"
 #include "engine/automation.h"
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
     }
 
     client::RegisterScreens(world);
-    world.LoadScreenNow("SplashScreen");
+    // A settings file that another program holds is waited for before the start-up begins.
+    world.LoadScreenNow(client::StartScreenName());
     engine::log::Info("ludo started ({})", display->kind());
 
     if (opts->manualClock) {
