@@ -12,6 +12,13 @@ import { StepQueue } from './steps.js';
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
 
+// What a player whose table a server stop ended is told at the next sign-in.
+function stopNotice(fee) {
+  return fee > 0
+    ? `The game server restarted during your game, so the table ended. Your entry fee of ${fee} coins has been given back.`
+    : 'The game server restarted during your game, so the table ended.';
+}
+
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust }) {
     this.settings = settings;
@@ -61,6 +68,19 @@ export class Game {
 
   beat() {
     for (const socket of this.sockets.values()) if (!socket.remote) socket.emit('res', { en: 'HB', data: {} });
+  }
+
+  // The server stops: every table not finished ends, its fees go back to the people seated, and
+  // each of them is told why at the next sign-in. Returns the users refunded.
+  endTablesForStop() {
+    const refunded = [];
+    for (const table of [...this.tables.values()]) {
+      if (table.status === 'finished') continue;
+      const seated = table.close(stopNotice);
+      this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
+      refunded.push(...seated.map((s) => s.uid));
+    }
+    return refunded;
   }
 
   stop() {
