@@ -104,6 +104,7 @@ void LocalTableHost::Activate() {
     // A table of computers only is watched from its first seat.
     if (ownSeat_ < 0) ownSeat_ = setup_.seats.front().si;
     ownId_ = gs && !gs->userinfo.ID.empty() ? gs->userinfo.ID : "offline-player";
+    if (gs) gs->localUserId = ownId_;
     if (gs) {
         gs->gameType = GS::GameType::ONLINE;
         gs->isCanRejoin = false;

@@ -96,7 +96,7 @@ engine::Routine GameManager::WinnerRoutine(Json data) {
     int rank = 0;
     try {
         const Json& players = ServerField(data, "players");
-        const std::string me = GS::Inst ? GS::Inst->userinfo.ID : "";
+        const std::string me = GS::Inst ? GS::Inst->TableUserId() : "";
         for (size_t i = 0; i < players.size(); ++i) {
             const Json& entry = players[i];
             if (!entry.is_object() || !entry.contains("ui")) continue;
