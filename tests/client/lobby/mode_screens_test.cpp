@@ -43,6 +43,37 @@ TEST_F(ModeScreens, PublicGameRequestsCarrySeatsAndTheFee) {
         }));
 }
 
+// A game request answered with maintenance, or with "already waiting", leaves no waiting panel.
+TEST_F(ModeScreens, AGameRequestThatBringsNoTableClosesTheWaiting) {
+    struct Case {
+        const char* tap;
+        const char* en;
+        nlohmann::ordered_json data;
+    };
+    const Case cases[] = {
+        {"Canvas/PlayOnlineCotroller/popup/1vs1", "MAINTENANCE", {{"flag", true}}},
+        {"Canvas/PlayOnlineCotroller/popup/4Player",
+         "WC",
+         {{"msg", "You are already waiting for a table. It starts when it is full."}}},
+        {"Canvas/PlayWithFriendsController/InvitePopup/createRoom",
+         "MAINTENANCE",
+         {{"flag", true}}},
+    };
+    PlayOnlineCotroller::Inst->OpenScreen();
+    PlayWithFriendsController::Inst->OpenScreen();
+    Steps(30);
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/popup/twoPlayer"));
+    Steps(30);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Tap(c.tap)) << c.tap;
+        ASSERT_TRUE(Connecting()) << c.tap;
+        Receive(c.en, c.data);
+        EXPECT_FALSE(Connecting()) << c.tap << " " << c.en;
+        Receive("MAINTENANCE", {{"flag", false}});
+        EXPECT_FALSE(Connecting()) << c.tap;
+    }
+}
+
 TEST_F(ModeScreens, TheDiceLessChoiceSwitchesBothButtonsAndTogglesBack) {
     auto* c = PlayOnlineCotroller::Inst;
     c->OpenScreen();

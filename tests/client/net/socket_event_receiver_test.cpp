@@ -253,6 +253,32 @@ TEST_F(Dispatcher, ANullOrMissingTableIdIsNoTable) {
     }
 }
 
+// The server comes back while the player plays offline: a game on the device goes on, the lobby
+// comes back with its online games, and a toast says so.
+TEST_F(Dispatcher, TheServerBackDuringAnOfflineGameKeepsTheGame) {
+    const char* sp = R"({"en":"SP","data":{"tbid":"","_id":"u-1","ult":"guest","un":"A",)"
+                     R"("pp":"","coins":10}})";
+    Show("LudoPlay");
+    gs->offlineMode = true;
+    gs->localTable = true;
+    gs->userinfo.Player_Seat = 2;
+    Receive(sp);
+    Settle();
+    EXPECT_EQ(world().screenName(), "LudoPlay");
+    EXPECT_EQ(gs->userinfo.Player_Seat, 2);
+    EXPECT_FALSE(gs->offlineMode);
+    EXPECT_TRUE(Logged("toast: The game server is back"));
+
+    gs->localTable = false;
+    gs->offlineMode = true;
+    Show("Dashboard");
+    world().LoadScreenNow("SplashScreen");
+    Receive(sp);
+    Settle();
+    EXPECT_EQ(world().screenName(), "Dashboard");
+    EXPECT_FALSE(gs->offlineMode);
+}
+
 // A finished game's result stays on "RJTN"; once the next game is seated or rejoined, "RJTN"
 // goes to the lobby again.
 TEST_F(Dispatcher, TheNextGameForgetsTheLastResult) {
