@@ -202,6 +202,39 @@ TEST_F(ModeScreens, ShareSendsTheCodeTextAndTheLinkWithNoSpaceBetween) {
     EXPECT_EQ(engine::platform::GetClipboardText(), "AB12C");
 }
 
+// The installed-app check asks the activity's package manager through the bridge; a missing
+// activity (or manager, or list) means "not installed", never a crash.
+TEST_F(ModeScreens, TheInstalledAppCheckFollowsTheBridgeAndSurvivesAMissingActivity) {
+    namespace android = engine::android;
+    android::Bridge& b = android::Bridge::Get();
+    android::ClassDef list;
+    list.name = "java.util.List";
+    list.constructor = [](android::Object&, const android::Args&) {};
+    list.methods["size"] = [](android::Object&, const android::Args&) -> android::Value {
+        return 1;
+    };
+    list.methods["get"] = [](android::Object&, const android::Args&) -> android::Value {
+        android::ObjectPtr info = android::Bridge::Get().New("java.util.List");
+        info->fields["packageName"] = std::string("com.whatsapp");
+        return info;
+    };
+    b.Register(list);
+    EXPECT_TRUE(ShareController::CheckIfAppInstalled("com.whatsapp"));
+    EXPECT_FALSE(ShareController::CheckIfAppInstalled("org.other"));
+    ShareController::WhatsAppShare("hello ", "http://link");
+    EXPECT_EQ(engine::platform::GetClipboardText(), "hello http://link");
+
+    android::ClassDef player;
+    player.name = "com.unity3d.player.UnityPlayer";
+    player.staticFields["currentActivity"] = android::ObjectPtr{};
+    b.Register(player);
+    EXPECT_FALSE(ShareController::CheckIfAppInstalled("com.whatsapp"));
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "CheckIfAppInstalled", since_));
+    ShareController::WhatsAppShare("not ", "shared");
+    EXPECT_EQ(engine::platform::GetClipboardText(), "hello http://link");
+    android::RegisterPlatformClasses();
+}
+
 TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
     auto* c = PlayWithFriendsController::Inst;
     GS::Inst->gameType = GS::GameType::ONLINE;
