@@ -194,7 +194,8 @@ bool LocalTableHost::Resume(std::string& error) {
 
 void LocalTableHost::Play(const rules::MatchEvents& events) {
     using K = rules::MatchEvent::Kind;
-    bool newTurn = false, rolled = false, moved = false, captured = false;
+    bool newTurn = false, rolled = false, moved = false, reachedHome = false;
+    int capturedAt = 0;
     for (const rules::MatchEvent& e : events) {
         switch (e.kind) {
             case K::TurnStart:
@@ -223,7 +224,12 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                 if (en.empty()) break;
                 rolled |= e.kind == K::Roll;
                 moved |= e.kind == K::Move;
-                captured |= e.kind == K::Kill;
+                if (e.kind == K::Kill) capturedAt = e.from;
+                if (e.kind == K::Move) {
+                    const rules::Seat* mover = match_->seat(e.si);
+                    reachedHome = mover && e.token >= 0 && e.token < rules::kTokens &&
+                                  mover->tokens[e.token] == rules::kHomePos;
+                }
                 if (e.kind == K::Result) {
                     const bool personWon = !e.ranking.empty() && IsPerson(e.ranking.front());
                     RecordEnd(personWon);
@@ -251,9 +257,7 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                                         match_->settings()));
         });
     } else if (moved) {
-        const double wait =
-            timings.moveStep * turn.dice + timings.moveSettle + (captured ? timings.capture : 0);
-        Later(wait, [this] {
+        Later(rules::pace::MoveWait(turn.dice, capturedAt, reachedHome), [this] {
             rules::MatchEvents next;
             match_->Continue(next);
             Play(next);

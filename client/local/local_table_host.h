@@ -23,6 +23,7 @@
 #include "client/local/local_messages.h"
 #include "engine/component.h"
 #include "rules/match.h"
+#include "rules/pace.h"
 
 namespace engine {
 class World;
@@ -34,16 +35,15 @@ class LocalTableHost : public engine::Component {
   public:
     static LocalTableHost* Inst;
 
-    // The game server's default waits, in seconds, so a local table feels like an online one.
+    // The waits, in seconds: the game's pace (rules/pace.h), which the game server waits by
+    // default too, so a local table feels like an online one. After a move the next turn comes
+    // once the move's animation is over (rules::pace::MoveWait).
     struct Timings {
-        double load = 1.5;        // from the screen switch to the snapshot
-        double start = 1.5;       // from the snapshot to the first turn
-        double computer = 1.0;    // a computer's pause before its roll and before its move
-        double moveStep = 0.2;    // per cell of a move ...
-        double moveSettle = 0.4;  // ... plus this, before the next turn
-        double capture = 0.8;     // ... plus this after a capture
-        double pass = 1.0;        // after a roll that cannot be used
-        int turn = 30;            // a turn's time, when it runs
+        double load = rules::pace::kLoad;               // from the screen switch to the snapshot
+        double start = rules::pace::kStart;             // from the snapshot to the first turn
+        double computer = rules::pace::kComputerPause;  // before a computer's roll and its move
+        double pass = rules::pace::kPass;               // after a roll that cannot be used
+        int turn = 30;                                  // a turn's time, when it runs
     };
     Timings timings;
 

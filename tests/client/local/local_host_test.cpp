@@ -97,6 +97,36 @@ class LocalHostTest : public TableEventsTest {
     LocalTableHost* host = nullptr;
 };
 
+// A move's next turn comes once the move has been shown: its hops, the walk back of a token it
+// captured, the burst of a token home. A turn start that overtook them would make tokens jump.
+TEST_F(LocalHostTest, TheNextTurnStartsOnlyOnceTheMoveHasBeenShown) {
+    std::string error;
+    ASSERT_TRUE(host->Start(Computers(Strength::Hard, 80), error)) << error;
+    host->SeedDice(7);
+    auto animating = [this] {
+        if (gs->isMUKAnimation) return true;
+        if (GameManager* g = gm())
+            for (LudoPlayer* t : g->ALLKUKARIS)
+                if (t->IsWalkingBack()) return true;
+        return false;
+    };
+    uint64_t turns = host->turnNumber();
+    int moves = 0, overtaken = 0;
+    bool wasAnimating = false;
+    for (int f = 0; f < 60 * 120 && host->running(); ++f) {
+        Step();
+        if (host->turnNumber() != turns) {
+            turns = host->turnNumber();
+            if (wasAnimating) ++overtaken;
+        }
+        const bool now = animating();
+        if (now && !wasAnimating) ++moves;
+        wasAnimating = now;
+    }
+    EXPECT_GT(moves, 20);
+    EXPECT_EQ(overtaken, 0) << "turn starts that came while a move or walk back still ran";
+}
+
 TEST_F(LocalHostTest, FourComputersPlayAWholeGameAtEachStrength) {
     for (Strength s : {Strength::Easy, Strength::Normal, Strength::Hard}) {
         SCOPED_TRACE(std::string(rules::StrengthName(s)));
