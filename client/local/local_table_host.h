@@ -11,6 +11,7 @@
 //   std::string error;
 //   if (!host->Start(setup, error)) ...;   // or host->Resume(error) for the stored game
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -86,7 +87,11 @@ class LocalTableHost : public engine::Component {
     const LocalSeat* Seat(int si) const;
     bool IsPerson(int si) const;
     int TurnSeconds(int si) const;
-    int NextDie();
+    int NextDie(const std::string& rollType = "normal");
+    // Seat si's roll of a power type ("evenRoll", ...): its count goes down and the seat hears
+    // it ("POWERSTABLE") before the roll; with none left, "POWEREMPTY" and the roll stays.
+    void PowerRoll(int si, int power);
+    void StartPowers();
     void Emit(const std::string& en, const Json& data);
     void Later(double seconds, std::function<void()> fn, bool forTurn = true,
                std::function<bool()> ready = {});
@@ -114,6 +119,7 @@ class LocalTableHost : public engine::Component {
     std::string ownId_;
     std::mt19937 rng_;
     std::deque<int> queued_;
+    std::array<Powers, 4> powers_{};
     std::deque<Json> inbox_;
 };
 

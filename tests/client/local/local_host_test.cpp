@@ -186,6 +186,36 @@ TEST_F(LocalHostTest, PassAndPlayHandsTheDieToTheSeatWhoseTurnItIsWithoutATimer)
     EXPECT_TRUE(Panel(2)->Dice->interactable);
 }
 
+// A person at a local table holds the dice powers a new account holds, and the power buttons
+// show them from the first turn; a use rolls its kind of face and counts down; each person at a
+// shared table has counts of their own.
+TEST_F(LocalHostTest, PeopleHoldDicePowersThatRollTheirKindAndCountDown) {
+    std::string error;
+    ASSERT_TRUE(host->Start(TwoPeople(), error)) << error;
+    host->SeedDice(3);
+    ASSERT_TRUE(UntilDieOf(0));
+    EXPECT_EQ(gm()->evenTxt->text, "2x");
+    EXPECT_EQ(gm()->lowTxt->text, "2x");
+    Panel(0)->dice()->RollDice("evenRoll");
+    for (int f = 0; f < 120 && host->match()->turn()->stage == rules::Stage::Roll; ++f) Step();
+    EXPECT_EQ(gm()->evenTxt->text, "1x");
+    EXPECT_EQ(gm()->oddTxt->text, "2x");
+    EXPECT_EQ(host->match()->turn()->dice % 2, 0) << "an even face";
+    // Ann's move (made at once, or picked here), then Bob's turn shows Bob's own counts.
+    for (int f = 0; f < 1200 && host->match()->turn()->seat == 0; ++f) {
+        Step();
+        if (mc()->gamePlaystep == GamePlay::PlayerMovement && gs->runningSecond > 0.02f)
+            for (LudoPlayer* t : gm()->ALLKUKARIS)
+                if (t->movement_able) {
+                    t->ClickOnPlayer("");
+                    break;
+                }
+        if (UntilDieOf(0, 0.02)) TapDie(0);  // an extra turn
+    }
+    ASSERT_TRUE(UntilDieOf(2, 30));
+    EXPECT_EQ(gm()->evenTxt->text, "2x");
+}
+
 TEST_F(LocalHostTest, TheGamePausesInTheBackgroundAndComesBackFromTheSnapshot) {
     LocalGameSetup setup;
     setup.seats = {{0, "Me", true, Strength::Normal}, {2, "CPU", false, Strength::Hard}};

@@ -94,7 +94,7 @@ TEST_F(TurnEvents, AnotherSeatsTurnLeavesTheOwnDieOff) {
     EXPECT_EQ(Panel(0)->turnCount, 2);  // "-1" keeps it
     EXPECT_EQ(Panel(2)->turnCount, 2);
     EXPECT_EQ(Panel(0)->eventCount, 9);    // stored on the panel ...
-    EXPECT_EQ(gm()->evenTxt->text, "7x");  // ... shown only on the own turn
+    EXPECT_EQ(gm()->evenTxt->text, "9x");  // ... and shown from any turn start (a joiner's too)
     EXPECT_EQ(mc()->HomeOfSeat(2)->score->text, "20");
 }
 
