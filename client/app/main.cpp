@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     client::SetStartupSettings(client::ToStartupSettings(*opts));
+    // The libraries' lines (the Socket.IO client's) go through the game's log and its levels.
+    spdlog::set_default_logger(engine::log::SharedLogger());
 #if defined(__GLIBC__)
     // Pictures decode on short-lived threads: with an allocation arena per thread, what they
     // free stays with the process. Two arenas keep the resident memory near what is in use.

@@ -103,7 +103,7 @@ void Manager::stopTransport() {
 }
 
 void Manager::attemptFailed(const std::string& detail) {
-    SIO_LOG_INFO("connection attempt failed: {}", detail);
+    SIO_LOG_DEBUG("connection attempt failed: {}", detail);
     ReportBatch batch(*this);
     stopTransport();
     report(InboxEntry::Kind::connect_error, {}, Json{{"message", detail}});
