@@ -67,7 +67,7 @@ void AddRules(Node& parent, engine::Node*& rulesBg, engine::Node*& rulesPopup,
     rulesPopup = panel;
     AddText(*panel, "Title", "How to play", 60, {0, 440, 0}, {800, 90}, Color::White(), true);
     // The text is the rules library's own: it says the game that is played.
-    AddText(*panel, "Rules", rules::HowToPlay(), 34, {0, -10, 0}, {780, 780}, kInk);
+    AddText(*panel, "Rules", rules::HowToPlay(), 30, {0, -40, 0}, {780, 700}, kInk);
     AddButton(*panel, closeName, "lobby_btn_green", {420, 130}, {0, -450, 0}, std::move(onClose),
               "Got it!");
 }

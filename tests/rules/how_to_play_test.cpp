@@ -47,8 +47,8 @@ TEST(HowToPlay, EverySentenceIsWhatTheRulesPlay) {
     EXPECT_EQ(NextTurnAfter({54, 1, 1, 1}, 3), 0);  // into home
 
     // Captures: a lone rival off the stars goes back; a star or a pair is safe.
-    ASSERT_TRUE(Says(text, "send it back to its start, except on the star cells"));
-    ASSERT_TRUE(Says(text, "Two tokens on one cell are safe"));
+    ASSERT_TRUE(Says(text, "send it back to its start, except on a star"));
+    ASSERT_TRUE(Says(text, "Two tokens on a cell are safe"));
     const std::array<Piece, 2> lone{Piece{0, {3, 1, 1, 1}}, Piece{2, {30, 1, 1, 1}}};
     // Seat 2's position 30 is track cell 3 (26 + 29 = 55 mod 52), seat 0's position 4.
     EXPECT_TRUE(FindCapture(lone, 0, 0, 1).has_value());
@@ -65,8 +65,8 @@ TEST(HowToPlay, EverySentenceIsWhatTheRulesPlay) {
     EXPECT_FALSE(IsMovable(kHomePos - 3, 4));
 
     // The points and the end, with the settings' numbers.
-    ASSERT_TRUE(Says(text, "A point for every step, 25 for a capture, 7 for a token home"));
-    ASSERT_TRUE(Says(text, "the first to 150 points (or with all four home) wins"));
+    ASSERT_TRUE(Says(text, "A point a step, 25 a capture, 7 a token home"));
+    ASSERT_TRUE(Says(text, "the first to 150 points (or all four home) wins"));
     Match m(2, {0, 2}, settings);
     m.seat(0)->tokens = {11, 1, 1, kHomePos};
     m.seat(0)->captures = 2;
