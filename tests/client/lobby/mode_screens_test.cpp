@@ -7,6 +7,7 @@
 #include "client/services/share_controller.h"
 #include "engine/android_bridge.h"
 #include "engine/platform.h"
+#include "rules/how_to_play.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -71,6 +72,16 @@ TEST_F(ModeScreens, AGameRequestThatBringsNoTableClosesTheWaiting) {
         EXPECT_FALSE(Connecting()) << c.tap << " " << c.en;
         Receive("MAINTENANCE", {{"flag", false}});
         EXPECT_FALSE(Connecting()) << c.tap;
+    }
+}
+
+// The rules popup of both mode screens says the game the rules library plays.
+TEST_F(ModeScreens, TheRulesPopupShowsTheRulesLibrarysText) {
+    for (const char* screen : {"PlayOnlineCotroller", "PlayWithFriendsController"}) {
+        engine::Node* rules = world.FindPath(std::string("Canvas/") + screen +
+                                             "/PlayingRulesPopup/Rules");
+        ASSERT_NE(rules, nullptr) << screen;
+        EXPECT_EQ(Text(rules), rules::HowToPlay()) << screen;
     }
 }
 
