@@ -1,6 +1,9 @@
 #include "engine/settings_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -19,6 +22,19 @@ bool IsLocked(int rc) {
 }
 bool IsCorrupt(int rc) {
     return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+// The stored settings hold the account's token: the file is its owner's alone. SQLite gives its
+// journal files the database file's mode, so the file is made (or set) that way before it opens.
+void MakeOwnerOnly(const std::string& path) {
+    if (path.empty() || path == ":memory:") return;
+    const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        if (::chmod(file.c_str(), 0600) != 0 && *suffix == '\0')
+            log::Error("settings: cannot make {} readable by its owner only", path);
+    }
 }
 
 // One statement, prepared and finalised around a use.
@@ -83,6 +99,7 @@ SettingsFile::Result SettingsFile::Open() {
     std::error_code ec;
     auto dir = std::filesystem::path(path_).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    MakeOwnerOnly(path_);
     if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) {
         error_ = db_ ? sqlite3_errmsg(db_) : "no memory";
         Close();

@@ -39,30 +39,29 @@ void ShareController::Share(const std::string& msg, const std::string& url) {
 }
 
 void ShareController::WhatsAppShare(const std::string& msg, const std::string& url) {
-    if (!CheckIfAppInstalled(kWhatsAppPackage)) {
-        engine::log::Info("WhatsApp is not installed; nothing shared");
+    try {
+        if (!CheckIfAppInstalled(kWhatsAppPackage)) {
+            engine::log::Info("WhatsApp is not installed; nothing shared");
+            return;
+        }
+    } catch (const std::exception& ex) {
+        // The package list could not be read: the share sheet does not show.
+        engine::log::Error("Share : {}", ex.what());
         return;
     }
     SendShare(msg + url, kWhatsAppPackage);
 }
 
-// The package list of the current activity's package manager (the desktop's stand-in lists
-// none). Any link of the chain that is missing answers "not installed", with a log line.
 bool ShareController::CheckIfAppInstalled(const std::string& packageName) {
-    try {
-        bridge::ObjectPtr activity = bridge::CurrentActivity();
-        if (!activity) throw bridge::BridgeError("android bridge: no current activity");
-        bridge::ObjectPtr manager = bridge::AsObject(activity->Call("getPackageManager"));
-        if (!manager) throw bridge::BridgeError("android bridge: no package manager");
-        bridge::ObjectPtr list = bridge::AsObject(manager->Call("getInstalledPackages", {1}));
-        if (!list) throw bridge::BridgeError("android bridge: no package list");
-        const int size = bridge::AsInt(list->Call("size"));
-        for (int i = 0; i < size; ++i) {
-            bridge::ObjectPtr info = bridge::AsObject(list->Call("get", {i}));
-            if (info && bridge::AsString(info->Get("packageName")) == packageName) return true;
-        }
-    } catch (const std::exception& ex) {
-        engine::log::Error("CheckIfAppInstalled : {}", ex.what());
+    // Only a phone has other apps: elsewhere the bridge is not even asked.
+    if (!bridge::Bridge::Get().OnJava()) return false;
+    bridge::ObjectPtr activity = bridge::CurrentActivity();
+    bridge::ObjectPtr manager = bridge::AsObject(activity->Call("getPackageManager"));
+    bridge::ObjectPtr list = bridge::AsObject(manager->Call("getInstalledPackages", {1}));
+    int size = bridge::AsInt(list->Call("size"));
+    for (int i = 0; i < size; ++i) {
+        bridge::ObjectPtr info = bridge::AsObject(list->Call("get", {i}));
+        if (bridge::AsString(info->Get("packageName")) == packageName) return true;
     }
     return false;
 }

@@ -99,6 +99,7 @@ export class Store {
         high_power, low_power, created_at) VALUES (@id, @ult, @gid, @name, @avatar, @coins, @evenPower,
         @oddPower, @highPower, @lowPower, @at)`),
       link: db.prepare('UPDATE users SET ult = ?, gid = ?, name = ? WHERE id = ?'),
+      setProfile: db.prepare('UPDATE users SET name = ?, avatar = ? WHERE id = ?'),
       tokenOf: db.prepare('SELECT token_hash FROM users WHERE id = ?'),
       setToken: db.prepare('UPDATE users SET token_hash = ? WHERE id = ?'),
       addCoins: db.prepare('UPDATE users SET coins = coins + ? WHERE id = ?'),
@@ -163,6 +164,10 @@ export class Store {
     return timingSafeEqual(Buffer.from(row.token_hash, 'hex'), Buffer.from(tokenHash(token), 'hex'));
   }
 
+  proveAccount(id, token) {
+    return this.tokenMatches(id, token);
+  }
+
   // Gives the account a new token (the old one stops working) and returns it.
   issueToken(id) {
     const token = newAccountToken();
@@ -173,6 +178,13 @@ export class Store {
 
   linkGoogle(id, gid, name) {
     this.q.link.run('google', gid, name, id);
+    this.changed(id);
+    return this.getUser(id);
+  }
+
+  // The name and picture the player chose.
+  setProfile(id, { name, avatar }) {
+    this.q.setProfile.run(name, avatar, id);
     this.changed(id);
     return this.getUser(id);
   }

@@ -2,6 +2,7 @@
 // Other players' user ids never leave the server: a recipient sees its own id and a seat label
 // for everybody else, which is all the client needs to find its own entry.
 import { POWER_KEYS } from './store.js';
+import { quickKeys } from './quick.js';
 
 export const SEAT_COLOURS = ['blue', 'red', 'green', 'yellow'];
 const RANK_KEYS = ['firstWinner', 'secondWinner', 'thirdWinner', 'fourthWinner'];
@@ -95,7 +96,7 @@ export class TableView {
   }
 
   tad(viewerUid) {
-    return { ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys() };
+    return { ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys(), ...quickKeys(this.t) };
   }
 
   tadBase(viewerUid) {
@@ -122,7 +123,7 @@ export class TableView {
       entryFee: this.t.fee,
       players: this.bySeat((s) => ({ uid: idFor(s, viewerUid), si: s.si, token: SEAT_COLOURS[s.si] })),
     };
-    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys() };
+    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys(), ...quickKeys(this.t) };
   }
 
   jt(seat) {
@@ -183,6 +184,7 @@ export class TableView {
       ...this.sequenceKeys(),
       ...this.diceKeys(),
       ...this.lastRollKeys(),
+      ...quickKeys(this.t),
     };
   }
 

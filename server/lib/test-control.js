@@ -4,14 +4,12 @@ import { mergeDeep, GAME_CONFIG_KEYS } from './config.js';
 import { POWER_KEYS } from './store.js';
 import { HOME_POS } from './board.js';
 import { sendJson } from './http-routes.js';
+import { isLoopbackAddress } from './deployment.js';
 
 const TIMING_KEYS = ['botDelayMs', 'botWaitMs', 'turnTimeMs', 'loadDelayMs', 'startDelayMs', 'moveStepMs',
-  'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs'];
+  'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs',
+  'quickTurnTimeMs', 'playAgainWaitMs'];
 
-export function isLoopback(address) {
-  return typeof address === 'string'
-    && (address.startsWith('127.') || address === '::1' || address.startsWith('::ffff:127.'));
-}
 
 async function readBody(req) {
   let size = 0;
@@ -137,7 +135,7 @@ export function testControlRoutes(server) {
   return async (req, res, url) => {
     const m = /^\/test\/([a-z]+)$/.exec(url.pathname);
     if (!m) return false;
-    if (!server.options.testControl || !isLoopback(req.socket.remoteAddress)) {
+    if (!server.options.testControl || !isLoopbackAddress(req.socket.remoteAddress)) {
       sendJson(res, 403, { error: 'test control is off' });
       return true;
     }

@@ -58,7 +58,7 @@ test('a public game against a bot: commitment first, seeds at the start, every r
   c.send('PLAY_GAME', { maxSeat: 2, boot: 10, diceSeed: mySeed });
   const gti = (await c.next('GTI')).data;
   assert.match(gti.diceCommit, /^[0-9a-f]{64}$/);
-  assert.equal(Object.keys(gti).at(-1), 'diceCommit', 'added after the existing keys');
+  assert.deepEqual(Object.keys(gti).slice(-2), ['diceCommit', 'quick'], 'added after the existing keys');
   c.tbid = gti._id;
   c.autoplay(gti.si, { roll: 'evenRoll' });
   const tad = (await c.next('TAD')).data;

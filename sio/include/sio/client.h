@@ -72,8 +72,9 @@ struct Options {
     // least maxPayload.
     std::size_t maxWaitingEvents = 4096;
     std::size_t maxWaitingBytes = 8u << 20;
-    // wss:// only: the peer's certificate is always verified against the system's trust store and
-    // the host name; a PEM file named here is trusted in addition.
+    // wss:// only: TLS 1.2 at least (whatever the system's OpenSSL allows); the peer's certificate
+    // is always verified against the system's trust store and the host name; a PEM file named
+    // here is trusted in addition.
     std::string caFile;
 };
 

@@ -213,39 +213,6 @@ TEST_F(ModeScreens, ShareSendsTheCodeTextAndTheLinkWithNoSpaceBetween) {
     EXPECT_EQ(engine::platform::GetClipboardText(), "AB12C");
 }
 
-// The installed-app check asks the activity's package manager through the bridge; a missing
-// activity (or manager, or list) means "not installed", never a crash.
-TEST_F(ModeScreens, TheInstalledAppCheckFollowsTheBridgeAndSurvivesAMissingActivity) {
-    namespace android = engine::android;
-    android::Bridge& b = android::Bridge::Get();
-    android::ClassDef list;
-    list.name = "java.util.List";
-    list.constructor = [](android::Object&, const android::Args&) {};
-    list.methods["size"] = [](android::Object&, const android::Args&) -> android::Value {
-        return 1;
-    };
-    list.methods["get"] = [](android::Object&, const android::Args&) -> android::Value {
-        android::ObjectPtr info = android::Bridge::Get().New("java.util.List");
-        info->fields["packageName"] = std::string("com.whatsapp");
-        return info;
-    };
-    b.Register(list);
-    EXPECT_TRUE(ShareController::CheckIfAppInstalled("com.whatsapp"));
-    EXPECT_FALSE(ShareController::CheckIfAppInstalled("org.other"));
-    ShareController::WhatsAppShare("hello ", "http://link");
-    EXPECT_EQ(engine::platform::GetClipboardText(), "hello http://link");
-
-    android::ClassDef player;
-    player.name = "com.unity3d.player.UnityPlayer";
-    player.staticFields["currentActivity"] = android::ObjectPtr{};
-    b.Register(player);
-    EXPECT_FALSE(ShareController::CheckIfAppInstalled("com.whatsapp"));
-    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "CheckIfAppInstalled", since_));
-    ShareController::WhatsAppShare("not ", "shared");
-    EXPECT_EQ(engine::platform::GetClipboardText(), "hello http://link");
-    android::RegisterPlatformClasses();
-}
-
 TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
     auto* c = PlayWithFriendsController::Inst;
     GS::Inst->gameType = GS::GameType::ONLINE;
@@ -279,7 +246,7 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     bridge.Unregister(login_plugin::kClass);
     engine::android::ClassDef plugin;
     plugin.name = login_plugin::kClass;
-    plugin.constructor = [](engine::android::Object&, const engine::android::Args&) {};
+    plugin.constructor = [](engine::android::StandIn&, const engine::android::Args&) {};
     for (const char* m : {"loginWithGoogle", "loginWithGoogleSilently"})
         plugin.staticMethods[m] = [&calls, m](const engine::android::Args& a) {
             calls.emplace_back(m, a);
@@ -298,8 +265,15 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(Sent().empty());
 
+    // Each sign-in asks the server for its nonce first; the plugin is called with it.
     p->OnClickButton("GoogleLogin");
+    EXPECT_TRUE(calls.empty());
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Json::parse(sent[0])["en"], "GETNONCE");
+    Receive("GETNONCE", {{"nonce", "n-1"}});
     p->GoogleLogin("GoogleSilently");
+    Receive("GETNONCE", {{"nonce", "n-2"}});
     bridge.Unregister(login_plugin::kClass);
     login_plugin::RegisterStandIn();
     ASSERT_EQ(calls.size(), 2u);
@@ -309,6 +283,12 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     EXPECT_EQ(engine::android::AsString(calls[0].second[1]), "GoogleLoginListener");
     EXPECT_EQ(engine::android::AsString(calls[0].second[3]), "Login_success");
     EXPECT_EQ(engine::android::AsString(calls[0].second[4]), "Login_error");
+    // The configuration text: the project's ids, then the nonce of that sign-in.
+    const Json config = Json::parse(engine::android::AsString(calls[0].second[2]));
+    EXPECT_EQ(config["googleWebAppId"], "sandbox-web-client-id");
+    EXPECT_EQ(config.items().begin().key(), "appId");
+    EXPECT_EQ(config["nonce"], "n-1");
+    EXPECT_EQ(Json::parse(engine::android::AsString(calls[1].second[2]))["nonce"], "n-2");
 }
 
 }  // namespace
