@@ -20,6 +20,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import Client, wait_until  # noqa: E402
+from table_load import rss_mb  # noqa: E402
 
 
 class FloodServer:
@@ -51,14 +52,6 @@ class FloodServer:
     def stop(self):
         self.proc.terminate()
         self.proc.wait(10)
-
-
-def rss_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
 
 
 def main():

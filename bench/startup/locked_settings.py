@@ -15,7 +15,6 @@ import json
 import os
 import shutil
 import socket
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -24,7 +23,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "bench", "startup"))
-from harness import Client, Server, end_process, free_port, wait_until  # noqa: E402
+from harness import Client, Server, end_process, free_port, hold_locked, wait_until  # noqa: E402
 from cold_start import start_xvfb  # noqa: E402
 
 
@@ -43,14 +42,6 @@ class Port:
             answer = json.loads(self.reader.readline())
             if answer.get("id") == self.n:
                 return answer
-
-
-def hold_locked(path):
-    db = sqlite3.connect(path, isolation_level=None)
-    db.execute("PRAGMA locking_mode=EXCLUSIVE")
-    db.execute("BEGIN EXCLUSIVE")
-    db.execute("CREATE TABLE IF NOT EXISTS other (x)")
-    return db
 
 
 def main():

@@ -15,10 +15,10 @@ TIMING_KEYS = ("botWaitMs", "botDelayMs", "loadDelayMs", "startDelayMs", "moveSt
                "moveSettleMs", "captureDelayMs", "passDelayMs", "icDelayMs", "turnTimeMs")
 
 
-def default_timing():
-    with open(os.path.join(ROOT, "server", "config", "default.json")) as f:
-        game = json.load(f)["game"]
-    return {k: game[k] for k in TIMING_KEYS}
+def default_timing(server):
+    """The server's own default waits (read before any change: the control answers them all)."""
+    answer = server.control("timing", {})
+    return {k: answer[k] for k in TIMING_KEYS}
 
 
 def play_to_result(game, timeout):
@@ -70,8 +70,8 @@ def close_advert(c):
 def main():
     shots = os.path.join(ROOT, "docs", "screenshots")
     os.makedirs(shots, exist_ok=True)
-    timing = default_timing()
     with Server() as server, Client(server) as client:
+        timing = default_timing(server)
         for number in (1, 2):
             game = TableGame(server, client)
             game.sit_down(timing)

@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Client, E2EError, Server  # noqa: E402
+from harness import Client, E2EError, Server, hold_locked  # noqa: E402
 
 SEND = "<color=blue>Send : </color>"
 TAIL = "<color=blue> event Name: </color>"
@@ -50,16 +50,6 @@ def in_lobby_as(client, server):
 
 
 LOCK_SECONDS = 4
-
-
-def hold_locked(path):
-    """Holds the SQLite file exclusively (as another program could) until close()."""
-    db = sqlite3.connect(path, isolation_level=None)
-    db.execute("PRAGMA locking_mode=EXCLUSIVE")
-    db.execute("BEGIN EXCLUSIVE")
-    # Under an exclusive lock a write makes the lock hold against readers too.
-    db.execute("CREATE TABLE IF NOT EXISTS other (x)")
-    return db
 
 
 def main():

@@ -127,6 +127,19 @@ TEST_F(LocalHostTest, TheNextTurnStartsOnlyOnceTheMoveHasBeenShown) {
     EXPECT_EQ(overtaken, 0) << "turn starts that came while a move or walk back still ran";
 }
 
+// During a local game only the table's requests stay on the device: a sign-in (the server back)
+// and a coin credit go to the server.
+TEST_F(LocalHostTest, OnlyTheTablesRequestsGoToTheLocalHost) {
+    std::string error;
+    ASSERT_TRUE(host->Start(TwoPeople(), error)) << error;
+    ClearSent();
+    connection->SendData(sem->EmptyEvent("RC"));
+    connection->SendData(sem->SignUp("", "", "", "", "", "", "guest", false));
+    connection->SendData(sem->SEND_COINSUPDATE("iap"));
+    EXPECT_TRUE(Logged("<color=blue>Local : </color>{\"en\":\"RC\""));
+    EXPECT_EQ(SentNames(), (std::vector<std::string>{"SP", "COINSUPDATE"}));
+}
+
 TEST_F(LocalHostTest, FourComputersPlayAWholeGameAtEachStrength) {
     for (Strength s : {Strength::Easy, Strength::Normal, Strength::Hard}) {
         SCOPED_TRACE(std::string(rules::StrengthName(s)));
