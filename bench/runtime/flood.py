@@ -84,6 +84,7 @@ def main():
 
             wait_until(signed_in, 120, "the sound sign-in to take effect", interval=0.01)
             done = time.time() * 1000
+            wait_until(lambda: server.first(lambda e: e.get("storm") == "end"), 30, "the storm's end")
             time.sleep(1)
             stop.set()
             end = server.first(lambda e: e.get("storm") == "end")

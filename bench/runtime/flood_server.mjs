@@ -51,6 +51,18 @@ function storm(socket) {
   const chunk = Buffer.concat(new Array(perChunk).fill(one));
   const net = socket.conn.transport.socket._socket;
   let left = messages;
+  let ended = false;
+  // The storm ends when all is written, or when the client lets the connection go first.
+  const end = () => {
+    if (ended) return;
+    ended = true;
+    say({ storm: 'end', at: Date.now(), sent: messages - left });
+    if (!net.destroyed) {
+      socket.emit('res', { en: 'SP', data: user });
+      say({ reply: true, at: Date.now(), connection: connections, afterStorm: true });
+    }
+  };
+  net.once('close', end);
   say({ storm: 'start', at: Date.now() });
   const pump = () => {
     while (left > 0 && !net.destroyed) {
@@ -58,11 +70,7 @@ function storm(socket) {
       left -= n;
       if (!net.write(n === perChunk ? chunk : chunk.subarray(0, n * one.length))) return net.once('drain', pump);
     }
-    say({ storm: 'end', at: Date.now(), sent: messages - left });
-    if (!net.destroyed) {
-      socket.emit('res', { en: 'SP', data: user });
-      say({ reply: true, at: Date.now(), connection: connections, afterStorm: true });
-    }
+    end();
   };
   pump();
 }
