@@ -1,6 +1,6 @@
 // Getting seated: public tables by seat count and fee, private tables under a room code,
 // leaving, and the rejoin of a running table.
-import { BadRequest, bool, diceSeed, int, oneOf, str } from './fields.js';
+import { BadRequest, bool, diceRequest, int, oneOf, str } from './fields.js';
 
 const ROOM_CODE = /^[A-Z0-9]{5}$/;
 
@@ -22,7 +22,7 @@ export function lobbyHandlers(hub) {
     return store.getUser(user.id).coins + refund >= fee;
   }
 
-  function seatPublic(user, maxSeat, fee, diceLess, seed) {
+  function seatPublic(user, maxSeat, fee, diceLess, dice) {
     // With several processes the seat was taken across them: at that table, made by its first player.
     const reserved = hub.reservedTable.get(user.id);
     hub.reservedTable.delete(user.id);
@@ -32,7 +32,7 @@ export function lobbyHandlers(hub) {
       table = hub.createTable({ ...(reserved ? { id: reserved } : {}), kind: 'normal', maxSeat, fee, diceLess });
       table.armBotFill();
     }
-    hub.seatUser(table, user, seed);
+    hub.seatUser(table, user, dice);
     hub.send(user.id, 'GTI', table.view.gti(user.id));
     if (table.isFull()) table.startPublic();
   }
@@ -43,7 +43,7 @@ export function lobbyHandlers(hub) {
       const fee = int(data, 'boot');
       if (!hub.settings.game.bootLevels.some((b) => b.boot === fee)) throw new BadRequest('"boot" is not a fee level');
       const diceLess = oneOf(str(data, 'gameType', { optional: true }) || 'normal', ['normal', 'diceLess'], 'gameType') === 'diceLess';
-      const seed = diceSeed(data);
+      const dice = diceRequest(data);
       if (refuseForMaintenance(socket)) return null;
       const current = hub.userTable.get(user.id);
       if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
@@ -56,7 +56,7 @@ export function lobbyHandlers(hub) {
         hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
         return null;
       }
-      seatPublic(user, maxSeat, fee, diceLess, seed);
+      seatPublic(user, maxSeat, fee, diceLess, dice);
       return null;
     },
 
@@ -65,7 +65,7 @@ export function lobbyHandlers(hub) {
       const code = str(data, 'code').toUpperCase();
       const maxSeat = oneOf(int(data, 'maxSeat'), [2, 4], 'maxSeat');
       if (!hub.settings.game.privateFees.includes(fee)) throw new BadRequest('"bv" is not a private table fee');
-      const seed = diceSeed(data);
+      const dice = diceRequest(data);
       if (refuseForMaintenance(socket)) return null;
       if (!ROOM_CODE.test(code)) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
       const existing = hub.codes.get(code);
@@ -82,14 +82,14 @@ export function lobbyHandlers(hub) {
       }
       const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id });
       table.armExpiry();
-      hub.seatUser(table, user, seed);
+      hub.seatUser(table, user, dice);
       hub.emit(socket, 'GTI', table.view.gti(user.id));
       return null;
     },
 
     JFPT({ socket, user }, data) {
       const code = str(data, 'code').toUpperCase();
-      const seed = diceSeed(data);
+      const dice = diceRequest(data);
       if (refuseForMaintenance(socket)) return null;
       const table = hub.codes.get(code);
       if (!table) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
@@ -102,7 +102,7 @@ export function lobbyHandlers(hub) {
       if (store.trySpend(user.id, table.fee) === null) {
         return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to join this table.' });
       }
-      const seat = hub.seatUser(table, user, seed);
+      const seat = hub.seatUser(table, user, dice);
       hub.emit(socket, 'GTI', table.view.gti(user.id));
       for (const other of table.humans()) if (other !== seat) hub.send(other.uid, 'JT', table.view.jt(seat));
       if (table.isFull()) table.startPrivate();

@@ -2,6 +2,7 @@
 // Other players' user ids never leave the server: a recipient sees its own id and a seat label
 // for everybody else, which is all the client needs to find its own entry.
 import { POWER_KEYS } from './store.js';
+import { DICE_PROTOCOL } from './dice-start.js';
 
 export const SEAT_COLOURS = ['blue', 'red', 'green', 'yellow'];
 const RANK_KEYS = ['firstWinner', 'secondWinner', 'thirdWinner', 'fourthWinner'];
@@ -56,6 +57,8 @@ export class TableView {
     };
   }
 
+  // The added "powersBought": powers the seat bought during this game, so that its counts go
+  // down by exactly its power rolls once what it bought is added.
   seatEntry(seat) {
     return {
       si: seat.si,
@@ -63,6 +66,16 @@ export class TableView {
       ...this.powers(seat),
       timeOutCount: seat.timeOutCount,
       currentTokenPosition: [...seat.tokens],
+      ...(seat.bought ? { powersBought: { ...seat.bought } } : {}),
+    };
+  }
+
+  // What a bot decides from: the board and the die every player is shown, nothing else.
+  botView(si) {
+    return {
+      si,
+      diceValue: this.t.turn.dice,
+      tb_data: this.bySeat((s) => ({ si: s.si, currentTokenPosition: [...s.tokens] })),
     };
   }
 
@@ -79,23 +92,37 @@ export class TableView {
     return this.t.kind === 'private' ? { link: this.hub.inviteLink(this.t.code), code: this.t.code } : {};
   }
 
-  // The dice commitment, and once the game has started every seat's dice seed (index = seat,
-  // "" for a free seat); added after a payload's own keys. A dice-less table has none.
-  diceKeys() {
+  // The dice keys, added after a payload's own keys: the table's commitment; once the seeds are
+  // fixed every seat's seed (index = seat, "" for a free seat); "diceProtocol" 2 for a viewer whose
+  // seat commits with "DSH"; once announced every seat's commitment; with the seeds, the seats
+  // whose seed was derived because they did not commit or reveal in time.
+  diceKeys(viewerUid) {
     const fair = this.t.fair;
-    if (!fair) return {};
-    return { diceCommit: fair.commitment, ...(fair.started() ? { diceSeeds: fair.announcedSeeds() } : {}) };
+    if (this.t.cheat?.hidesDice) return {};
+    const seat = viewerUid ? this.t.seatOf(viewerUid) : null;
+    return {
+      diceCommit: fair.commitment,
+      ...(fair.fixed() ? { diceSeeds: fair.announcedSeeds() } : {}),
+      ...(seat?.diceProtocol === DICE_PROTOCOL ? { diceProtocol: DICE_PROTOCOL } : {}),
+      ...(fair.announced() ? { diceSeedHashes: fair.announcedHashes() } : {}),
+      ...(fair.fixed() ? { diceWithheld: [...fair.withheld] } : {}),
+    };
   }
 
-  // The number of the last roll ("diceValue" of "UTS", "uldv" of "RJT_GTI"), -1 before the first.
+  // The number of the last roll ("diceValue" of "UTS", "uldv" of "RJT_GTI"), -1 before the first,
+  // and a roll drawn at this turn's start but not shown yet (after two sixes). A dice-less table
+  // numbers its values with "sequenceIndex" instead.
   lastRollKeys() {
+    if (this.t.diceLess || this.t.cheat?.hidesDice) return {};
     // The roll the die shows, not the last one drawn: after two sixes the turn's roll is drawn
     // before it is shown.
-    return this.t.fair ? { rn: this.t.lastDiceN } : {};
+    const drawn = this.t.turn?.drawn;
+    const shown = drawn && this.t.turn.dice !== 0;
+    return { rn: this.t.lastDiceN, ...(drawn && !shown ? { drawnRn: drawn.n, drawnValue: drawn.diceValue } : {}) };
   }
 
   tad(viewerUid) {
-    return { ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys() };
+    return { ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys(viewerUid) };
   }
 
   tadBase(viewerUid) {
@@ -122,7 +149,7 @@ export class TableView {
       entryFee: this.t.fee,
       players: this.bySeat((s) => ({ uid: idFor(s, viewerUid), si: s.si, token: SEAT_COLOURS[s.si] })),
     };
-    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys() };
+    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys(viewerUid) };
   }
 
   jt(seat) {
@@ -181,7 +208,7 @@ export class TableView {
       })),
       ...this.rankPrizes(),
       ...this.sequenceKeys(),
-      ...this.diceKeys(),
+      ...this.diceKeys(viewerUid),
       ...this.lastRollKeys(),
     };
   }
@@ -196,8 +223,12 @@ export class TableView {
         prize: String(r.prize),
         ui: this.ui(r.seat, viewerUid),
       })),
-      ...(this.t.fair ? { diceReveal: this.t.fair.reveal() } : {}),
+      ...(this.t.diceLess || this.t.cheat?.hidesDice ? {} : { diceReveal: this.t.fair.reveal() }),
       ...this.rankPrizes(),
+      // A dice-less table's reveal: the values its turns used, as a log of normal rolls numbered
+      // by their index in the sequence. Under a key of its own, so that an older client, which
+      // checks "diceReveal" only, shows what it showed before.
+      ...(this.t.diceLess && !this.t.cheat?.hidesDice ? { sequenceReveal: this.t.fair.reveal() } : {}),
     };
   }
 }
