@@ -21,6 +21,7 @@
 #include "client/app/frame_milestones.h"
 #include "client/app/options.h"
 #include "client/app/screens.h"
+#include "client/app/verify_record.h"
 #include "client/core/load_asset_bundle.h"
 #include "engine/android_platform_classes.h"
 #include "engine/audio.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         std::fputs(client::UsageText().c_str(), stdout);
         return 0;
     }
+    if (!opts->verifyFile.empty()) return client::VerifyRecordFile(opts->verifyFile);
     client::SetStartupSettings(client::ToStartupSettings(*opts));
 #if defined(__GLIBC__)
     // Pictures decode on short-lived threads: with an allocation arena per thread, what they

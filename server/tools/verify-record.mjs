@@ -22,6 +22,7 @@ const FACES = {
 const POWER_OF = { evenRoll: 0, oddRoll: 1, highRoll: 2, lowRoll: 3 };
 const POWER_KEYS = ['evenPower', 'oddPower', 'highPower', 'lowPower'];
 const NO_SEED = Buffer.alloc(16);
+const NO_ROLL = Symbol('an own roll nobody asked for');
 
 // ---- derivation -----------------------------------------------------------------------------
 
@@ -336,7 +337,7 @@ class Check {
     if (si !== this.ownSeat || rn < 0) return;
     if (this.drawnOwn.has(rn)) this.expect.set(rn, 'normal');
     else if (this.asked !== undefined) this.expect.set(rn, this.asked);
-    else if (!this.turnDropped) this.expect.set(rn, 'none');
+    else if (!this.turnDropped) this.expect.set(rn, NO_ROLL);
     this.asked = undefined;
   }
 
@@ -454,7 +455,7 @@ class Check {
     if (e.diceValue !== v) return this.fail(at, String(v), `${e.diceValue} in the log`);
     if (e.si === this.ownSeat && !this.diceLess) {
       const x = this.expect.get(i);
-      if (x === 'none') return this.fail(at, 'no roll', 'one');
+      if (x === NO_ROLL) return this.fail(at, 'no roll', 'one');
       if (x !== undefined && x !== e.rollType) return this.fail(at, x, e.rollType);
     } else if (e.rollType !== 'normal' && !this.checkPower(log, i, e)) {
       return false;
