@@ -26,6 +26,7 @@ const Color kBad = Color::Hex("#c62828");
 const Color kPlain = Color::Hex("#6d4c41");
 
 constexpr size_t kRollsShown = 48;  // of a seat's rolls in its row; the count says how many
+constexpr float kMarkLine = 800;    // the mark's line, inside the badge's rounded ends
 
 void Click(const std::string& name) {
     if (DiceProofCard::Inst) DiceProofCard::Inst->OnClickButton(name);
@@ -55,7 +56,7 @@ void BuildDiceProofCard(Node* result) {
     // -525): the mark keeps clear of both, and a long mark takes two lines inside it.
     engine::Button* mark =
         AddButton(result, "DiceProofMark", "table_rank_row", {860, 84}, {0, -477, 0}, Click);
-    AddText(mark->node(), "DiceProofMarkText", "", 32, {840, 76}, {}, kGood, true);
+    AddText(mark->node(), "DiceProofMarkText", "", 32, {kMarkLine, 76}, {}, kGood, true);
     mark->node()->scale = {0, 0, 0};
 
     Node* panel = Place(result, "DiceProofPanel", {0, -40, 0});
@@ -101,10 +102,12 @@ void DiceProofCard::OnDestroy() {
 }
 
 int DiceProofCard::MarkFontSize(const std::string& mark) {
-    if (mark.size() <= 40) return 32;
-    if (mark.size() <= 50) return 28;   // still one line
-    if (mark.size() <= 100) return 26;  // two lines
-    return 22;
+    // A letter of the bold face is about 0.62 of its size wide: the largest size that keeps the
+    // mark on one line of the badge, else two lines.
+    const float width = 0.62f * static_cast<float>(mark.size());
+    for (int size : {32, 28, 26})
+        if (width * static_cast<float>(size) <= kMarkLine) return size;
+    return width * 26 <= 2 * kMarkLine ? 26 : 22;
 }
 
 std::string DiceProofCard::NoteText(const DiceVerdict& v) {

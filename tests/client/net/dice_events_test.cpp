@@ -432,10 +432,12 @@ TEST_F(DiceCheck, TheMarkNeverOverlapsTheCardsButtons) {
             const bool apart = b[1] <= m[0] || b[0] >= m[1] || b[3] <= m[2] || b[2] >= m[3];
             EXPECT_TRUE(apart) << mark << " overlaps " << name;
         }
-        // Its lines (a face's height about 1.2 times its size; a letter about 0.6 wide) fit.
+        // Its lines (a face's height about 1.2 times its size, a letter about 0.62 wide) fit
+        // inside the badge's rounded ends.
         const int size = DiceProofCard::MarkFontSize(mark);
-        const float width = 0.6f * size * float(mark.size());
-        const int lines = int(width / 840.0f) + 1;
+        const float width = 0.62f * float(size) * float(mark.size());
+        const int lines = int(width / 800.0f) + 1;
+        EXPECT_LE(card()->DiceProofMarkText->size.w, markAt->w - 40) << mark;
         EXPECT_LE(lines, 2) << mark;
         EXPECT_LE(1.2f * size * lines, markAt->h) << mark;
     }
