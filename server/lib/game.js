@@ -371,7 +371,7 @@ export class Game {
       entryFee: t.fee,
       winScore: t.winScore,
       turn: t.turn ? { si: t.turn.seat, stage: t.turn.stage, dice: t.turn.dice, sixes: t.turn.sixes } : null,
-      ...(t.diceLess ? { sequence: [...t.sequence], sequenceIndex: t.sequenceIndex } : {}),
+      ...(t.diceLess ? { sequence: t.sequence ? [...t.sequence] : null, sequenceIndex: t.sequenceIndex } : {}),
       seats: t.seatOrder.filter((si) => t.seats.has(si)).map((si) => {
         const s = t.seats.get(si);
         return {
