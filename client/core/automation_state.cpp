@@ -113,16 +113,6 @@ Json AutomationState() {
                                                     ? DEDORSocketConnection::instance->socketState
                                                     : DEDORSocketState::None);
     state["GS"] = GlobalStateJson();
-    // The current table's dice record (no secret: the own seed stays out of it).
-    if (const GS* gs = GS::Inst) {
-        const DiceLedger& l = gs->diceLedger;
-        state["diceRecord"] =
-            Json{{"tableId", l.tableId},
-                 {"entries", l.entries.size()},
-                 {"finished", l.finished},
-                 {"file",
-                  l.store() && !l.tableId.empty() ? l.store()->PathOf(l.tableId) : std::string()}};
-    }
     for (const auto& [key, fn] : Sections()) {
         if (!fn) continue;
         Json v = fn();

@@ -312,3 +312,48 @@ test('each cheating mode cheats as it says', async (t) => {
   const secret = hex(change.wd.diceReveal.secret);
   assert.notEqual(change.rcs[0].diceValue, deriveRoll(secret, change.gti._id, seedsOf(change.tad.diceSeeds), 0, 'normal'));
 });
+
+test('a seat that never commits is not waited for past diceWaitMs and gets a derived seed', async (t) => {
+  const s = await startServer({ game: { diceWaitMs: 200, loadDelayMs: 0 } });
+  t.after(() => s.stop());
+  const c = await signedUp(t, s);
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10, diceProtocol: 2 }); // and never sends "DSH"
+  const gti = (await c.next('GTI')).data;
+  const dsc = (await c.next('DSC', { timeout: 3000 })).data;
+  assert.equal(dsc.diceSeedHashes[0], '', 'no commitment of its own');
+  const tad = (await c.next('TAD')).data;
+  assert.deepEqual(tad.diceWithheld, [0]);
+  const revealed = [null, null, hex(tad.diceSeeds[2]), null];
+  assert.equal(tad.diceSeeds[0], withheldSeed(gti._id, 0, revealed).toString('hex'));
+});
+
+test('a bot decides from the public table view only: the board and the die every player is shown', async (t) => {
+  const source = readFileSync(new URL('../lib/bot.js', import.meta.url), 'utf8');
+  assert.deepEqual([...source.matchAll(/^import .* from '(.*)';$/gm)].map((m) => m[1]), ['./board.js'],
+    'the bot\'s code reaches nothing but the board\'s rules');
+  const s = await startServer({ game: { winScore: 1000, turnTimeMs: 300 } });
+  t.after(() => s.stop());
+  const c = await signedUp(t, s);
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  const gti = (await c.next('GTI')).data;
+  const table = s.server.game.tables.get(gti._id);
+  const views = [];
+  const botView = table.view.botView.bind(table.view);
+  table.view.botView = (si) => {
+    const view = botView(si);
+    views.push(structuredClone(view));
+    return view;
+  };
+  // The player lets its turns run out; the bot rolls and moves.
+  const rcAt = await c.waitFor('RC', { pred: (d) => d.si === 2, timeout: 5000 });
+  const rc = rcAt.data;
+  await c.waitFor('MUK', { pred: (d) => d.si === 2, timeout: 5000 });
+  const uts = c.events.slice(0, rcAt.index).filter((e) => e.en === 'UTS' && e.data.si === 2).at(-1).data;
+  assert.ok(views.length >= 1);
+  assert.deepEqual(Object.keys(views[0]), ['si', 'diceValue', 'tb_data']);
+  assert.equal(views[0].diceValue, rc.diceValue, 'the die every player was shown');
+  assert.deepEqual(views[0].tb_data.map((e) => e.currentTokenPosition ?? null),
+    uts.tb_data.map((e) => e.currentTokenPosition ?? null), 'the board of the bot\'s turn start');
+  const secret = table.fair.secret.toString('hex');
+  assert.ok(!JSON.stringify(views).includes(secret) && !JSON.stringify(views).includes(table.fair.seeds[0].toString('hex')));
+});
