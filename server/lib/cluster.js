@@ -126,7 +126,7 @@ return out`;
 const K = {
   ut: (uid) => `ludo:ut:${uid}`,
   code: (code) => `ludo:code:${code}`,
-  open: (maxSeat, fee, diceLess) => `ludo:open:${maxSeat}:${fee}:${diceLess ? 'diceLess' : 'normal'}`,
+  open: (maxSeat, fee, diceLess, quick) => `ludo:open:${maxSeat}:${fee}:${diceLess ? 'diceLess' : 'normal'}${quick ? ':quick' : ''}`,
   node: (pid) => `ludo:node:${pid}`,
   alive: (pid) => `ludo:alive:${pid}`,
   dead: (pid) => `ludo:dead:${pid}`,
@@ -138,11 +138,11 @@ const K = {
 
 // The fee level's open-table key of a "PLAY_GAME", and of a table.
 function openKey(data) {
-  return K.open(data.maxSeat, data.boot, data.gameType === 'diceLess');
+  return K.open(data.maxSeat, data.boot, data.gameType === 'diceLess', data.quick === true);
 }
 
 function tableOpenKey(table) {
-  return K.open(table.maxSeat, table.fee, table.diceLess);
+  return K.open(table.maxSeat, table.fee, table.diceLess, table.quick);
 }
 
 function peek(raw) {
@@ -202,11 +202,17 @@ export class Cluster {
   // ---- requests -----------------------------------------------------------------------------
 
   // The hub's entry for every request of a local connection (in order per connection).
-  async request(socket, raw) {
-    const msg = peek(raw);
+  async request(socket, text) {
+    let raw = text;
+    let msg = peek(raw);
     const uid = socket.data.uid;
     if (msg?.en === 'SP') return this.signIn(socket, raw, msg.data);
     if (!msg || !uid) return this.hub.handle(socket, raw);
+    if (msg.en === 'PLAYAGAIN') {
+      const again = await this.playAgain(socket, uid, raw, msg);
+      if (!again) return null;
+      ({ raw, msg } = again);
+    }
     // A reserved seat can be lost (its table filled with computer players meanwhile): take another.
     for (let tries = 0; tries < FORWARD_TRIES; tries++) {
       const { owner, tbid } = await this.ownerFor(uid, msg);
@@ -226,6 +232,25 @@ export class Cluster {
       }
     }
     return this.handleHere(socket, raw, msg, null);
+  }
+
+  // A play-again request goes to the process where its table finished (a private table's group
+  // waits there); at a public table it asks for a table of the same kind and fee, as a
+  // "PLAY_GAME" does. Answers the request to go on with, or null when it was handled.
+  async playAgain(socket, uid, raw, msg) {
+    const route = await this.hub.features.rematch.routeOf(uid, msg.data);
+    if (route?.drop) return null;
+    if (route?.play) return { raw: JSON.stringify({ en: 'PLAY_GAME', data: route.play }), msg: { en: 'PLAY_GAME', data: route.play } };
+    if (route?.owner && route.owner !== this.pid) {
+      this.store.forget(uid);
+      try {
+        await this.call(route.owner, 'req', { uid, sid: socket.id, raw });
+        return null;
+      } catch (err) {
+        this.log.warn(`cluster: process ${route.owner} did not answer (${err.message}); "PLAYAGAIN" handled here`);
+      }
+    }
+    return { raw, msg };
   }
 
   // Handles the request here; tbid: the public table reserved for it. 'elsewhere' when that
@@ -273,7 +298,7 @@ export class Cluster {
   // A request the handler refuses (no such level, not enough coins) takes nothing.
   async takeSeat(uid, data) {
     const level = this.hub.settings.game.bootLevels.some((b) => b.boot === data.boot);
-    const type = [undefined, '', 'normal', 'diceLess'].includes(data.gameType);
+    const type = [undefined, '', 'normal', 'diceLess'].includes(data.gameType) && [undefined, true, false].includes(data.quick);
     if (![2, 4].includes(data.maxSeat) || !level || !type) return { owner: null };
     await this.loaded(uid);
     if (!(this.store.getUser(uid)?.coins >= data.boot)) return { owner: null };
@@ -333,6 +358,24 @@ export class Cluster {
   }
 
   // ---- the hub's hooks ----------------------------------------------------------------------
+
+  // Where the user sits at a table, on any process (its process id), or null.
+  seatedAt(uid) {
+    return this.redis.get(K.ut(uid));
+  }
+
+  claimCode(code) {
+    return this.claim(K.code(code));
+  }
+
+  releaseCode(code) {
+    this.send(this.release(K.code(code)));
+  }
+
+  // A message to the user wherever its connection is.
+  toUser(uid, en, data) {
+    this.io.to(`u:${uid}`).emit('res', { en, data });
+  }
 
   bound(socket, uid) {
     socket.join(`u:${uid}`);

@@ -10,12 +10,13 @@ import { Cheat } from './cheat.js';
 import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
+import { Features } from './features.js';
 
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
 
 export class Game {
-  constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust }) {
+  constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
     this.settings = settings;
     this.identity = identity; // checks Google ID tokens
     this.store = store;
@@ -24,6 +25,7 @@ export class Game {
     this.log = log;
     this.baseUrl = baseUrl; // function giving the address of the configuration port
     this.trust = trust; // { store, ads }: public keys of the receipts' and reward tokens' signers
+    this.now = clock; // milliseconds: the clock of the chat limits, play again, daily rewards and weeks
     this.sockets = new Map(); // uid -> socket
     this.userTable = new Map(); // uid -> table
     this.tables = new Map(); // id -> table
@@ -36,12 +38,14 @@ export class Game {
     this.flushPending = false; // a flush is scheduled for the end of this loop turn
     this.cluster = null; // set when several processes share the game world (cluster.js)
     this.reservedTable = new Map(); // uid -> the public table the cluster took a seat at for it
+    this.features = new Features(this); // chat, play again, stats, leaderboard, daily reward, profile
     this.handlers = {
       ...accountHandlers(this),
       ...lobbyHandlers(this),
       ...playHandlers(this),
       ...shopHandlers(this),
       ...diceHandlers(this),
+      ...this.features.handlers(),
     };
     this.nextFair = null; // test control: the id and secret of the next table
     this.cheatMode = 'none'; // test control: how the tables made from now on cheat (lib/cheat.js)
@@ -70,6 +74,7 @@ export class Game {
 
   stop() {
     clearInterval(this.heartbeat);
+    this.features.stop();
     this.steps.clear();
     this.release();
     for (const h of this.timers) clearTimeout(h);
@@ -280,6 +285,7 @@ export class Game {
     if (!uid || this.sockets.get(uid) !== socket) return;
     this.sockets.delete(uid);
     this.dropped(uid);
+    this.features.disconnected(uid);
     this.cluster?.gone(socket, uid);
   }
 
@@ -310,6 +316,7 @@ export class Game {
   }
 
   seatUser(table, user, dice = {}) {
+    this.features.seated(user.id);
     const seat = table.addHuman(user, dice);
     this.userTable.set(user.id, table);
     this.cluster?.seated(user.id, table);
@@ -380,6 +387,7 @@ export class Game {
           connected: s.uid ? this.isConnected(s.uid) : null,
         };
       }),
+      quick: t.quick,
     }));
   }
 }

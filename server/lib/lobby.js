@@ -1,6 +1,7 @@
 // Getting seated: public tables by seat count and fee, private tables under a room code,
 // leaving, and the rejoin of a running table.
 import { BadRequest, bool, diceRequest, int, oneOf, str } from './fields.js';
+import { quickKey } from './quick.js';
 
 const ROOM_CODE = /^[A-Z0-9]{5}$/;
 
@@ -22,14 +23,15 @@ export function lobbyHandlers(hub) {
     return store.getUser(user.id).coins + refund >= fee;
   }
 
-  function seatPublic(user, maxSeat, fee, diceLess, dice) {
+  function seatPublic(user, maxSeat, fee, diceLess, quick, dice) {
     // With several processes the seat was taken across them: at that table, made by its first player.
     const reserved = hub.reservedTable.get(user.id);
     hub.reservedTable.delete(user.id);
     let table = reserved ? hub.tables.get(reserved) : [...hub.tables.values()].find((t) => t.kind === 'normal'
-      && t.status === 'waiting' && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && !t.isFull());
+      && t.status === 'waiting' && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && t.quick === quick
+      && !t.isFull());
     if (!table) {
-      table = hub.createTable({ ...(reserved ? { id: reserved } : {}), kind: 'normal', maxSeat, fee, diceLess });
+      table = hub.createTable({ ...(reserved ? { id: reserved } : {}), kind: 'normal', maxSeat, fee, diceLess, quick });
       table.armBotFill();
     }
     hub.seatUser(table, user, dice);
@@ -44,6 +46,7 @@ export function lobbyHandlers(hub) {
       if (!hub.settings.game.bootLevels.some((b) => b.boot === fee)) throw new BadRequest('"boot" is not a fee level');
       const diceLess = oneOf(str(data, 'gameType', { optional: true }) || 'normal', ['normal', 'diceLess'], 'gameType') === 'diceLess';
       const dice = diceRequest(data);
+      const quick = quickKey(data);
       if (refuseForMaintenance(socket)) return null;
       const current = hub.userTable.get(user.id);
       if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
@@ -56,7 +59,7 @@ export function lobbyHandlers(hub) {
         hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
         return null;
       }
-      seatPublic(user, maxSeat, fee, diceLess, dice);
+      seatPublic(user, maxSeat, fee, diceLess, quick, dice);
       return null;
     },
 
@@ -66,6 +69,7 @@ export function lobbyHandlers(hub) {
       const maxSeat = oneOf(int(data, 'maxSeat'), [2, 4], 'maxSeat');
       if (!hub.settings.game.privateFees.includes(fee)) throw new BadRequest('"bv" is not a private table fee');
       const dice = diceRequest(data);
+      const quick = quickKey(data);
       if (refuseForMaintenance(socket)) return null;
       if (!ROOM_CODE.test(code)) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
       const existing = hub.codes.get(code);
@@ -80,7 +84,7 @@ export function lobbyHandlers(hub) {
       if (store.trySpend(user.id, fee) === null) {
         return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to create this table.' });
       }
-      const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id });
+      const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id, quick });
       table.armExpiry();
       hub.seatUser(table, user, dice);
       hub.emit(socket, 'GTI', table.view.gti(user.id));

@@ -176,6 +176,13 @@ export class RedisStore {
     return this.getUser(id);
   }
 
+  // The name and picture the player chose.
+  setProfile(id, { name, avatar }) {
+    this.update(id, { name, avatar });
+    this.send(this.redis.hSet(K.user(id), { name, avatar }));
+    return this.getUser(id);
+  }
+
   addCoins(id, amount) {
     const n = Math.trunc(amount);
     const user = this.getUser(id);

@@ -51,7 +51,7 @@ const WILDCARD_HOSTS = new Set(['0.0.0.0', '::', '']);
 
 export class LudoServer {
   // options: host, configPort, socketPort, db, config (file), tlsCert, tlsKey, testControl,
-  // overrides, log
+  // overrides, log, clock (a function giving the time in milliseconds; tests move it)
   constructor(options) {
     this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
     this.log = options.log ?? createLogger();
@@ -81,6 +81,7 @@ export class LudoServer {
       log: this.log,
       baseUrl: () => this.baseUrl(),
       trust: this.trust(),
+      ...(this.options.clock ? { clock: this.options.clock } : {}),
     });
   }
 

@@ -5,6 +5,7 @@ import { BadRequest, oneOf, str } from './fields.js';
 import { coinOffers } from './config.js';
 import { POWER_KEYS } from './store.js';
 import { verifyReceipt, verifyRewardToken } from './receipt.js';
+import { settle } from './settle.js';
 
 const HOUR_MS = 3600 * 1000;
 
@@ -106,9 +107,4 @@ export function shopHandlers(hub) {
       return null;
     });
   }
-}
-
-// The shared store (several processes) answers credits later; the local one at once.
-function settle(result, then) {
-  return result instanceof Promise ? result.then(then) : then(result);
 }

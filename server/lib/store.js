@@ -95,6 +95,7 @@ export class Store {
         high_power, low_power, created_at) VALUES (@id, @ult, @gid, @name, @avatar, @coins, @evenPower,
         @oddPower, @highPower, @lowPower, @at)`),
       link: db.prepare('UPDATE users SET ult = ?, gid = ?, name = ? WHERE id = ?'),
+      setProfile: db.prepare('UPDATE users SET name = ?, avatar = ? WHERE id = ?'),
       tokenOf: db.prepare('SELECT token_hash FROM users WHERE id = ?'),
       setToken: db.prepare('UPDATE users SET token_hash = ? WHERE id = ?'),
       addCoins: db.prepare('UPDATE users SET coins = coins + ? WHERE id = ?'),
@@ -167,6 +168,13 @@ export class Store {
 
   linkGoogle(id, gid, name) {
     this.q.link.run('google', gid, name, id);
+    this.changed(id);
+    return this.getUser(id);
+  }
+
+  // The name and picture the player chose.
+  setProfile(id, { name, avatar }) {
+    this.q.setProfile.run(name, avatar, id);
     this.changed(id);
     return this.getUser(id);
   }

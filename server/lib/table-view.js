@@ -3,6 +3,7 @@
 // for everybody else, which is all the client needs to find its own entry.
 import { POWER_KEYS } from './store.js';
 import { DICE_PROTOCOL } from './dice-start.js';
+import { quickKeys } from './quick.js';
 
 export const SEAT_COLOURS = ['blue', 'red', 'green', 'yellow'];
 const RANK_KEYS = ['firstWinner', 'secondWinner', 'thirdWinner', 'fourthWinner'];
@@ -92,37 +93,50 @@ export class TableView {
     return this.t.kind === 'private' ? { link: this.hub.inviteLink(this.t.code), code: this.t.code } : {};
   }
 
-  // The dice keys, added after a payload's own keys: the table's commitment; once the seeds are
-  // fixed every seat's seed (index = seat, "" for a free seat); "diceProtocol" 2 for a viewer whose
-  // seat commits with "DSH"; once announced every seat's commitment; with the seeds, the seats
-  // whose seed was derived because they did not commit or reveal in time.
-  diceKeys(viewerUid) {
+  // The dice keys, added after a payload's own keys: the table's commitment and, once the seeds
+  // are fixed, every seat's seed (index = seat, "" for a free seat).
+  diceKeys() {
+    const fair = this.t.fair;
+    if (this.t.cheat?.hidesDice) return {};
+    return { diceCommit: fair.commitment, ...(fair.fixed() ? { diceSeeds: fair.announcedSeeds() } : {}) };
+  }
+
+  // Added after those: "diceProtocol" 2 for a viewer whose seat commits with "DSH"; once announced
+  // every seat's commitment; with the seeds, the seats whose seed was derived because they did not
+  // commit or reveal in time.
+  seatCommitKeys(viewerUid) {
     const fair = this.t.fair;
     if (this.t.cheat?.hidesDice) return {};
     const seat = viewerUid ? this.t.seatOf(viewerUid) : null;
     return {
-      diceCommit: fair.commitment,
-      ...(fair.fixed() ? { diceSeeds: fair.announcedSeeds() } : {}),
       ...(seat?.diceProtocol === DICE_PROTOCOL ? { diceProtocol: DICE_PROTOCOL } : {}),
       ...(fair.announced() ? { diceSeedHashes: fair.announcedHashes() } : {}),
       ...(fair.fixed() ? { diceWithheld: [...fair.withheld] } : {}),
     };
   }
 
-  // The number of the last roll ("diceValue" of "UTS", "uldv" of "RJT_GTI"), -1 before the first,
-  // and a roll drawn at this turn's start but not shown yet (after two sixes). A dice-less table
-  // numbers its values with "sequenceIndex" instead.
+  // The number of the last roll ("diceValue" of "UTS", "uldv" of "RJT_GTI"), -1 before the first.
+  // A dice-less table numbers its values with "sequenceIndex" instead.
   lastRollKeys() {
     if (this.t.diceLess || this.t.cheat?.hidesDice) return {};
     // The roll the die shows, not the last one drawn: after two sixes the turn's roll is drawn
     // before it is shown.
-    const drawn = this.t.turn?.drawn;
-    const shown = drawn && this.t.turn.dice !== 0;
-    return { rn: this.t.lastDiceN, ...(drawn && !shown ? { drawnRn: drawn.n, drawnValue: drawn.diceValue } : {}) };
+    return { rn: this.t.lastDiceN };
+  }
+
+  // A roll drawn at this turn's start but not shown yet (after two sixes): named, so that it is
+  // accounted for also when the turn runs out before it is shown.
+  drawnRollKeys() {
+    const turn = this.t.turn;
+    if (this.t.diceLess || this.t.cheat?.hidesDice || !turn?.drawn || turn.dice !== 0) return {};
+    return { drawnRn: turn.drawn.n, drawnValue: turn.drawn.diceValue };
   }
 
   tad(viewerUid) {
-    return { ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys(viewerUid) };
+    return {
+      ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys(), ...quickKeys(this.t),
+      ...this.seatCommitKeys(viewerUid),
+    };
   }
 
   tadBase(viewerUid) {
@@ -149,7 +163,7 @@ export class TableView {
       entryFee: this.t.fee,
       players: this.bySeat((s) => ({ uid: idFor(s, viewerUid), si: s.si, token: SEAT_COLOURS[s.si] })),
     };
-    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys(viewerUid) };
+    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys(), ...quickKeys(this.t), ...this.seatCommitKeys(viewerUid) };
   }
 
   jt(seat) {
@@ -173,6 +187,7 @@ export class TableView {
       tb_data: this.bySeat((s) => this.seatEntry(s)),
       ...(this.t.diceLess ? { sequenceIndex: this.t.sequenceIndex } : {}),
       ...this.lastRollKeys(),
+      ...this.drawnRollKeys(),
     };
   }
 
@@ -208,8 +223,11 @@ export class TableView {
       })),
       ...this.rankPrizes(),
       ...this.sequenceKeys(),
-      ...this.diceKeys(viewerUid),
+      ...this.diceKeys(),
       ...this.lastRollKeys(),
+      ...quickKeys(this.t),
+      ...this.seatCommitKeys(viewerUid),
+      ...this.drawnRollKeys(),
     };
   }
 

@@ -7,11 +7,14 @@ import { botMove, BOT_ROLL_TYPE } from './bot.js';
 import { FairDice } from './fair-dice.js';
 import { DiceStart } from './dice-start.js';
 import { cancelLater } from './steps.js';
+import { quickRules, winScoreFor } from './quick.js';
 
 const SEAT_ORDER = { 2: [0, 2], 4: [0, 1, 2, 3] };
 
 export class Table {
-  constructor(hub, { id, kind, maxSeat, fee, code = '', adminId = '', diceLess = false, secret = null, cheat = null }) {
+  constructor(hub, {
+    id, kind, maxSeat, fee, code = '', adminId = '', diceLess = false, quick = false, secret = null, cheat = null,
+  }) {
     this.hub = hub;
     this.id = id;
     this.kind = kind; // 'normal' (public) or 'private'
@@ -32,7 +35,8 @@ export class Table {
     this.lastDice = 1;
     this.lastDiceN = -1; // the number of the roll that showed lastDice (-1: none yet)
     this.leaveOrder = [];
-    this.winScore = hub.settings.game.winScore;
+    this.quick = quick; // a quick game: the quick win score and turn time
+    this.winScore = winScoreFor(hub.settings.game, quick);
     this.timers = new Set();
     this.view = new TableView(this, hub);
     this.fair = new FairDice(id, { secret });
@@ -42,7 +46,7 @@ export class Table {
   }
 
   get game() {
-    return this.hub.settings.game;
+    return this.quick ? quickRules(this.hub.settings.game) : this.hub.settings.game;
   }
 
   // ---- timers -------------------------------------------------------------------------------
@@ -340,6 +344,7 @@ export class Table {
     turn.stage = 'moving';
     this.broadcast('MUK', { si, kukari: token, diceValue: dice, score: String(this.scoreOf(seat)) });
     if (capture) this.broadcast('KUK', { si: capture.seat, kukari: capture.token, score: String(this.scoreOf(victim)) });
+    if (capture) this.hub.features?.captured(this, seat, victim);
     const reachedHome = seat.tokens[token] === HOME_POS;
     const won = this.scoreOf(seat) >= this.winScore || seat.tokens.every((p) => p === HOME_POS);
     this.scheduleForTurn(this.moveWait(dice, capture ? victimFrom : 0, reachedHome), () => {
@@ -386,6 +391,7 @@ export class Table {
     const lt = reason === 'timeout' ? { si, LFMM: true } : { si };
     this.broadcast('LT', lt, reason === 'timeout' && seat.uid ? [seat.uid] : []);
     if (seat.uid) this.hub.onUserLeft(seat.uid, this);
+    if (seat.uid) this.hub.features?.seatLeft(this, seat);
     if (this.status === 'starting') this.diceStart.advance();
     if (this.status !== 'running') return;
     if (this.humans().length === 0) return this.abandon();
@@ -417,6 +423,7 @@ export class Table {
     this.turn = null;
     this.hub.payPrizes(this, ranking.filter((r) => r.seat.uid && !r.seat.left && r.prize > 0)
       .map((r) => ({ uid: r.seat.uid, prize: r.prize })));
+    this.hub.features?.finished(this, ranking);
     const present = ranking.filter((r) => r.seat.uid && !r.seat.left).map((r) => r.seat.uid);
     for (const uid of present) {
       this.hub.send(uid, 'WD', this.view.wd(ranking, uid));

@@ -8,7 +8,7 @@ import { CHEAT_MODES } from './cheat.js';
 
 const TIMING_KEYS = ['botDelayMs', 'botWaitMs', 'turnTimeMs', 'loadDelayMs', 'startDelayMs', 'moveStepMs',
   'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs',
-  'diceWaitMs'];
+  'quickTurnTimeMs', 'playAgainWaitMs', 'diceWaitMs'];
 
 export function isLoopback(address) {
   return typeof address === 'string'

@@ -1,56 +1,8 @@
 // Two server instances sharing one Redis: one game world across processes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { createClient } from 'redis';
-import { startServer, Client, accountTokens, twoPeople, seatPublic } from './helpers.js';
-import { redisAvailable, startRedis } from './redis-server.js';
-
-const skip = redisAvailable() ? false : 'redis-server is not installed (scripts/setup installs it)';
-
-async function world(t, game = {}) {
-  const redis = await startRedis();
-  // One folder of sandbox keys, as processes of one deployment share: a Google sign-in token made
-  // by one process is good on the other.
-  const sandboxKeys = mkdtempSync(join(tmpdir(), 'ludo-keys-'));
-  t.after(() => rmSync(sandboxKeys, { recursive: true, force: true }));
-  const one = await startServer({ redis: redis.url, game, sandboxKeys });
-  const two = await startServer({ redis: redis.url, game, sandboxKeys });
-  t.after(async () => {
-    await one.stop().catch(() => {});
-    await two.stop().catch(() => {});
-    await redis.stop();
-  });
-  return { redis, one, two };
-}
-
-
-async function signedIn(url, fields) {
-  const c = await Client.open(url);
-  await c.signUp(fields);
-  return c;
-}
-
-// A person on each process at one public two-seat table that has started.
-async function pairAcross(t, one, two) {
-  const { a, b } = await twoPeople(t, one.socketUrl, two.socketUrl);
-  await seatPublic(a, b);
-  await b.next('UTS');
-  return { a, b };
-}
-
-// What `read(client)` finds in the shared Redis.
-async function inRedis(redis, read) {
-  const r = createClient({ url: redis.url });
-  await r.connect();
-  try {
-    return await read(r);
-  } finally {
-    await r.close();
-  }
-}
+import { Client, accountTokens } from './helpers.js';
+import { redisSkip as skip, world, signedIn, pairAcross, inRedis } from './world.js';
 
 test('a private room made on one process is joined from the other; the table is played and rejoined across them', { skip }, async (t) => {
   const { one, two } = await world(t);

@@ -71,7 +71,7 @@ test('a public game against a bot: the table commits first, then every seat, the
   c.send('PLAY_GAME', { maxSeat: 2, boot: 10, diceProtocol: 2 });
   const gti = (await c.next('GTI')).data;
   assert.match(gti.diceCommit, /^[0-9a-f]{64}$/);
-  assert.deepEqual(Object.keys(gti).slice(-2), ['diceCommit', 'diceProtocol'], 'added after the existing keys');
+  assert.deepEqual(Object.keys(gti).slice(-3), ['diceCommit', 'quick', 'diceProtocol'], 'added after the existing keys');
   c.tbid = gti._id;
   c.autoplay(gti.si, { roll: 'evenRoll' });
   const dsc = await c.next('DSC');

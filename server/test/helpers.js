@@ -10,10 +10,11 @@ export const FAST = {
   captureDelayMs: 0, captureStepMs: 0, homeDelayMs: 0, passDelayMs: 2, icDelayMs: 0, heartbeatMs: 0, turnTimeMs: 3000,
 };
 
-export async function startServer({ game = {}, db = ':memory:', redis, sandboxKeys, ...rest } = {}) {
+// clock: a function giving the server's time in milliseconds (see `testClock`).
+export async function startServer({ game = {}, db = ':memory:', redis, sandboxKeys, clock, ...rest } = {}) {
   const logs = [];
   const server = new LudoServer({
-    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, sandboxKeys, testControl: true,
+    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, sandboxKeys, testControl: true, clock,
     log: createLogger((level, line) => logs.push({ level, line }), { quiet: !process.env.LUDO_TEST_LOG }),
     overrides: { game: { ...FAST, ...game }, ...rest },
   });
@@ -64,6 +65,13 @@ export class Client {
 
   raw(...args) {
     this.socket.emit('req', ...args);
+  }
+
+  // Sends a request and answers the data of its answer, the next event of the same name.
+  async ask(en, data = {}) {
+    const from = this.events.length;
+    this.send(en, data);
+    return (await this.waitFor(en, { from })).data;
   }
 
   // Resolves with the first event named `en` (matching `pred`) received after index `from`.
@@ -154,6 +162,14 @@ export class Client {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A server clock that a test moves: clock() is the time, clock.advance(ms) moves it on.
+export function testClock(startMs = Date.UTC(2025, 0, 6, 12)) {
+  let now = startMs;
+  const clock = () => now;
+  clock.advance = (ms) => { now += ms; };
+  return clock;
+}
+
 // Two signed-up people on the server at `url` (and a second one at `url2`), closed after the test.
 export async function twoPeople(t, url, url2 = url) {
   const a = await Client.open(url);
@@ -195,4 +211,16 @@ export async function privatePair(s, { maxSeat = 2 } = {}) {
   const firstA = await a.next('UTS');
   await b.next('UTS');
   return { a, b, code, tbid: a.tbid, gtiA, gtiB, firstUts: firstA };
+}
+
+// The seat to move wins with one roll of 1 (its other tokens are home already).
+export async function winNow(s, winner, others, tbid) {
+  await s.control('tokens', { tbid, si: winner.seat, positions: [56, 57, 57, 57] });
+  await s.control('dice', { values: [1], tbid });
+  winner.send('RC', { si: winner.seat, tbid, rollType: 'normal' });
+  await winner.next('RC');
+  winner.send('MUK', { wk: false, diceValue: 1, kukari: 0 });
+  const wds = await Promise.all([winner, ...others].map((c) => c.next('WD')));
+  for (const c of [winner, ...others]) await c.next('UC');
+  return wds[0].data;
 }
