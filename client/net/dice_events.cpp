@@ -158,9 +158,10 @@ std::vector<SeedRequest> Answers(const Json& data, DiceLedger& ledger) {
         } catch (const std::exception&) {
         }
     }
-    if (protocol >= 2 && !ledger.hashSent)
-        out.push_back(
-            {SeedRequest::Kind::Commit, ledger.tableId, (ledger.EnsureSeed(), ledger.OwnHash())});
+    if (protocol >= 2 && !ledger.hashSent) {
+        ledger.EnsureSeed();
+        out.push_back({SeedRequest::Kind::Commit, ledger.tableId, ledger.OwnHash()});
+    }
     const bool revealNow = HasServerField(data, "diceSeedHashes") &&
                            !HasServerField(data, "diceSeeds") && data["diceSeedHashes"].is_array();
     if (!revealNow || !ledger.hashSent || ledger.seedSent || ledger.ownSeed.empty()) return out;

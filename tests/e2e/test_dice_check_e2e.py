@@ -154,7 +154,10 @@ def drop_and_rejoin():
 def app_restart():
     def restart(server, client, game):
         client.kill()
-        time.sleep(6)  # the bots play on meanwhile: two of them roll
+        # The bots play on meanwhile. A bot's roll and move take at most some 8 s (a six's six
+        # hops, a capture's walk back, the pauses), so in 12 s at least two rolls pass: the rejoin
+        # names only the last.
+        time.sleep(12)
         client.start()
         client.wait_screen("LudoPlay", 40)
     mark, missed = away_game(restart, "table_dice_checked.png")
