@@ -12,6 +12,7 @@ import hashlib
 import hmac
 import json
 import os
+import secrets
 import threading
 import time
 import traceback
@@ -142,17 +143,31 @@ def _derive(secret, table_id, seeds, n):
     raise AssertionError("no roll")
 
 
-def secret_for_rolls(table_id, own_seed, own_seat, bot_seat, wanted):
-    """A table secret for which rolls 0, 1, ... are `wanted` at a table of this client (its seed
-    `own_seed`) and one bot, whose seed follows from the secret."""
-    for _ in range(200000):
+def secret_for_rolls(table_id, own_seed, own_seat, bot_seats, wanted):
+    """A table secret for which rolls 0, 1, ... are as `wanted` (a value, or a set of values, for
+    each) at a table of this client (its seed `own_seed`) and bots, whose seeds follow from the
+    secret."""
+    wanted = [w if isinstance(w, (set, frozenset)) else {w} for w in wanted]
+    for _ in range(500000):
         secret = os.urandom(32)
-        bot = hmac.new(secret, bytes([2]) + _id(table_id) + bytes([bot_seat]), hashlib.sha256).digest()[:16]
         seeds = ["", "", "", ""]
-        seeds[own_seat], seeds[bot_seat] = own_seed, bot.hex()
-        if all(_derive(secret, table_id, seeds, n) == v for n, v in enumerate(wanted)):
+        seeds[own_seat] = own_seed
+        for si in bot_seats:
+            seeds[si] = hmac.new(secret, bytes([2]) + _id(table_id) + bytes([si]),
+                                 hashlib.sha256).digest()[:16].hex()
+        if all(_derive(secret, table_id, seeds, n) in w for n, w in enumerate(wanted)):
             return secret.hex()
     raise AssertionError(f"no secret found for rolls {wanted}")
+
+
+def known_rolls(server, seed, seats, wanted):
+    """Makes the next table of `server` roll `wanted` first, for a client of seed `seed` at seat 0
+    (started with `--test-dice-seed`); answers the table's id."""
+    table_id = "known" + secrets.token_hex(6)
+    bots = [2] if seats == 2 else [1, 2, 3]
+    server.control("fairdice", {"tableId": table_id,
+                                "secret": secret_for_rolls(table_id, seed, 0, bots, wanted)})
+    return table_id
 
 
 def run_side_by_side(scenarios):
@@ -161,10 +176,12 @@ def run_side_by_side(scenarios):
     results, errors = {}, []
 
     def run(fn):
+        start = time.monotonic()
         try:
             results[fn.__name__] = fn()
         except Exception as e:  # reported after every scenario has ended
             errors.append((fn.__name__, e, traceback.format_exc()))
+        print(f"{fn.__name__}: {time.monotonic() - start:.1f} s", flush=True)
 
     threads = [threading.Thread(target=run, args=(fn,)) for fn in scenarios]
     for t in threads:

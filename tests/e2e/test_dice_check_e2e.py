@@ -2,8 +2,11 @@
 two public games in a row against a bot, a four-seat game, and a game whose player lets the turn
 of a third six run out (the roll drawn at that turn's start is named by it and accounted for). A
 game with a dropped connection and one with a restart of the app end "checked", with the rolls of
-the time away counted as the client saw them. Each scenario has its own server and client, and
-they run side by side; at the end both dice checkers agree on every record kept (harness.py)."""
+the time away counted as the client saw them. The four-seat game, the third six and the restart
+play known rolls: the test fixes the client's seed (`--test-dice-seed`) and the table's secret
+(`/test/fairdice`) before the table exists, and the check runs as at any table. Each scenario has
+its own server and client, and they run side by side; at the end both dice checkers agree on every
+record kept (harness.py)."""
 
 import os
 import secrets
@@ -14,11 +17,11 @@ import time
 from harness import Client, E2EError, Server, ROOT, SERVER_DIR
 from table_play import TableGame
 from dice_play import (all_lines, check_mark_shown, close_advert, expected_mark, messages,
-                       play_to_result, result_of, rolls_shown, run_side_by_side,
-                       secret_for_rolls, step_player, wait_mark)
+                       known_rolls, play_to_result, result_of, rolls_shown,
+                       run_side_by_side, step_player, wait_mark)
 
 SHOTS = os.path.join(ROOT, "docs", "screenshots")
-NEAR_END = [20, 20, 20, 20]  # a score of 76: a few rolls decide a game to 86
+NEAR_END = [20, 20, 20, 20]  # a score of 76: a roll or two decide a game to 80
 
 
 def finish(game, lines=None, away=False):
@@ -55,7 +58,7 @@ def two_games():
             game = TableGame(server, client)
             game.sit_down(defaults=True)
             bot = 2 - game.seat
-            game.place({game.seat: NEAR_END, bot: NEAR_END}, win_score=86)
+            game.place({game.seat: NEAR_END, bot: NEAR_END}, win_score=80)
             play_to_result(game, 150)
             mark, log = finish(game)
             if number == 1:
@@ -76,36 +79,43 @@ def two_games():
     return out
 
 
+NOT_SIX = {1, 2, 3, 4, 5}
+
+
 def four_seats():
-    with Server() as server, Client(server) as client:
+    seed = secrets.token_hex(16)
+    with Server() as server, Client(server, args=["--test-dice-seed", seed]) as client:
+        # Known rolls: the player's 1, each bot's roll (no six: no extra turn), the player's 6.
+        table_id = known_rolls(server, seed, 4, [1, NOT_SIX, NOT_SIX, NOT_SIX, 6])
         game = TableGame(server, client)
         game.sit_down(seats=4, defaults=True)
-        # The player 14 short of the end: more than its first turn can bring (two sixes at most),
-        # so every bot rolls; the bots far from it.
-        game.place({0: [19, 19, 19, 19], 1: [1] * 4, 2: [1] * 4, 3: [1] * 4}, win_score=86)
-        play_to_result(game, 200)
+        assert (game.seat, game.table_id) == (0, table_id), (game.seat, game.table_id)
+        # The player at 76 ends the game with the 6 (83); the bots, near their start, reach no
+        # token of the player's.
+        game.place({0: NEAR_END, 1: [1] * 4, 2: [1] * 4, 3: [1] * 4}, win_score=83)
+        play_to_result(game, 120)
         mark, log = finish(game)
-        assert {e["si"] for e in log} == {0, 1, 2, 3}, log
+        assert [e["si"] for e in log] == [0, 1, 2, 3, 0], log
         return mark
 
 
 def third_six():
     seed = secrets.token_hex(16)
-    table_id = "sixes" + secrets.token_hex(6)
     with Server() as server, Client(server, args=["--test-dice-seed", seed]) as client:
         # Rolls 0, 1 and 2 are sixes: the player's two sixes, then the turn whose roll is drawn
         # at its start, a third six, which the player lets run out.
-        secret = secret_for_rolls(table_id, seed, 0, 2, [6, 6, 6])
-        server.control("fairdice", {"tableId": table_id, "secret": secret})
+        table_id = known_rolls(server, seed, 2, [6, 6, 6])
         game = TableGame(server, client)
         game.sit_down(defaults=True)
         assert (game.seat, game.table_id) == (0, table_id), (game.seat, game.table_id)
-        game.place({0: NEAR_END, 2: NEAR_END}, win_score=96)
+        # 88 after the two sixes: the player's next roll ends the game; the bot, 13 short, cannot
+        # end it first.
+        game.place({0: NEAR_END, 2: NEAR_END}, win_score=89)
 
         def third(st):
             return st["GS"]["IsThirdSix"]
 
-        play_to_result(game, 200, wait_turn=third)
+        play_to_result(game, 150, wait_turn=third)
         lines = all_lines(client)
         uts = [d for d in messages(lines, "UTS") if d.get("drawnRn") == 2]
         assert uts and uts[0]["IsTtsix"] and uts[0]["drawnValue"] == 6, uts
@@ -116,54 +126,59 @@ def third_six():
         return mark
 
 
-def away_game(leave, shot=None):
-    """A four-seat game the client is away from once, from the first bot's turn on
-    (`leave(server, client, game)`); answers the mark and the rolls it missed."""
+def drop_and_rejoin():
+    """A two-seat game whose connection the server drops at the bot's turn: the client comes back
+    by itself."""
     with Server() as server, Client(server) as client:
         game = TableGame(server, client)
-        game.sit_down(seats=4, defaults=True)
-        game.place({si: NEAR_END for si in range(4)}, win_score=90)
-        bot = (game.seat + 1) % 4
-
-        def bot_rolls_next():
-            t = game.table()
-            return t and t["turn"] and t["turn"]["si"] == bot and t["turn"]["stage"] == "roll"
-
-        deadline = time.monotonic() + 120
-        while not bot_rolls_next():
-            if time.monotonic() > deadline or step_player(game):
-                raise E2EError("the game went by without a turn of the bot")
-            time.sleep(0.1)
-        lines = all_lines(client)  # a restart loses the log of the run before it
-        leave(server, client, game)
-        play_to_result(game, 200)
-        mark, log = finish(game, lines, away=True)
-        missed = len(log) - len(rolls_shown(lines + all_lines(client)))
-        if shot:
-            client.screenshot(os.path.join(SHOTS, shot))
-        return mark, missed
-
-
-def drop_and_rejoin():
-    def drop(server, client, game):
+        game.sit_down(defaults=True)
+        bot = 2 - game.seat
+        # 13 short of the end, more than a first turn brings (two sixes at most).
+        game.place({game.seat: [20, 20, 20, 21], bot: [20, 20, 20, 21]}, win_score=90)
+        wait_for_turn(game, bot)
         server.control("disconnect", {"uid": game.uid, "mode": "drop"})
-    mark, _ = away_game(drop)
-    return mark
+        play_to_result(game, 200)
+        mark, _ = finish(game, away=True)
+        return mark
 
 
 def app_restart():
-    def restart(server, client, game):
+    """A four-seat game whose app is stopped at the first bot's turn and started again while the
+    bots play on; the rolls of the time away count as such."""
+    seed = secrets.token_hex(16)
+    with Server() as server, Client(server, args=["--test-dice-seed", seed]) as client:
+        table_id = known_rolls(server, seed, 4, [1, NOT_SIX, NOT_SIX, NOT_SIX, 6])
+        game = TableGame(server, client)
+        game.sit_down(seats=4, defaults=True)
+        assert (game.seat, game.table_id) == (0, table_id), (game.seat, game.table_id)
+        game.place({0: NEAR_END, 1: [1] * 4, 2: [1] * 4, 3: [1] * 4}, win_score=83)
+        wait_for_turn(game, 1)
+        lines = all_lines(client)  # the log of the run before the stop
         client.kill()
-        # The bots play on meanwhile. A bot's roll and move take at most some 8 s (a six's six
-        # hops, a capture's walk back, the pauses), so in 12 s at least two rolls pass: the rejoin
-        # names only the last.
-        time.sleep(12)
+        # A bot's turn takes 1.8 to 3.8 s (its pause, its move of up to five hops), so in 8 s the
+        # first two bots have rolled at least: the rejoin names only the last roll.
+        time.sleep(8)
         client.start()
         client.wait_screen("LudoPlay", 40)
-    mark, missed = away_game(restart, "table_dice_checked.png")
-    if missed < 1:
-        raise E2EError(f"no roll passed while the app was down: {mark}")
-    return mark
+        play_to_result(game, 120)
+        mark, log = finish(game, lines, away=True)
+        missed = len(log) - len(rolls_shown(lines + all_lines(client)))
+        if missed < 1:
+            raise E2EError(f"no roll passed while the app was down: {mark}")
+        client.screenshot(os.path.join(SHOTS, "table_dice_checked.png"))
+        return mark
+
+
+def wait_for_turn(game, seat):
+    """Plays on until it is `seat`'s turn to roll."""
+    deadline = time.monotonic() + 120
+    while True:
+        t = game.table()
+        if t and t["turn"] and t["turn"]["si"] == seat and t["turn"]["stage"] == "roll":
+            return
+        if time.monotonic() > deadline or step_player(game):
+            raise E2EError(f"the game went by without a turn of seat {seat}")
+        time.sleep(0.1)
 
 
 def main():
