@@ -4,9 +4,7 @@
 
 namespace engine::android {
 
-namespace {
-
-[[noreturn]] void Fail(const std::string& what) {
+void Fail(const std::string& what) {
     log::Error("android bridge: {}", what);
     throw BridgeError("android bridge: " + what);
 }
@@ -25,6 +23,8 @@ const char* KindName(const Value& v) {
             return "an object";
     }
 }
+
+namespace {
 
 template <typename T>
 const T& As(const Value& v, const char* want) {
@@ -49,18 +49,24 @@ ObjectPtr AsObject(const Value& v) {
     return o;
 }
 
-const std::string& Object::className() const {
+StandIn& AsStandIn(const Value& v) {
+    auto* s = dynamic_cast<StandIn*>(AsObject(v).get());
+    if (!s) Fail("expected a stand-in object, got a Java object");
+    return *s;
+}
+
+const std::string& StandIn::className() const {
     return cls_->name;
 }
 
-Value Object::Call(const std::string& method, const Args& args) {
+Value StandIn::Call(const std::string& method, const Args& args) {
     auto it = cls_->methods.find(method);
     if (it == cls_->methods.end())
         Fail("no method \"" + method + "\" on class \"" + cls_->name + "\"");
     return it->second(*this, args);
 }
 
-Value Object::Get(const std::string& field) const {
+Value StandIn::Get(const std::string& field) const {
     auto it = fields.find(field);
     if (it == fields.end()) Fail("no field \"" + field + "\" on class \"" + cls_->name + "\"");
     return it->second;
@@ -80,7 +86,12 @@ void Bridge::Unregister(const std::string& className) {
     classes_.erase(className);
 }
 
+void Bridge::UseJava(std::unique_ptr<JavaClasses> java) {
+    java_ = std::move(java);
+}
+
 bool Bridge::HasClass(const std::string& className) const {
+    if (java_) return java_->HasClass(className);
     return classes_.count(className) != 0;
 }
 
@@ -91,15 +102,17 @@ std::shared_ptr<const ClassDef> Bridge::Find(const std::string& className) const
 }
 
 ObjectPtr Bridge::New(const std::string& className, const Args& args) {
+    if (java_) return java_->New(className, args);
     auto cls = Find(className);
     if (!cls->constructor) Fail("class \"" + className + "\" has no constructor");
-    auto obj = std::make_shared<Object>(cls);
+    auto obj = std::make_shared<StandIn>(cls);
     cls->constructor(*obj, args);
     return obj;
 }
 
 Value Bridge::CallStatic(const std::string& className, const std::string& method,
                          const Args& args) {
+    if (java_) return java_->CallStatic(className, method, args);
     auto cls = Find(className);
     auto it = cls->staticMethods.find(method);
     if (it == cls->staticMethods.end())
@@ -108,6 +121,7 @@ Value Bridge::CallStatic(const std::string& className, const std::string& method
 }
 
 Value Bridge::GetStatic(const std::string& className, const std::string& field) {
+    if (java_) return java_->GetStatic(className, field);
     auto cls = Find(className);
     auto it = cls->staticFields.find(field);
     if (it == cls->staticFields.end())

@@ -17,9 +17,9 @@ const Value& Arg(const Args& a, size_t i) {
 ClassDef ListClass() {
     ClassDef c;
     c.name = "java.util.List";
-    c.constructor = [](Object&, const Args&) {};
-    c.methods["size"] = [](Object&, const Args&) -> Value { return 0; };
-    c.methods["get"] = [](Object&, const Args& a) -> Value {
+    c.constructor = [](StandIn&, const Args&) {};
+    c.methods["size"] = [](StandIn&, const Args&) -> Value { return 0; };
+    c.methods["get"] = [](StandIn&, const Args& a) -> Value {
         throw BridgeError("android bridge: list index " + std::to_string(AsInt(Arg(a, 0))) +
                           " out of range");
     };
@@ -29,8 +29,8 @@ ClassDef ListClass() {
 ClassDef PackageManagerClass() {
     ClassDef c;
     c.name = "android.content.pm.PackageManager";
-    c.constructor = [](Object&, const Args&) {};
-    c.methods["getInstalledPackages"] = [](Object&, const Args& a) -> Value {
+    c.constructor = [](StandIn&, const Args&) {};
+    c.methods["getInstalledPackages"] = [](StandIn&, const Args& a) -> Value {
         AsInt(Arg(a, 0));
         return Bridge::Get().New("java.util.List");
     };
@@ -40,14 +40,14 @@ ClassDef PackageManagerClass() {
 ClassDef ActivityClass() {
     ClassDef c;
     c.name = "android.app.Activity";
-    c.constructor = [](Object&, const Args&) {};
-    c.methods["getPackageManager"] = [](Object&, const Args&) -> Value {
+    c.constructor = [](StandIn&, const Args&) {};
+    c.methods["getPackageManager"] = [](StandIn&, const Args&) -> Value {
         return Bridge::Get().New("android.content.pm.PackageManager");
     };
-    c.methods["startActivity"] = [](Object&, const Args& a) -> Value {
-        ObjectPtr intent = AsObject(Arg(a, 0));
-        auto it = intent->fields.find("android.intent.extra.TEXT");
-        std::string text = it != intent->fields.end() ? AsString(it->second) : "";
+    c.methods["startActivity"] = [](StandIn&, const Args& a) -> Value {
+        StandIn& intent = AsStandIn(Arg(a, 0));
+        auto it = intent.fields.find("android.intent.extra.TEXT");
+        std::string text = it != intent.fields.end() ? AsString(it->second) : "";
         log::Info("share: {}", text);
         platform::SetClipboardText(text);
         platform::ShowToast("Copied to the clipboard");
@@ -61,15 +61,15 @@ ClassDef ToastClass() {
     c.name = "android.widget.Toast";
     c.staticFields["LENGTH_SHORT"] = 0;
     c.staticFields["LENGTH_LONG"] = 1;
-    c.constructor = [](Object&, const Args&) {};
+    c.constructor = [](StandIn&, const Args&) {};
     c.staticMethods["makeText"] = [](const Args& a) -> Value {
         AsObject(Arg(a, 0));
         ObjectPtr t = Bridge::Get().New("android.widget.Toast");
-        t->fields["text"] = AsString(Arg(a, 1));
-        t->fields["duration"] = AsInt(Arg(a, 2));
+        AsStandIn(t).fields["text"] = AsString(Arg(a, 1));
+        AsStandIn(t).fields["duration"] = AsInt(Arg(a, 2));
         return t;
     };
-    c.methods["show"] = [](Object& self, const Args&) -> Value {
+    c.methods["show"] = [](StandIn& self, const Args&) -> Value {
         platform::ShowToast(AsString(self.Get("text")), AsInt(self.Get("duration")) ? 3.5 : 2.0);
         return {};
     };
@@ -81,9 +81,9 @@ ClassDef IntentClass() {
     c.name = "android.content.Intent";
     c.staticFields["ACTION_SEND"] = std::string("android.intent.action.SEND");
     c.staticFields["EXTRA_TEXT"] = std::string("android.intent.extra.TEXT");
-    c.constructor = [](Object&, const Args&) {};
+    c.constructor = [](StandIn&, const Args&) {};
     auto setter = [](const char* field) {
-        return [field](Object& self, const Args& a) -> Value {
+        return [field](StandIn& self, const Args& a) -> Value {
             self.fields[field] = AsString(Arg(a, 0));
             return {};
         };
@@ -91,15 +91,15 @@ ClassDef IntentClass() {
     c.methods["setAction"] = setter("action");
     c.methods["setType"] = setter("type");
     c.methods["setPackage"] = setter("package");
-    c.methods["putExtra"] = [](Object& self, const Args& a) -> Value {
+    c.methods["putExtra"] = [](StandIn& self, const Args& a) -> Value {
         self.fields[AsString(Arg(a, 0))] = AsString(Arg(a, 1));
         return {};
     };
     c.staticMethods["createChooser"] = [](const Args& a) -> Value {
-        ObjectPtr intent = AsObject(Arg(a, 0));
+        StandIn& intent = AsStandIn(Arg(a, 0));
         ObjectPtr chooser = Bridge::Get().New("android.content.Intent");
-        chooser->fields = intent->fields;
-        chooser->fields["title"] = AsString(Arg(a, 1));
+        AsStandIn(chooser).fields = intent.fields;
+        AsStandIn(chooser).fields["title"] = AsString(Arg(a, 1));
         return chooser;
     };
     return c;
@@ -109,6 +109,7 @@ ClassDef IntentClass() {
 
 void RegisterPlatformClasses() {
     Bridge& b = Bridge::Get();
+    if (b.OnJava()) return;  // the platform's own classes serve
     b.Register(ListClass());
     b.Register(PackageManagerClass());
     b.Register(ActivityClass());

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <random>
 
+#include "engine/android_bridge.h"
+#include "engine/android_clipboard.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -44,11 +46,27 @@ std::string RandomId() {
 
 void SetClipboardText(const std::string& text) {
     S().clipboard = text;
+    if (android::Bridge::Get().OnJava()) {
+        try {
+            android::SetClipboardText(text);
+        } catch (const android::BridgeError& e) {
+            log::Error("clipboard not set: {}", e.what());
+        }
+        return;
+    }
     if (VideoRunning() && SDL_SetClipboardText(text.c_str()) != 0)
         log::Error("clipboard not set: {}", SDL_GetError());
 }
 
 std::string GetClipboardText() {
+    if (android::Bridge::Get().OnJava()) {
+        try {
+            return android::ClipboardText();
+        } catch (const android::BridgeError& e) {
+            log::Error("clipboard not read: {}", e.what());
+            return {};
+        }
+    }
     if (VideoRunning() && SDL_HasClipboardText()) {
         char* t = SDL_GetClipboardText();
         std::string out = t ? t : "";

@@ -1,7 +1,8 @@
 #pragma once
 
-// The phone's platform services as the game calls them. On the desktop: the clipboard through SDL
-// (an in-memory one while no video runs), addresses opened in the browser (http and https only;
+// The phone's platform services as the game calls them. The clipboard goes through the Android
+// bridge while it runs on Java (engine/android_clipboard.h). On the desktop: the clipboard through
+// SDL (an in-memory one while no video runs), addresses opened in the browser (http and https only;
 // anything else is refused and logged), a device id made once at random and kept in the stored
 // settings, model and OS strings from the machine, vibration as a log line, a toast drawn on
 // screen, never-sleep and orientation recorded only.

@@ -1,6 +1,9 @@
 #include "engine/settings.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +28,19 @@ bool IsCorrupt(int rc) {
 constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, is_int INTEGER NOT NULL, ival "
     "INTEGER, sval TEXT)";
+
+// The stored settings hold the account's token: the file is its owner's alone. SQLite gives its
+// journal files the database file's mode, so the file is made (or set) that way before it opens.
+void MakeOwnerOnly(const std::string& path) {
+    if (path.empty() || path == ":memory:") return;
+    const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        if (::chmod(file.c_str(), 0600) != 0 && *suffix == '\0')
+            log::Error("settings: cannot make {} readable by its owner only", path);
+    }
+}
 
 // One statement, prepared and finalised around a call.
 class Statement {
@@ -111,6 +127,7 @@ int Settings::Exec(const char* sql) const {
 }
 
 Settings::Opened Settings::Open() {
+    MakeOwnerOnly(path_);
     if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) {
         log::Error("settings: cannot open {}: {}", path_, db_ ? sqlite3_errmsg(db_) : "no memory");
         return Opened::failed;

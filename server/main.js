@@ -15,16 +15,19 @@ if (options.help) {
   process.exit(0);
 }
 
-const server = new LudoServer(options);
+let server = null;
 try {
+  server = new LudoServer(options);
   const { configPort, socketPort } = await server.start();
   const host = options.host.includes(':') ? `[${options.host}]` : options.host;
   const [http, ws] = server.scheme === 'https' ? ['https', 'wss'] : ['http', 'ws'];
+  // The sandbox signs for anyone: said in the one start line, never left to be guessed.
+  const modes = [server.sandboxOn ? ', sandbox on' : '', options.testControl ? ', test control on' : ''].join('');
   console.log(`ludo-server listening: config ${http}://${host}:${configPort}/ludo/getGameConfig, `
-    + `socket ${ws}://${host}:${socketPort}/socket.io/${options.testControl ? ', test control on' : ''}`);
+    + `socket ${ws}://${host}:${socketPort}/socket.io/${modes}`);
 } catch (err) {
   console.error(`ludo-server: cannot start: ${err.message}`);
-  await server.stop().catch(() => {});
+  await server?.stop().catch(() => {});
   process.exit(1);
 }
 

@@ -6,15 +6,17 @@
 //   node bench/server/load.mjs [--players 200] [--tables 50] [--games 1] [--win-score 200]
 //                              [--clients K] [--servers N] [--redis]
 //
-// It starts its own server (server/main.js with --test-control on free ports and a throw-away
-// database) and uses the server's node_modules. The players run in K client processes (default:
+// It starts its own server (server/main.js with --sandbox and --test-control on free ports, a
+// throw-away database, and the per-connection limits off: a simulated player at zero delays sends
+// far more than a person, and all of them come from one address) and uses the server's
+// node_modules. The players run in K client processes (default:
 // one per 250 players) so that the load client does not measure itself; each client process plays
 // at its own fee level, so no table mixes players of two processes. With --servers N (N > 1) it
 // starts N server processes sharing a throw-away redis-server; the clients spread over them
 // player by player, so most tables have players on several processes.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -167,8 +169,11 @@ async function runWorker() {
 function startServer(dir, index, extra) {
   // BENCH_SERVER_NODE_ARGS (say "--cpu-prof --cpu-prof-dir=/tmp/prof") profiles the servers.
   const nodeArgs = (process.env.BENCH_SERVER_NODE_ARGS || '').split(' ').filter(Boolean);
-  const child = spawn(process.execPath, [...nodeArgs, join(serverDir, 'main.js'), '--config-port', '0', '--socket-port', '0',
-    '--db', join(dir, `bench${index}.db`), '--test-control', ...extra], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const config = join(dir, 'bench-config.json');
+  writeFileSync(config, JSON.stringify({ limits: { requestsPerSecond: 0, connectionsPerAddress: 0 } }));
+  const child = spawn(process.execPath, [...nodeArgs, join(serverDir, 'main.js'), '--sandbox', '--config-port', '0',
+    '--socket-port', '0', '--db', join(dir, `bench${index}.db`), '--config', config, '--test-control', ...extra],
+  { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let badRequests = 0;
   let errors = '';

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "client/core/cleartext_guard.h"
+
 namespace client {
 
 namespace {
@@ -53,8 +55,9 @@ std::string UsageText() {
            "  --config-port PORT     configuration port (default 3000)\n"
            "  --socket-port PORT     socket port (default 3001)\n"
            "  --scheme http|https    http and ws, or https and wss with the certificate checked\n"
-           "                         (default " LUDO_SERVER_SCHEME
-           ")\n"
+           "                         (default: https, or " LUDO_SERVER_SCHEME
+           " for a loopback host);\n"
+           "                         credentials never go in clear but to loopback\n"
            "  --ca-file FILE         also trust this certificate authority (PEM), for a private\n"
            "                         server\n"
            "  --probe-url URL        internet probe address (default: the configuration address)\n"
@@ -77,6 +80,7 @@ std::string UsageText() {
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options o;
     o.dataDir = DefaultDataDir();
+    bool schemeGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](std::string& out) {
@@ -113,6 +117,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 ok = false;
             }
             o.tls = v == "https";
+            schemeGiven = true;
         } else if (a == "--ca-file")
             ok = value(o.caFile);
         else if (a == "--probe-url")
@@ -153,6 +158,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         }
         if (!ok) return std::nullopt;
     }
+    // A server elsewhere is spoken to over TLS unless cleartext is asked for on purpose.
+    if (!schemeGiven) o.tls = kDefaultTls || !IsLoopbackHost(o.host);
     if (o.manualClock && !o.headless) {
         error = "--manual-clock needs --headless";
         return std::nullopt;

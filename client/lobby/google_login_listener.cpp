@@ -6,6 +6,7 @@
 #include "client/lobby/login_proccess.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_manager.h"
+#include "engine/android_messages.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -17,6 +18,12 @@ GoogleLoginListener* GoogleLoginListener::Inst = nullptr;
 
 void GoogleLoginListener::Awake() {
     engine::KeepFirstInstance(Inst, this);
+}
+
+void GoogleLoginListener::Update() {
+    if (Inst != this) return;
+    for (auto& m : engine::android::TakeJavaMessages())
+        SendPluginMessage(world(), m.object, m.method, m.text);
 }
 
 void GoogleLoginListener::OnDestroy() {

@@ -2,7 +2,8 @@
 
 // GoogleLoginListener: takes the login plugin's answers (on the object "GoogleLoginListener") and
 // turns a Google sign-in into the Google sign-up request. One receiver for the whole run: the
-// first one created wins, a later one destroys its object at once.
+// first one created wins, a later one destroys its object at once. On a phone it also hands the
+// answers that came from Java (engine/android_messages.h) to their objects, once a frame.
 
 #include <string>
 
@@ -35,6 +36,7 @@ class GoogleLoginListener : public engine::Component, public PluginMessageTarget
 
   protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 };
 

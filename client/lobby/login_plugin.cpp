@@ -1,8 +1,12 @@
 #include "client/lobby/login_plugin.h"
 
+#include <utility>
+
 #include "client/core/platform_calls.h"
 #include "client/core/server_value.h"
 #include "client/core/startup_settings.h"
+#include "client/net/other_areas.h"
+#include "client/net/socket_event_manager.h"
 #include "client/services/web.h"
 #include "engine/android_bridge.h"
 #include "engine/log.h"
@@ -50,11 +54,13 @@ bridge::Value StandInLogin(const bridge::Args& a) {
         SendPluginMessage(*world, receiver, failure, "No Google account on this device");
         return {};
     }
-    const std::string audience = config.is_object() && config.contains("googleWebAppId")
-                                     ? ServerText(config["googleWebAppId"])
-                                     : std::string();
+    auto member = [&config](const char* key) {
+        return config.is_object() && config.contains(key) ? ServerText(config[key]) : std::string();
+    };
     Web* web = Web::Inst ? Web::Inst : CreateWeb(*world);
-    web->Post(login_plugin::IdentityProviderUrl(), {{"account", account}, {"aud", audience}},
+    // The token is made for this sign-in's nonce, as Google makes it for the one the app passes.
+    web->Post(login_plugin::IdentityProviderUrl(),
+              {{"account", account}, {"aud", member("googleWebAppId")}, {"nonce", member("nonce")}},
               [world, receiver, success, failure](const std::string& body, bool failed) {
                   if (failed)
                       SendPluginMessage(*world, receiver, failure,
@@ -63,6 +69,27 @@ bridge::Value StandInLogin(const bridge::Args& a) {
                       SendPluginMessage(*world, receiver, success, body);
               });
     return {};
+}
+
+// The sign-in method waiting for its nonce (empty: none).
+std::string& WaitingMethod() {
+    static std::string method;
+    return method;
+}
+
+void CallPlugin(const std::string& method, const std::string& nonce) {
+    try {
+        platform::RegisterPluginStandIns();  // the activity every plugin call passes
+        login_plugin::RegisterStandIn();
+        bridge::Bridge::Get().New(login_plugin::kClass);  // made with its constructor first
+        bridge::Bridge::Get().CallStatic(
+            login_plugin::kClass, method,
+            {bridge::CurrentActivity(), std::string(login_plugin::kReceiver),
+             login_plugin::ConfigText(nonce), std::string("Login_success"),
+             std::string("Login_error")});
+    } catch (const std::exception& e) {
+        engine::log::Error("{}.{} : {}", login_plugin::kClass, method, e.what());
+    }
 }
 
 }  // namespace
@@ -74,7 +101,7 @@ void SendPluginMessage(engine::World& world, const std::string& objectName,
 
 namespace login_plugin {
 
-std::string ConfigText() {
+std::string ConfigText(const std::string& nonce) {
     Json c = Json::object();
     c["appId"] = "sandbox-android-app-id";
     c["api_key"] = "sandbox-api-key";
@@ -82,21 +109,28 @@ std::string ConfigText() {
     c["project_id"] = "sandbox-project";
     c["storage_bucket"] = "sandbox-project.invalid";
     c["googleWebAppId"] = "sandbox-web-client-id";
+    c["nonce"] = nonce;
     return c.dump();
 }
 
 void Call(const std::string& method) {
-    try {
-        platform::RegisterPluginStandIns();  // the activity every plugin call passes
-        RegisterStandIn();
-        bridge::Bridge::Get().New(kClass);  // the plugin is made with its constructor first
-        bridge::Bridge::Get().CallStatic(
-            kClass, method,
-            {bridge::CurrentActivity(), std::string(kReceiver), ConfigText(),
-             std::string("Login_success"), std::string("Login_error")});
-    } catch (const std::exception& e) {
-        engine::log::Error("{}.{} : {}", kClass, method, e.what());
+    // The game server takes only an identity token made for a nonce it gave this connection:
+    // the plugin is called once that nonce has come (OnNonce).
+    if (!SocketEventManager::Inst) {
+        link::Skipped("SocketEventManager.GETNONCE");
+        return;
     }
+    WaitingMethod() = method;
+    link::SendData(SocketEventManager::Inst->GETNONCE());
+}
+
+void OnNonce(const std::string& nonce) {
+    std::string method = std::exchange(WaitingMethod(), std::string());
+    if (method.empty()) {
+        engine::log::Info("GETNONCE : no Google sign-in is waiting for it");
+        return;
+    }
+    CallPlugin(method, nonce);
 }
 
 void RegisterStandIn() {
@@ -104,7 +138,7 @@ void RegisterStandIn() {
     if (b.HasClass(kClass)) return;
     bridge::ClassDef c;
     c.name = kClass;
-    c.constructor = [](bridge::Object&, const bridge::Args&) {};
+    c.constructor = [](bridge::StandIn&, const bridge::Args&) {};
     c.staticMethods["loginWithGoogle"] = StandInLogin;
     c.staticMethods["loginWithGoogleSilently"] = StandInLogin;
     b.Register(std::move(c));

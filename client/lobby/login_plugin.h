@@ -6,10 +6,15 @@
 //
 //   login_plugin::Call("loginWithGoogleSilently");   // later: GoogleLoginListener.Login_success
 //
+// The game server takes an identity token only when it was made for a nonce the server gave this
+// connection: Call first asks for one ("GETNONCE"), and the plugin is called when it comes
+// (OnNonce), with the nonce in the configuration text for the plugin to hand to Google.
+//
 // On the desktop a stand-in class plays the plugin: it answers with the account of
 // `--google-account`, or with an error text when none is set. The answer, a Google result
 // {"idToken", "gid", "ue", "name", "image"}, comes from the game server's sandbox identity
-// provider (POST /sandbox/google/token), which signs the ID token ("idToken") as Google does.
+// provider (POST /sandbox/google/token), which signs the ID token ("idToken") for the nonce, as
+// Google does.
 
 #include <string>
 
@@ -36,11 +41,14 @@ namespace login_plugin {
 constexpr const char* kClass = "com.brivell.allinonelogin.LoginHelper";
 constexpr const char* kReceiver = "GoogleLoginListener";
 
-// The configuration text passed to every call (the cloud project's ids; deployment values).
-std::string ConfigText();
-// Calls "loginWithGoogle" or "loginWithGoogleSilently" with the five arguments; a bridge error
-// is logged.
+// The configuration text passed to every call: the cloud project's ids (deployment values), then
+// the added member "nonce", the sign-in's nonce that the identity token must carry.
+std::string ConfigText(const std::string& nonce);
+// Asks the server for a sign-in nonce; its answer calls "loginWithGoogle" or
+// "loginWithGoogleSilently" with the five arguments (a bridge error is logged).
 void Call(const std::string& method);
+// The server's "GETNONCE" answer: the waiting sign-in calls the plugin now.
+void OnNonce(const std::string& nonce);
 
 // Registers the desktop stand-in class with the bridge unless a class of that name is there.
 void RegisterStandIn();

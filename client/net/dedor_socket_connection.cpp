@@ -6,6 +6,7 @@
 
 #include <sio/client.h>
 
+#include "client/core/cleartext_guard.h"
 #include "client/core/config_server.h"
 #include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
@@ -49,6 +50,37 @@ bool IsSecretKey(const std::string& key) {
 
 bool IsEmptyText(const Json& v) {
     return v.is_string() && v.get_ref<const std::string&>().empty();
+}
+
+// The credential a request carries, named for the log (the account token "at", an identity
+// token "oft", a store receipt, advert reward tokens, a password); empty when it carries none.
+std::string CarriedCredential(const Json& message) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kCredentials{{
+        {"at", "the account token"},
+        {"oft", "an identity token"},
+        {"receipt", "a store receipt"},
+        {"tokens", "advert reward tokens"},
+        {"password", "a password"},
+    }};
+    if (message.is_object()) {
+        for (auto it = message.begin(); it != message.end(); ++it) {
+            const Json& v = it.value();
+            const bool filled = v.is_string() ? !v.get_ref<const std::string&>().empty()
+                                              : !v.is_null() && !(v.is_array() && v.empty());
+            for (const auto& [key, name] : kCredentials)
+                if (it.key() == key && filled) return std::string(name);
+            if (std::string inner = CarriedCredential(v); !inner.empty()) return inner;
+        }
+    } else if (message.is_array()) {
+        for (const Json& v : message)
+            if (std::string inner = CarriedCredential(v); !inner.empty()) return inner;
+    }
+    return {};
+}
+
+// What may leave before the sign-in again after a drop: the sign-in and the nonce it asks for.
+bool GoesBeforeSignIn(const Json* en) {
+    return en && (*en == "SP" || *en == "GETNONCE");
 }
 }  // namespace
 
@@ -239,16 +271,17 @@ void DEDORSocketConnection::CheckAndReConnectSocket() {
 void DEDORSocketConnection::SendData(const Json& jsonData) {
     // A local game answers its own requests, whatever the connection is doing.
     if (RouteRequestLocally(jsonData)) return;
-    if (awaitingSignIn_) {
-        const Json* en =
-            jsonData.is_object() && jsonData.contains("en") ? &jsonData["en"] : nullptr;
-        if (!en || *en != "SP") {
-            engine::log::Info(
-                "Request {} not sent: not signed in again since the connection dropped",
-                en ? en->dump() : std::string("without a name"));
-            return;
-        }
+    const Json* en = jsonData.is_object() && jsonData.contains("en") ? &jsonData["en"] : nullptr;
+    const std::string name = en ? en->dump() : std::string("without a name");
+    if (awaitingSignIn_ && !GoesBeforeSignIn(en)) {
+        engine::log::Info("Request {} not sent: not signed in again since the connection dropped",
+                          name);
+        return;
     }
+    // A credential goes in clear to this device only (cleartext_guard.h).
+    if (std::string what = CarriedCredential(jsonData);
+        !what.empty() && !CredentialMayGo(address_, what, name))
+        return;
     try {
         std::string text = jsonData.dump();
         engine::log::Info("<color=blue>Send : </color>{}<color=blue> event Name: </color>",

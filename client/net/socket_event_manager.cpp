@@ -229,6 +229,10 @@ Json SocketEventManager::SEND_LT_DATA() const {
     return Envelope("LT", std::move(d));
 }
 
+Json SocketEventManager::GETNONCE() const {
+    return Envelope("GETNONCE", Json::object());
+}
+
 Json SocketEventManager::SEND_MP_DATA() const {
     Json d = Json::object();
     d["_id"] = UserId();

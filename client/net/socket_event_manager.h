@@ -41,6 +41,9 @@ class SocketEventManager : public engine::Component {
     Json GoogleSignUp(const std::string& AT, const std::string& userId, const std::string& googleId,
                       const std::string& mailId, const std::string& loginType,
                       const std::string& UserName, const std::string& pp) const;
+    // Added: "GETNONCE" {}, the nonce of this connection that the next Google sign-in's identity
+    // token must carry (the server answers "GETNONCE" {"nonce"}).
+    Json GETNONCE() const;
     // "RJT"; the game type sent always follows GS::Inst->gameType, `GameType` has no effect.
     Json SEND_RJT_DATA(const std::string& ID, const std::string& GameType, bool fromPlay) const;
     // `gameType` "diceLess" asks for a dice-less table (an added key, after the others); empty

@@ -5,6 +5,7 @@
 
 #include "client/core/dice_check.h"
 #include "client/core/gs.h"
+#include "client/lobby/login_plugin.h"
 #include "client/lobby/login_proccess.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
@@ -96,6 +97,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         // Added to the protocol: the referral answer and the credit answer.
         {"GRC", kNotPaused, [](const R& r) { return r.Screen() == "Dashboard"; }, &R::OnGRC},
         {"COINSUPDATE", kWhilePaused, always, &R::OnCOINSUPDATE},
+        // Added: the nonce a Google sign-in waits for.
+        {"GETNONCE", kWhilePaused, always, &R::OnGETNONCE},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {"DSC", kWhilePaused, always, nullptr},
     };
@@ -397,6 +400,10 @@ void SocketEventReceiver::OnERROR(const Json&) {
 
 void SocketEventReceiver::OnGRC(const Json& data) {
     link::OnReceiveReferCode(data);
+}
+
+void SocketEventReceiver::OnGETNONCE(const Json& data) {
+    login_plugin::OnNonce(ServerText(data, "nonce"));
 }
 
 void SocketEventReceiver::OnCOINSUPDATE(const Json& data) {

@@ -90,6 +90,7 @@ class SocketEventReceiver : public engine::Component {
     void OnGTI(const Json& data);
     void OnGRC(const Json& data);
     void OnCOINSUPDATE(const Json& data);
+    void OnGETNONCE(const Json& data);
 };
 
 // Makes the dispatcher on a persistent node (once; a second call returns the live one).

@@ -30,8 +30,7 @@ AsyncHttpGet::AsyncHttpGet(const std::string& url, long timeoutMs) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    ApplyServerTrust(easy);
+    ApplyServerTrust(easy, url);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AsyncHttpGet::OnData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_multi_add_handle(multi, easy);

@@ -44,7 +44,7 @@ void HttpGet::Run() {
     }
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-    ApplyServerTrust(curl);
+    ApplyServerTrust(curl, url_);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);

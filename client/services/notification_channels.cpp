@@ -15,11 +15,11 @@ void RegisterStandIn() {
     if (b.HasClass(CreateNotificationChannels::kPluginClass)) return;
     bridge::ClassDef c;
     c.name = CreateNotificationChannels::kPluginClass;
-    c.constructor = [](bridge::Object&, const bridge::Args&) {};
+    c.constructor = [](bridge::StandIn&, const bridge::Args&) {};
     c.staticMethods["getInstance"] = [](const bridge::Args&) -> bridge::Value {
         return bridge::Bridge::Get().New(CreateNotificationChannels::kPluginClass);
     };
-    c.methods["createNotificationChannels"] = [](bridge::Object&,
+    c.methods["createNotificationChannels"] = [](bridge::StandIn&,
                                                  const bridge::Args& a) -> bridge::Value {
         if (a.size() != 3)
             throw bridge::BridgeError("createNotificationChannels takes 3 arguments");
@@ -31,24 +31,29 @@ void RegisterStandIn() {
     b.Register(std::move(c));
 }
 
+// The object a value holds, null when it holds nothing or no object.
+bridge::ObjectPtr ObjectIn(const bridge::Value& v) {
+    auto* o = std::get_if<bridge::ObjectPtr>(&v);
+    return o ? *o : nullptr;
+}
+
 }  // namespace
 
 void CreateNotificationChannels::Start() {
-#ifndef __ANDROID__
-    RegisterStandIn();
-#endif
     auto& b = bridge::Bridge::Get();
-    bridge::ObjectPtr activity = bridge::CurrentActivity();
-    if (!activity) {
-        engine::log::Error("Notification channels: no current activity");
-        return;
-    }
-    if (!b.HasClass(kPluginClass)) {
-        engine::log::Error("Notification channels: plugin class {} not found", kPluginClass);
-        return;
-    }
+    if (!b.OnJava()) RegisterStandIn();
     try {
-        bridge::ObjectPtr instance = bridge::AsObject(b.CallStatic(kPluginClass, "getInstance"));
+        bridge::ObjectPtr activity =
+            ObjectIn(b.GetStatic("com.unity3d.player.UnityPlayer", "currentActivity"));
+        if (!activity) {
+            engine::log::Error("Notification channels: no current activity");
+            return;
+        }
+        if (!b.HasClass(kPluginClass)) {
+            engine::log::Error("Notification channels: plugin class {} not found", kPluginClass);
+            return;
+        }
+        bridge::ObjectPtr instance = ObjectIn(b.CallStatic(kPluginClass, "getInstance"));
         if (!instance) {
             engine::log::Error("Notification channels: no instance of {}", kPluginClass);
             return;

@@ -39,15 +39,22 @@ void ShareController::Share(const std::string& msg, const std::string& url) {
 }
 
 void ShareController::WhatsAppShare(const std::string& msg, const std::string& url) {
-    if (!CheckIfAppInstalled(kWhatsAppPackage)) {
-        engine::log::Info("WhatsApp is not installed; nothing shared");
+    try {
+        if (!CheckIfAppInstalled(kWhatsAppPackage)) {
+            engine::log::Info("WhatsApp is not installed; nothing shared");
+            return;
+        }
+    } catch (const std::exception& ex) {
+        // The package list could not be read: the share sheet does not show.
+        engine::log::Error("Share : {}", ex.what());
         return;
     }
     SendShare(msg + url, kWhatsAppPackage);
 }
 
 bool ShareController::CheckIfAppInstalled(const std::string& packageName) {
-#ifdef __ANDROID__
+    // Only a phone has other apps: elsewhere the bridge is not even asked.
+    if (!bridge::Bridge::Get().OnJava()) return false;
     bridge::ObjectPtr activity = bridge::CurrentActivity();
     bridge::ObjectPtr manager = bridge::AsObject(activity->Call("getPackageManager"));
     bridge::ObjectPtr list = bridge::AsObject(manager->Call("getInstalledPackages", {1}));
@@ -57,10 +64,6 @@ bool ShareController::CheckIfAppInstalled(const std::string& packageName) {
         if (bridge::AsString(info->Get("packageName")) == packageName) return true;
     }
     return false;
-#else
-    (void)packageName;
-    return false;
-#endif
 }
 
 }  // namespace client

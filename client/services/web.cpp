@@ -86,11 +86,7 @@ Web::Transfer& Web::Begin(const std::string& url, double timeout) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(timeout * 1000));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    // Only web addresses: an address from a server message must not reach files or other
-    // protocols.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    ApplyServerTrust(e);
+    ApplyServerTrust(e, url);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);

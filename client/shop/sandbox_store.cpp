@@ -9,12 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/core/cleartext_guard.h"
 #include "client/core/gs.h"
 #include "client/services/web.h"
 #include "client/shop/sandbox_endpoint.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/routine.h"
+#include "engine/settings.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 
@@ -23,6 +25,13 @@ namespace client {
 namespace {
 
 constexpr int kLayerOrder = 950;  // above the adverts: the store's dialog is the system's
+
+// The account token the server issued to this device ("UAT"): the store shows an account's own
+// purchases to that account only.
+std::string AccountToken() {
+    auto* prefs = engine::Settings::Current();
+    return prefs ? prefs->GetString("UAT") : std::string();
+}
 
 engine::Routine NextFrameThen(std::function<void()> fn) {
     co_await engine::NextFrame();
@@ -239,9 +248,11 @@ void SandboxStore::ConfirmPendingPurchase(const std::string& productId,
     engine::log::Info("sandbox store: purchase {} of {} consumed", transactionId, productId);
     // The purchase belongs to the account that was credited for it: the one signed in now.
     const std::string account = GS::Inst ? GS::Inst->userinfo.ID : "";
+    if (!CredentialMayGo(serviceUrl, "the account token", "sandbox store /finish")) return;
     finished_.insert(transactionId);
     CreateWeb(world_)->Post(
-        serviceUrl + "/finish", {{"account", account}, {"purchaseId", transactionId}},
+        serviceUrl + "/finish",
+        {{"account", account}, {"at", AccountToken()}, {"purchaseId", transactionId}},
         [this, alive = std::weak_ptr<bool>(alive_), transactionId](const std::string& body,
                                                                    bool failed) {
             if (!failed) return;
@@ -254,8 +265,9 @@ void SandboxStore::ConfirmPendingPurchase(const std::string& productId,
 
 void SandboxStore::RestorePendingPurchases(const std::string& accountId) {
     if (accountId.empty() || products_.empty() || !listener_) return;
+    if (!CredentialMayGo(serviceUrl, "the account token", "sandbox store /purchases")) return;
     CreateWeb(world_)->Post(
-        serviceUrl + "/purchases", {{"account", accountId}},
+        serviceUrl + "/purchases", {{"account", accountId}, {"at", AccountToken()}},
         [this, alive = std::weak_ptr<bool>(alive_)](const std::string& body, bool failed) {
             if (auto a = alive.lock(); !a || !*a || !listener_) return;
             const auto reply = nlohmann::json::parse(failed ? "" : body, nullptr, false);

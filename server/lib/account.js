@@ -1,7 +1,7 @@
 // Sign-up and sign-in ("SP"), the profile ("MP"), the referral code ("GRC") and the fee list.
 import { createHash } from 'node:crypto';
 import { str } from './fields.js';
-import { IdentityRefused } from './identity.js';
+import { IdentityRefused, newSignInNonce } from './identity.js';
 
 function guestName() {
   return `Guest${Math.floor(10000 + Math.random() * 90000)}`;
@@ -105,13 +105,22 @@ export function accountHandlers(hub) {
     SP({ socket }, data) {
       const fields = signInFields(data);
       if (fields.ult !== 'google' || fields.oft === '') return signIn(socket, fields, null);
-      return hub.identity.verify(fields.oft).then(
+      // The nonce proves one sign-in once: used or refused, it is gone.
+      const nonce = socket.data.signInNonce ?? null;
+      socket.data.signInNonce = null;
+      return hub.identity.verify(fields.oft, { nonce }).then(
         (identity) => signIn(socket, fields, identity),
         (err) => {
           if (!(err instanceof IdentityRefused)) throw err;
           return refuse(socket, 'identity', `identity token refused: ${err.message}`);
         },
       );
+    },
+
+    // A nonce for this connection's next Google sign-in: the identity token must carry it.
+    GETNONCE({ socket }) {
+      socket.data.signInNonce = newSignInNonce();
+      hub.emit(socket, 'GETNONCE', { nonce: socket.data.signInNonce });
     },
 
     MP({ socket, user }) {

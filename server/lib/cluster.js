@@ -154,13 +154,16 @@ function peek(raw) {
 }
 
 export class Cluster {
-  constructor({ url, log }) {
+  // url: redis:// or rediss:// (TLS), with a user and password when the server asks for them;
+  // ca: PEM text of an authority trusted for rediss:// besides the system's.
+  constructor({ url, ca = null, log }) {
     this.pid = randomBytes(6).toString('hex');
     this.log = log;
     const onError = (what) => (err) => log.error(`redis ${what}: ${err.message}`);
     // Start-up fails at once when Redis cannot be reached; later drops are retried.
     const reconnectStrategy = (retries, cause) => (this.started ? Math.min(100 * retries, 2000) : cause);
-    this.redis = createClient({ url, socket: { reconnectStrategy } });
+    const tls = ca ? { ca } : {};
+    this.redis = createClient({ url, socket: { reconnectStrategy, ...tls } });
     this.redis.on('error', onError('client'));
     this.pub = this.redis.duplicate().on('error', onError('adapter'));
     this.sub = this.redis.duplicate().on('error', onError('adapter'));
@@ -190,8 +193,8 @@ export class Cluster {
     // A Google sign-in finds its account by the Google id once the identity token is checked,
     // or reserves the Google id for the account it is about to make.
     const verify = hub.identity.verify.bind(hub.identity);
-    hub.identity.verify = async (token) => {
-      const identity = await verify(token);
+    hub.identity.verify = async (token, opts) => {
+      const identity = await verify(token, opts);
       await this.store.claimGid(identity.gid);
       return identity;
     };
@@ -207,6 +210,8 @@ export class Cluster {
     let msg = peek(raw);
     const uid = socket.data.uid;
     if (msg?.en === 'SP') return this.signIn(socket, raw, msg.data);
+    // The nonce belongs to the connection, where its sign-in is handled.
+    if (msg?.en === 'GETNONCE') return this.hub.handle(socket, raw);
     if (!msg || !uid) return this.hub.handle(socket, raw);
     if (msg.en === 'PLAYAGAIN') {
       const again = await this.playAgain(socket, uid, raw, msg);

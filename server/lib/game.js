@@ -10,10 +10,14 @@ import { Cheat } from './cheat.js';
 import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
+import { RequestBucket } from './limits.js';
 import { Features } from './features.js';
 
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
+// Requests a socket may send before it has signed in: the sign-in and what it needs first.
+const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
+const CUT_AFTER_MS = 500; // a connection disconnected for flooding is cut this long after
 
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
@@ -25,7 +29,9 @@ export class Game {
     this.log = log;
     this.baseUrl = baseUrl; // function giving the address of the configuration port
     this.trust = trust; // { store, ads }: public keys of the receipts' and reward tokens' signers
-    this.now = clock; // milliseconds: the clock of the chat limits, play again, daily rewards and weeks
+    // Milliseconds: the clock of the request rate, the chat limits, play again, daily rewards and
+    // weeks.
+    this.now = clock;
     this.sockets = new Map(); // uid -> socket
     this.userTable = new Map(); // uid -> table
     this.tables = new Map(); // id -> table
@@ -183,11 +189,39 @@ export class Game {
   attach(socket) {
     socket.data.badLogged = 0;
     socket.data.served = 0;
-    socket.on('req', (raw) => this.queueRequest(socket, raw));
+    socket.on('req', (raw) => {
+      if (this.admit(socket)) this.queueRequest(socket, raw);
+    });
     socket.on('disconnect', () => {
       this.drainInbox(); // what the connection sent before it went is handled first
       this.onDisconnect(socket);
     });
+  }
+
+  // The request rate of one connection (see limits.js): a request past it is dropped, unread.
+  admit(socket) {
+    const limits = this.settings.limits ?? {};
+    if (!(limits.requestsPerSecond > 0)) return true;
+    const now = this.now();
+    socket.data.bucket ??= new RequestBucket(limits, now);
+    const verdict = socket.data.bucket.take(now);
+    if (verdict === 'ok') return true;
+    const who = socket.data.uid || socket.id;
+    if (verdict === 'warn') {
+      this.log.warn(`rate limit: ${who} sends more than ${limits.requestsPerSecond} requests a second; `
+        + 'its requests are dropped');
+      this.emit(socket, 'RATE_LIMIT', { msg: 'Too many requests. Slow down, or the connection will be closed.' });
+    } else if (verdict === 'disconnect' && socket.connected) {
+      this.log.warn(`rate limit: ${who} kept sending past the limit; disconnected`);
+      socket.disconnect(true);
+      // Nothing more of it is read: what it has sent meanwhile would keep the event loop busy
+      // until its close reached us. Its close is not waited for either: the connection is cut
+      // once the disconnect has had time to leave.
+      const ws = socket.conn?.transport?.socket;
+      ws?._socket?.pause();
+      setTimeout(() => ws?.terminate?.(), CUT_AFTER_MS);
+    }
+    return false;
   }
 
   bad(socket, reason) {
@@ -243,9 +277,9 @@ export class Game {
       const handler = Object.hasOwn(this.handlers, en) ? this.handlers[en] : null;
       if (!handler) throw new BadRequest(`unknown request "${en}"`);
       const uid = socket.data.uid;
-      if (en !== 'SP' && !uid) throw new BadRequest(`"${en}" before sign-up`);
+      if (!BEFORE_SIGN_IN.has(en) && !uid) throw new BadRequest(`"${en}" before sign-up`);
       const user = uid ? this.store.getUser(uid) : null;
-      if (en !== 'SP' && !user) throw new BadRequest(`"${en}" from an unknown user`);
+      if (!BEFORE_SIGN_IN.has(en) && !user) throw new BadRequest(`"${en}" from an unknown user`);
       const refusal = handler({ socket, uid, user }, msg.data);
       if (refusal instanceof Promise) return refusal.then((r) => this.refused(socket, en, r), (err) => this.failed(socket, en, err));
       this.refused(socket, en, refusal);

@@ -1,6 +1,7 @@
 // Getting seated: public tables by seat count and fee, private tables under a room code,
 // leaving, and the rejoin of a running table.
 import { BadRequest, bool, diceRequest, int, oneOf, str } from './fields.js';
+import { settle } from './settle.js';
 import { quickKey } from './quick.js';
 
 const ROOM_CODE = /^[A-Z0-9]{5}$/;
@@ -27,16 +28,34 @@ export function lobbyHandlers(hub) {
     // With several processes the seat was taken across them: at that table, made by its first player.
     const reserved = hub.reservedTable.get(user.id);
     hub.reservedTable.delete(user.id);
+    const open = (t) => t.status === 'waiting' && !t.isFull();
     let table = reserved ? hub.tables.get(reserved) : [...hub.tables.values()].find((t) => t.kind === 'normal'
-      && t.status === 'waiting' && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && t.quick === quick
-      && !t.isFull());
+      && open(t) && t.maxSeat === maxSeat && t.fee === fee && t.diceLess === diceLess && t.quick === quick);
+    // A reserved table that filled while the fee was taken: a table of its own, which bots fill.
+    if (table && !open(table)) table = null;
     if (!table) {
-      table = hub.createTable({ ...(reserved ? { id: reserved } : {}), kind: 'normal', maxSeat, fee, diceLess, quick });
+      const id = reserved && !hub.tables.has(reserved) ? { id: reserved } : {};
+      table = hub.createTable({ ...id, kind: 'normal', maxSeat, fee, diceLess, quick });
       table.armBotFill();
     }
     hub.seatUser(table, user, dice);
     hub.send(user.id, 'GTI', table.view.gti(user.id));
     if (table.isFull()) table.startPublic();
+  }
+
+  // Takes the fee (with several processes checked against the balance in Redis, so it answers
+  // later), then `seat` runs; a refusal answers `refuse`. `stillFree` is asked again once the fee
+  // is taken: a table that filled meanwhile gives the fee back.
+  function payFee(user, fee, { refuse, stillFree = () => true, seat }) {
+    return settle(store.trySpend(user.id, fee), (after) => {
+      if (after === null) return refuse('coins');
+      if (!stillFree()) {
+        store.addCoins(user.id, fee);
+        return refuse('taken');
+      }
+      seat();
+      return null;
+    });
   }
 
   return {
@@ -55,12 +74,10 @@ export function lobbyHandlers(hub) {
         return null;
       }
       hub.leaveTable(user.id);
-      if (store.trySpend(user.id, fee) === null) {
-        hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
-        return null;
-      }
-      seatPublic(user, maxSeat, fee, diceLess, quick, dice);
-      return null;
+      return payFee(user, fee, {
+        refuse: () => hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' }),
+        seat: () => seatPublic(user, maxSeat, fee, diceLess, quick, dice),
+      });
     },
 
     CPT({ socket, user }, data) {
@@ -81,14 +98,19 @@ export function lobbyHandlers(hub) {
         return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to create this table.' });
       }
       hub.leaveTable(user.id);
-      if (store.trySpend(user.id, fee) === null) {
-        return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to create this table.' });
-      }
-      const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id, quick });
-      table.armExpiry();
-      hub.seatUser(table, user, dice);
-      hub.emit(socket, 'GTI', table.view.gti(user.id));
-      return null;
+      return payFee(user, fee, {
+        refuse: (why) => hub.emit(socket, 'WC', {
+          msg: why === 'coins' ? 'You do not have enough coins to create this table.'
+            : 'This room code is already in use. Please create a new room.',
+        }),
+        stillFree: () => !hub.codes.has(code),
+        seat: () => {
+          const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id, quick });
+          table.armExpiry();
+          hub.seatUser(table, user, dice);
+          hub.emit(socket, 'GTI', table.view.gti(user.id));
+        },
+      });
     },
 
     JFPT({ socket, user }, data) {
@@ -103,14 +125,18 @@ export function lobbyHandlers(hub) {
         return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to join this table.' });
       }
       hub.leaveTable(user.id);
-      if (store.trySpend(user.id, table.fee) === null) {
-        return hub.emit(socket, 'WC', { msg: 'You do not have enough coins to join this table.' });
-      }
-      const seat = hub.seatUser(table, user, dice);
-      hub.emit(socket, 'GTI', table.view.gti(user.id));
-      for (const other of table.humans()) if (other !== seat) hub.send(other.uid, 'JT', table.view.jt(seat));
-      if (table.isFull()) table.startPrivate();
-      return null;
+      return payFee(user, table.fee, {
+        refuse: (why) => hub.emit(socket, 'WC', {
+          msg: why === 'coins' ? 'You do not have enough coins to join this table.' : 'This table is full.',
+        }),
+        stillFree: () => hub.codes.get(code) === table && table.status === 'waiting' && !table.isFull(),
+        seat: () => {
+          const seat = hub.seatUser(table, user, dice);
+          hub.emit(socket, 'GTI', table.view.gti(user.id));
+          for (const other of table.humans()) if (other !== seat) hub.send(other.uid, 'JT', table.view.jt(seat));
+          if (table.isFull()) table.startPrivate();
+        },
+      });
     },
 
     LT({ user }) {

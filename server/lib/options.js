@@ -15,13 +15,19 @@ const USAGE = `usage: node main.js [options]
   --config FILE        configuration file (LUDO_CONFIG, default config/default.json)
   --tls-cert FILE      serve both ports over TLS with this certificate (PEM; LUDO_TLS_CERT)
   --tls-key FILE       and this private key (PEM; LUDO_TLS_KEY); default: "tls" of the config
+  --sandbox            run the sandbox store, advertising network and Google sign-in
+                       (they sign for anyone: loopback only; LUDO_SANDBOX=1). Without
+                       it the configuration names the real keys (server/README.md)
   --sandbox-keys DIR   folder of the sandbox store's and adverts' signing keys (with
                        --redis also the sandbox Google sign-in's: give every process
                        the same folder) (LUDO_SANDBOX_KEYS, default: sandbox-keys
                        beside the database)
   --redis URL          share accounts and tables with other processes through this Redis
                        server, e.g. redis://127.0.0.1:6379 (LUDO_REDIS; default: none, the
-                       SQLite database and one process)
+                       SQLite database and one process); rediss://user:password@host
+                       for TLS and a Redis user
+  --redis-ca FILE      also trust this certificate authority (PEM) for rediss://
+                       (LUDO_REDIS_CA)
   --test-control       enable the loopback-only /test/ API (LUDO_TEST_CONTROL=1)
   --help               show this text`;
 
@@ -30,6 +36,8 @@ function parsePort(text, name) {
   if (!Number.isInteger(n) || n < 0 || n > 65535) throw new Error(`${name}: not a port: ${text}`);
   return n;
 }
+
+const isOn = (v) => ['1', 'true', 'yes'].includes(String(v || '').toLowerCase());
 
 export function parseOptions(argv, env = process.env) {
   const opts = {
@@ -42,7 +50,9 @@ export function parseOptions(argv, env = process.env) {
     tlsKey: env.LUDO_TLS_KEY || undefined,
     sandboxKeys: env.LUDO_SANDBOX_KEYS || undefined,
     redis: env.LUDO_REDIS || undefined,
-    testControl: ['1', 'true', 'yes'].includes(String(env.LUDO_TEST_CONTROL || '').toLowerCase()),
+    redisCa: env.LUDO_REDIS_CA || undefined,
+    sandbox: isOn(env.LUDO_SANDBOX),
+    testControl: isOn(env.LUDO_TEST_CONTROL),
     help: false,
   };
   for (let i = 0; i < argv.length; i++) {
@@ -63,6 +73,8 @@ export function parseOptions(argv, env = process.env) {
       case '--tls-key': opts.tlsKey = value(); break;
       case '--sandbox-keys': opts.sandboxKeys = value(); break;
       case '--redis': opts.redis = value(); break;
+      case '--redis-ca': opts.redisCa = value(); break;
+      case '--sandbox': opts.sandbox = true; break;
       case '--test-control': opts.testControl = true; break;
       case '--help': case '-h': opts.help = true; break;
       default: throw new Error(`unknown option ${arg}\n${USAGE}`);

@@ -8,8 +8,12 @@
 // The rule that keeps the copies true: a user's record is changed only by the process that handles
 // the user's requests: the owner of the table it sits at, else the process holding its connection.
 // The owner also pays the table's results (prizes, fee refunds, power uses) to its seated users.
-// Store purchases and advert rewards are checked and paid in one Lua script, so a receipt or a
-// reward token pays once however many processes see it.
+// Nothing is spent on the word of a copy, though: a fee, a power pack or a power use is checked
+// against the balance in Redis and taken in one Lua script, so a balance never goes below zero
+// and no coin is spent twice, whichever processes the requests reach (two connections of one
+// user on two processes, a copy not yet reloaded). Each answer also corrects the copy by what it
+// was off. Store purchases and advert rewards are checked and paid in one Lua script, so a
+// receipt or a reward token pays once however many processes see it.
 import { createHash, randomBytes, timingSafeEqual } from 'node:crypto';
 import { POWER_KEYS, newAccountToken } from './store.js';
 
@@ -64,6 +68,47 @@ if #used > 0 then return { 'used', unpack(used) } end
 for i = 3, #KEYS do redis.call('SET', KEYS[i], ARGV[1]) end
 redis.call('ZADD', KEYS[2], ARGV[3], ARGV[3] .. ':' .. redis.call('INCR', 'ludo:adseq'))
 return { 'paid', redis.call('HINCRBY', KEYS[1], 'coins', ARGV[2]) }`;
+
+// Takes coins when the balance covers them. KEYS: user. ARGV: amount.
+// Returns { 1, new balance } or { 0, balance }; nothing for an unknown user.
+const SPEND = `
+local coins = tonumber(redis.call('HGET', KEYS[1], 'coins'))
+if not coins then return false end
+if coins < tonumber(ARGV[1]) then return { 0, coins } end
+return { 1, redis.call('HINCRBY', KEYS[1], 'coins', -tonumber(ARGV[1])) }`;
+
+// A power pack: its coins taken and its powers added, or nothing. KEYS: user.
+// ARGV: price, then the four power counts in POWER_KEYS order.
+// Returns { 1, coins, four counts } or { 0, coins, four counts }; nothing for an unknown user.
+const BUY_PACK = `
+local coins = tonumber(redis.call('HGET', KEYS[1], 'coins'))
+if not coins then return false end
+local names = { 'evenPower', 'oddPower', 'highPower', 'lowPower' }
+local out = { 0, coins }
+if coins >= tonumber(ARGV[1]) then
+  out = { 1, redis.call('HINCRBY', KEYS[1], 'coins', -tonumber(ARGV[1])) }
+  for i = 1, 4 do redis.call('HINCRBY', KEYS[1], names[i], ARGV[i + 1]) end
+end
+for i = 1, 4 do out[#out + 1] = tonumber(redis.call('HGET', KEYS[1], names[i])) end
+return out`;
+
+// One use of a dice power, when the count in Redis has one. KEYS: user. ARGV: the power's field.
+// Returns { 1, new count } or { 0, count }.
+const USE_POWER = `
+local n = tonumber(redis.call('HGET', KEYS[1], ARGV[1])) or 0
+if n < 1 then return { 0, n } end
+return { 1, redis.call('HINCRBY', KEYS[1], ARGV[1], -1) }`;
+
+// Identity tokens already used, remembered in Redis until they expire, for every process.
+export class UsedTokensInRedis {
+  constructor(redis) {
+    this.redis = redis;
+  }
+
+  async claim(key, untilMs) {
+    return (await this.redis.set(`ludo:idtoken:${key}`, '1', { NX: true, PXAT: Math.ceil(untilMs) })) === 'OK';
+  }
+}
 
 export class RedisStore {
   // redis: a connected client of the redis package; newUser() gives a new account's coins and powers.
@@ -155,9 +200,14 @@ export class RedisStore {
   }
 
   tokenMatches(id, token) {
-    const rec = this.users.get(id);
-    if (typeof token !== 'string' || token === '' || !rec?.tokenHash) return false;
-    return timingSafeEqual(Buffer.from(rec.tokenHash, 'hex'), Buffer.from(tokenHash(token), 'hex'));
+    return sameHash(this.users.get(id)?.tokenHash, token);
+  }
+
+  // Whether `token` is the account's own, read from Redis (for a user whose requests this process
+  // may not handle, so its copy is not loaded for it).
+  async proveAccount(id, token) {
+    if (typeof id !== 'string' || id === '') return false;
+    return sameHash(await this.redis.hGet(K.user(id), 'tokenHash'), token);
   }
 
   issueToken(id) {
@@ -191,10 +241,14 @@ export class RedisStore {
     return this.getUser(id)?.coins ?? 0;
   }
 
-  trySpend(id, amount) {
-    const user = this.getUser(id);
-    if (!user || user.coins < amount) return null;
-    return this.addCoins(id, -amount);
+  // Answers later (a promise): the new balance, or null when Redis holds too few coins.
+  async trySpend(id, amount) {
+    const sent = this.getUser(id)?.coins;
+    const reply = await this.redis.eval(SPEND, { keys: [K.user(id)], arguments: [String(Math.trunc(amount))] });
+    if (!reply) return null;
+    const [taken, coins] = reply.map(Number);
+    this.correct(id, 'coins', sent, taken ? coins + amount : coins, taken ? -amount : 0);
+    return taken ? this.getUser(id)?.coins ?? coins : null;
   }
 
   setCoins(id, coins) {
@@ -208,24 +262,33 @@ export class RedisStore {
     this.send(this.redis.hSet(K.user(id), powers));
   }
 
+  // The roll waits for nothing: the use is taken from the copy at once and checked in Redis in
+  // one script; a copy that was off (a count Redis no longer had) is corrected by the answer.
   usePower(id, key) {
     const user = this.getUser(id);
     if (!user || !(user.powers[key] > 0)) return false;
-    this.update(id, { powers: { ...user.powers, [key]: user.powers[key] - 1 } });
-    this.send(this.redis.hIncrBy(K.user(id), key, -1));
+    const sent = user.powers[key];
+    this.update(id, { powers: { ...user.powers, [key]: sent - 1 } });
+    this.send(this.redis.eval(USE_POWER, { keys: [K.user(id)], arguments: [key] }).then((reply) => {
+      const [used, count] = reply.map(Number);
+      if (!used) this.log.error(`redis store: ${id} used a ${key} that Redis did not hold (its copy here was off)`);
+      this.correct(id, key, sent, used ? count + 1 : count, used ? 0 : 1); // the -1 is in the copy
+    }));
     return true;
   }
 
-  buyPack(id, pack) {
-    const user = this.getUser(id);
-    if (!user || user.coins < pack.coins) return null;
-    const powers = {};
-    for (const k of POWER_KEYS) powers[k] = user.powers[k] + (pack[k] | 0);
-    this.update(id, { coins: user.coins - pack.coins, powers });
-    const m = this.redis.multi().hIncrBy(K.user(id), 'coins', -pack.coins);
-    for (const k of POWER_KEYS) if (pack[k] | 0) m.hIncrBy(K.user(id), k, pack[k] | 0);
-    this.send(m.exec());
-    return this.getUser(id);
+  // Answers later (a promise): the user after the purchase, or null when Redis holds too few coins.
+  async buyPack(id, pack) {
+    const before = this.getUser(id);
+    const adds = POWER_KEYS.map((k) => pack[k] | 0);
+    const reply = await this.redis.eval(BUY_PACK, {
+      keys: [K.user(id)], arguments: [String(Math.trunc(pack.coins)), ...adds.map(String)],
+    });
+    if (!reply) return null;
+    const [bought, coins, ...counts] = reply.map(Number);
+    this.correct(id, 'coins', before?.coins, bought ? coins + pack.coins : coins, bought ? -pack.coins : 0);
+    POWER_KEYS.forEach((k, i) => this.correct(id, k, before?.powers[k], bought ? counts[i] - adds[i] : counts[i], bought ? adds[i] : 0));
+    return bought ? this.getUser(id) : null;
   }
 
   // Answers later (a promise): the purchase id is claimed in Redis, across all processes.
@@ -266,6 +329,17 @@ export class RedisStore {
 
   // ---- plumbing -------------------------------------------------------------------------------
 
+  // A script read `field` as `found` where the copy had `sent`, then changed it by `change`: the
+  // copy takes the change and what it was off by, keeping what it changed meanwhile.
+  correct(id, field, sent, found, change) {
+    const user = this.getUser(id);
+    if (!user || sent === undefined) return;
+    const delta = change + (found - sent);
+    if (delta === 0) return;
+    if (field === 'coins') this.update(id, { coins: user.coins + delta });
+    else this.update(id, { powers: { ...user.powers, [field]: user.powers[field] + delta } });
+  }
+
   update(id, fields, more) {
     const rec = this.users.get(id);
     if (!rec) return;
@@ -277,6 +351,11 @@ export class RedisStore {
   send(promise) {
     promise.catch((err) => this.log.error(`redis store: ${err.message}`));
   }
+}
+
+function sameHash(hash, token) {
+  if (typeof token !== 'string' || token === '' || !hash) return false;
+  return timingSafeEqual(Buffer.from(hash, 'hex'), Buffer.from(tokenHash(token), 'hex'));
 }
 
 function freeze(user) {

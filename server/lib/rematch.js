@@ -14,6 +14,7 @@
 // there (cluster.js) through the record `ludo:again:<table id>`.
 import { randomInt } from 'node:crypto';
 import { bool, diceRequest, str } from './fields.js';
+import { settle } from './settle.js';
 
 const OFFER_MS = 10 * 60 * 1000; // a finished table can be asked for again this long
 const CODE_CHARS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789';
@@ -237,11 +238,10 @@ export class Rematch {
   start(group) {
     const { cluster } = this.hub;
     if (!cluster) return this.seat(group, this.freeCode());
-    return this.prepareShared(group).then((code) => {
-      this.seat(group, code);
+    return this.prepareShared(group).then((code) => settle(this.seat(group, code), () => {
       if (!this.hub.codes.has(code)) cluster.releaseCode(code);
       return null;
-    });
+    }));
   }
 
   freeCode() {
@@ -271,28 +271,52 @@ export class Rematch {
     if (group.over) return null; // ended while the records were loaded
     const { hub } = this;
     const members = group.inSeatOrder();
-    const gone = members.find((m) => m.elsewhere || hub.userTable.has(m.uid) || !hub.store.getUser(m.uid));
-    if (gone) return this.end(group, 'left', gone);
+    const gone = () => members.find((m) => m.elsewhere || hub.userTable.has(m.uid) || !hub.store.getUser(m.uid));
+    if (gone()) return this.end(group, 'left', gone());
     // Every fee or none: a member short of coins is told so, and the others wait on.
-    let short = members.filter((m) => !this.canPay(m.uid, group.fee));
-    if (short.length === 0) {
-      const paid = [];
-      for (const m of members) {
-        if (hub.store.trySpend(m.uid, group.fee) === null) {
-          short = [m];
-          break;
+    const short = members.filter((m) => !this.canPay(m.uid, group.fee));
+    if (short.length) return this.shortOfCoins(group, short);
+    return settle(this.takeFees(members, group.fee), (refused) => {
+      if (refused) return this.shortOfCoins(group, [refused]);
+      // With several processes the fees were taken in Redis, a moment in which the group could end.
+      if (group.over || gone()) {
+        for (const m of members) hub.store.addCoins(m.uid, group.fee);
+        return group.over ? null : this.end(group, 'left', gone());
+      }
+      return this.seatTogether(group, code, members);
+    });
+  }
+
+  // Takes every member's fee, each checked against its balance (in Redis with several processes,
+  // so it may answer later); when one is refused the others get theirs back. Answers the member
+  // refused, or null.
+  takeFees(members, fee) {
+    const { store } = this.hub;
+    const paid = [];
+    const next = (i) => {
+      if (i === members.length) return null;
+      return settle(store.trySpend(members[i].uid, fee), (after) => {
+        if (after === null) {
+          for (const m of paid) store.addCoins(m.uid, fee);
+          return members[i];
         }
-        paid.push(m);
-      }
-      if (short.length) for (const m of paid) hub.store.addCoins(m.uid, group.fee);
+        paid.push(members[i]);
+        return next(i + 1);
+      });
+    };
+    return next(0);
+  }
+
+  shortOfCoins(group, short) {
+    for (const m of short) {
+      m.state = 'coins';
+      this.tell(m.uid, 'ERROR', { msg: SHORT_OF_COINS });
     }
-    if (short.length) {
-      for (const m of short) {
-        m.state = 'coins';
-        this.tell(m.uid, 'ERROR', { msg: SHORT_OF_COINS });
-      }
-      return this.update(group, short);
-    }
+    return this.update(group, short);
+  }
+
+  seatTogether(group, code, members) {
+    const { hub } = this;
     this.close(group);
     const adminId = group.members.has(group.adminId) ? group.adminId : members[0].uid;
     const table = hub.createTable({ kind: 'private', maxSeat: group.maxSeat, fee: group.fee, code, adminId, quick: group.quick });

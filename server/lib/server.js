@@ -5,9 +5,9 @@ import { readFileSync } from 'node:fs';
 import { createPublicKey } from 'node:crypto';
 import { dirname, join } from 'node:path';
 import { Server as SocketServer } from 'socket.io';
-import { loadSettings, maintenanceOn } from './config.js';
+import { loadSettings, maintenanceOn, mergeDeep } from './config.js';
 import { Store } from './store.js';
-import { RedisStore } from './redis-store.js';
+import { RedisStore, UsedTokensInRedis } from './redis-store.js';
 import { Cluster } from './cluster.js';
 import { Dice } from './dice.js';
 import { Avatars } from './avatars.js';
@@ -21,6 +21,8 @@ import { loadOrCreateKeyPair } from './sandbox/keys.js';
 import { SandboxStore } from './sandbox/store.js';
 import { SandboxAdNetwork } from './sandbox/ads.js';
 import { coinOffers } from './config.js';
+import { checkDeployment, sandboxServices } from './deployment.js';
+import { AddressCap } from './limits.js';
 
 // Both ports speak TLS when the configuration names a certificate and its key (PEM files).
 function serverFactory(tls) {
@@ -49,15 +51,30 @@ function listen(server, port, host) {
 
 const WILDCARD_HOSTS = new Set(['0.0.0.0', '::', '']);
 
+// The sandbox services, switched on by --sandbox over whatever the configuration says.
+const SANDBOX_ON = { sandbox: { enabled: true }, identity: { sandbox: true } };
+
+function readRedisCa(path) {
+  if (!path) return null;
+  try {
+    return readFileSync(path, 'utf8');
+  } catch (err) {
+    throw new Error(`cannot read the Redis certificate authority ${path}: ${err.message}`);
+  }
+}
+
 export class LudoServer {
-  // options: host, configPort, socketPort, db, config (file), tlsCert, tlsKey, testControl,
-  // overrides, log, clock (a function giving the time in milliseconds; tests move it)
+  // options: host, configPort, socketPort, db, config (file), tlsCert, tlsKey, sandbox,
+  // sandboxKeys, redis, redisCa, testControl, overrides, log, clock (a function giving the time in
+  // milliseconds; tests move it)
   constructor(options) {
     this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
     this.log = options.log ?? createLogger();
-    this.settings = loadSettings({ configPath: this.options.config, overrides: this.options.overrides });
+    this.settings = this.readSettings();
     // With a Redis server, accounts and tables are shared with the other processes using it.
-    this.cluster = this.options.redis ? new Cluster({ url: this.options.redis, log: this.log }) : null;
+    this.cluster = this.options.redis
+      ? new Cluster({ url: this.options.redis, ca: readRedisCa(this.options.redisCa), log: this.log })
+      : null;
     this.store = this.cluster
       ? new RedisStore(this.cluster.redis, () => this.settings.game, this.log)
       : new Store(this.options.db, () => this.settings.game);
@@ -70,7 +87,10 @@ export class LudoServer {
       lifetimeS: identity.tokenLifetimeS,
       keys: this.cluster ? loadOrCreateKeyPair(this.sandboxDir(), 'identity') : null,
     }) : null;
-    this.identity = new IdentityVerifier(identity, { sandboxKey: this.identityProvider?.publicKey });
+    this.identity = new IdentityVerifier(identity, {
+      sandboxKey: this.identityProvider?.publicKey,
+      ...(this.cluster ? { used: new UsedTokensInRedis(this.cluster.redis) } : {}),
+    });
     this.startSandbox();
     this.game = new Game({
       settings: this.settings,
@@ -85,6 +105,19 @@ export class LudoServer {
     });
   }
 
+  // Defaults, the operator's file, the code's overrides, then --sandbox; checked before use.
+  readSettings() {
+    const overrides = this.options.sandbox ? mergeDeep(this.options.overrides ?? {}, SANDBOX_ON) : this.options.overrides;
+    const settings = loadSettings({ configPath: this.options.config, overrides });
+    checkDeployment(settings, this.options.host);
+    return settings;
+  }
+
+  // Which sandbox services run: their keys are the ones trusted where none is configured.
+  get sandboxOn() {
+    return sandboxServices(this.settings).length > 0;
+  }
+
   // The sandbox store and advertising network, stand-ins for the real services on the same
   // configuration port. They keep their signing keys; the game only gets the public keys.
   startSandbox() {
@@ -94,6 +127,7 @@ export class LudoServer {
     this.sandboxStore = new SandboxStore({
       keys: loadOrCreateKeyPair(dir, 'store'),
       products: () => [coinOffers(this.settings).iapProduct],
+      proveAccount: (account, token) => this.store.proveAccount(account, token),
       log: this.log,
       dir,
     });
@@ -107,7 +141,8 @@ export class LudoServer {
   }
 
   // Public keys that vouch for receipts and reward tokens: the configured ones (the real store's
-  // and advertising network's), else the sandbox's.
+  // and advertising network's), else the sandbox's when it runs (checkDeployment refused a start
+  // with neither).
   trust() {
     const key = (pem, fallback) => (pem ? createPublicKey(pem) : fallback ?? null);
     return {
@@ -152,7 +187,29 @@ export class LudoServer {
       }
     });
     this.socketHttp = create((req, res) => sendJson(res, 404, { error: 'not found' }));
-    this.io = new SocketServer(this.socketHttp, { path: '/socket.io/', serveClient: false, cors: { origin: false } });
+    const limits = () => this.settings.limits ?? {};
+    const perAddress = new AddressCap(() => limits().connectionsPerAddress);
+    this.io = new SocketServer(this.socketHttp, {
+      path: '/socket.io/',
+      serveClient: false,
+      cors: { origin: false },
+      // The largest real request (a sign-in with its identity token, four advert tokens) is some
+      // 9 KB; a longer message closes its connection.
+      maxHttpBufferSize: limits().maxMessageBytes || 1e6,
+      allowRequest: (req, callback) => {
+        const ok = perAddress.admit(req.socket.remoteAddress);
+        if (!ok) this.capped(req.socket.remoteAddress);
+        callback(ok ? null : 'too many connections from this address', ok);
+      },
+    });
+    this.io.engine.on('connection', (conn) => {
+      const address = conn.request?.socket?.remoteAddress ?? conn.remoteAddress;
+      if (!perAddress.opened(address)) {
+        this.capped(address);
+        conn.close();
+      }
+      conn.once('close', () => perAddress.closed(address));
+    });
     this.game.io = this.io;
     if (this.cluster) await this.cluster.start(this.io, this.game);
     this.io.on('connection', (socket) => this.game.attach(socket));
@@ -161,10 +218,21 @@ export class LudoServer {
     return { configPort: this.configPort, socketPort: this.socketPort };
   }
 
-  // Re-reads the operator's configuration file; a change of maintenance mode is announced.
+  // One line per address and minute: a client past the cap of connections per address.
+  capped(address) {
+    const now = Date.now();
+    this.cappedAt ??= new Map();
+    if (now - (this.cappedAt.get(address) ?? 0) < 60000) return;
+    this.cappedAt.set(address, now);
+    if (this.cappedAt.size > 1000) this.cappedAt.clear();
+    this.log.warn(`connections: ${address} has ${this.settings.limits.connectionsPerAddress} open; more are refused`);
+  }
+
+  // Re-reads the operator's configuration file; a change of maintenance mode is announced. A file
+  // that fails the start's checks changes nothing.
   reload() {
     const before = maintenanceOn(this.settings);
-    const fresh = loadSettings({ configPath: this.options.config, overrides: this.options.overrides });
+    const fresh = this.readSettings();
     for (const key of Object.keys(fresh)) this.settings[key] = fresh[key];
     this.game.restartHeartbeat();
     if (maintenanceOn(this.settings) !== before) this.game.broadcastMaintenance(this.io);

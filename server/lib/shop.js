@@ -31,15 +31,16 @@ export function shopHandlers(hub) {
       const packId = str(data, 'packid');
       const pack = hub.settings.shop.packs.find((p) => p._id === packId);
       if (!pack) throw new BadRequest('"packid" names no pack');
-      const after = store.buyPack(user.id, pack);
-      if (!after) {
-        hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this pack.' });
+      return settle(store.buyPack(user.id, pack), (after) => {
+        if (!after) {
+          hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this pack.' });
+          return null;
+        }
+        hub.emit(socket, 'UC', { coins: after.coins });
+        sendPowers(socket, after);
+        hub.userTable.get(user.id)?.noteBought(user.id, Object.fromEntries(POWER_KEYS.map((k) => [k, pack[k] | 0])));
         return null;
-      }
-      hub.emit(socket, 'UC', { coins: after.coins });
-      sendPowers(socket, after);
-      hub.userTable.get(user.id)?.noteBought(user.id, Object.fromEntries(POWER_KEYS.map((k) => [k, pack[k] | 0])));
-      return null;
+      });
     },
 
     // Credits coins and answers "COINSUPDATE" with the outcome (see README): "credited" with the
@@ -67,7 +68,8 @@ export function shopHandlers(hub) {
     if (receipt.productId !== offers.iapProduct) {
       return refuse('product', 'This purchase is for another product.', receipt.purchaseId);
     }
-    if (receipt.account && receipt.account !== user.id) {
+    // A receipt names the account it is for; one that names none is nobody's.
+    if (receipt.account !== user.id) {
       return refuse('account', 'This purchase belongs to another account.', receipt.purchaseId);
     }
     return settle(store.creditPurchase(user.id, offers.iapCoins, receipt.purchaseId), (paid) => {

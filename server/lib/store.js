@@ -158,6 +158,10 @@ export class Store {
     return timingSafeEqual(Buffer.from(row.token_hash, 'hex'), Buffer.from(tokenHash(token), 'hex'));
   }
 
+  proveAccount(id, token) {
+    return this.tokenMatches(id, token);
+  }
+
   // Gives the account a new token (the old one stops working) and returns it.
   issueToken(id) {
     const token = newAccountToken();

@@ -5,15 +5,12 @@ import { POWER_KEYS } from './store.js';
 import { HOME_POS } from './board.js';
 import { sendJson } from './http-routes.js';
 import { CHEAT_MODES } from './cheat.js';
+import { isLoopbackAddress, isLoopbackHost } from './deployment.js';
 
 const TIMING_KEYS = ['botDelayMs', 'botWaitMs', 'turnTimeMs', 'loadDelayMs', 'startDelayMs', 'moveStepMs',
   'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs',
   'quickTurnTimeMs', 'playAgainWaitMs', 'diceWaitMs'];
 
-export function isLoopback(address) {
-  return typeof address === 'string'
-    && (address.startsWith('127.') || address === '::1' || address.startsWith('::ffff:127.'));
-}
 
 async function readBody(req) {
   let size = 0;
@@ -37,11 +34,6 @@ const need = (cond, msg) => {
 };
 const isDie = (v) => Number.isInteger(v) && v >= 1 && v <= 6;
 const isHex = (v, digits) => typeof v === 'string' && v.length === digits && /^[0-9a-f]*$/.test(v);
-
-// A cheating server only ever listens on loopback: one reachable from elsewhere cannot be made to cheat.
-function loopbackHost(host) {
-  return host === 'localhost' || isLoopback(host);
-}
 
 export function testControlRoutes(server) {
   const { game, dice, store } = server;
@@ -68,7 +60,8 @@ export function testControlRoutes(server) {
     },
     cheat(b) {
       need(CHEAT_MODES.includes(b.mode), `"mode" must be one of ${CHEAT_MODES.join(', ')}`);
-      need(loopbackHost(server.options.host), 'a server that listens beyond loopback does not cheat');
+      // A cheating server only ever listens on loopback: one reachable from elsewhere cannot cheat.
+      need(isLoopbackHost(server.options.host), 'a server that listens beyond loopback does not cheat');
       game.cheatMode = b.mode;
       return { mode: b.mode };
     },
@@ -158,7 +151,7 @@ export function testControlRoutes(server) {
   return async (req, res, url) => {
     const m = /^\/test\/([a-z]+)$/.exec(url.pathname);
     if (!m) return false;
-    if (!server.options.testControl || !isLoopback(req.socket.remoteAddress)) {
+    if (!server.options.testControl || !isLoopbackAddress(req.socket.remoteAddress)) {
       sendJson(res, 403, { error: 'test control is off' });
       return true;
     }

@@ -15,7 +15,7 @@ const MAIN = fileURLToPath(new URL('../main.js', import.meta.url));
 
 // A server process as operators run it, on free ports, with the server's default timings.
 async function serverProcess(t, redisUrl, dir, name) {
-  const child = spawn(process.execPath, [MAIN, '--config-port', '0', '--socket-port', '0', '--host', '127.0.0.1',
+  const child = spawn(process.execPath, [MAIN, '--sandbox', '--config-port', '0', '--socket-port', '0', '--host', '127.0.0.1',
     '--db', join(dir, `${name}.db`), '--sandbox-keys', join(dir, 'keys'), '--redis', redisUrl],
   { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';

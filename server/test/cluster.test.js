@@ -1,7 +1,7 @@
 // Two server instances sharing one Redis: one game world across processes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Client, accountTokens } from './helpers.js';
+import { Client, accountTokens, nonceOf, googleResult } from './helpers.js';
 import { redisSkip as skip, world, signedIn, pairAcross, inRedis } from './world.js';
 
 test('a private room made on one process is joined from the other; the table is played and rejoined across them', { skip }, async (t) => {
@@ -98,35 +98,42 @@ test('an account made on one process signs in on the other with its coins and to
   t.after(() => c.close());
   c.send('SP', { _id: a.user._id, ult: 'guest', at: 'not-the-token' });
   assert.equal((await c.next('SP')).data.err, 'token');
+  // The sandbox store on the other process knows the account's token too (from Redis).
+  const list = (at) => fetch(`${two.base}/sandbox/store/purchases`, { method: 'POST', body: new URLSearchParams({ account: a.user._id, at }) });
+  assert.equal((await list(accountTokens.get(a.user._id))).status, 200);
+  assert.equal((await list('not-the-token')).status, 403);
 });
 
-async function googleToken(s, account) {
-  const res = await fetch(`${s.base}/sandbox/google/token`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-    body: new URLSearchParams({ account, aud: 'sandbox-web-client-id' }).toString(),
-  });
-  return res.json();
-}
-
-test('first Google sign-ins of one account on both processes at once make one account', { skip }, async (t) => {
+test('first Google sign-ins of one account on both processes at once make one account; a token is used once on all', { skip }, async (t) => {
   const { redis, one, two } = await world(t);
+  const fields = { _id: '', ult: 'google', gid: '', un: '' };
   for (let round = 0; round < 3; round++) {
     const account = `race${round}@mail.example`;
-    const [tokenOne, tokenTwo] = [await googleToken(one, account), await googleToken(two, account)];
     const a = await Client.open(one.socketUrl);
     const b = await Client.open(two.socketUrl);
     t.after(() => { a.close(); b.close(); });
-    const fields = { _id: '', ult: 'google', gid: '', un: '' };
-    const [ua, ub] = await Promise.all([
-      a.signUp({ ...fields, oft: tokenOne.idToken }),
-      b.signUp({ ...fields, oft: tokenTwo.idToken }),
-    ]);
+    const tokenOne = await googleResult(one, account, { nonce: await nonceOf(a) });
+    const tokenTwo = await googleResult(two, account, { nonce: await nonceOf(b) });
+    // The later sign-in of the one account disconnects the earlier one, maybe before its "IC".
+    const answer = async (c, oft) => {
+      c.send('SP', { ...fields, oft });
+      return (await c.next('SP')).data;
+    };
+    const [ua, ub] = await Promise.all([answer(a, tokenOne.idToken), answer(b, tokenTwo.idToken)]);
     assert.equal(ub._id, ua._id, `${account}: one account on both processes`);
     assert.equal(ua.ult, 'google');
   }
   const accounts = await inRedis(redis, (r) => r.zCard('ludo:users'));
   assert.equal(accounts, 3, 'three accounts in the shared store, not six');
+
+  // A token used on one process is remembered in Redis: the other refuses it.
+  const a = await Client.open(one.socketUrl);
+  t.after(() => a.close());
+  const used = await googleResult(one, 'once@mail.example', { nonce: await nonceOf(a) });
+  await a.signUp({ ...fields, oft: used.idToken });
+  // Shown there with the nonce it was made for (as a thief who had both would): refused all the same.
+  const { nonce } = JSON.parse(Buffer.from(used.idToken.split('.')[1], 'base64url'));
+  await assert.rejects(two.server.identity.verify(used.idToken, { nonce }), /used before/);
 });
 
 test('a process that stalls past its lease is settled by the other, and then ends its tables unpaid', { skip }, async (t) => {

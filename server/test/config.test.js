@@ -98,7 +98,7 @@ test('main.js prints one line when listening, stops cleanly and keeps users acro
   const db = join(dir, 'server.db');
   const configFile = join(dir, 'config.json');
   writeFileSync(configFile, JSON.stringify({ game: { startCoins: 777 } }));
-  const args = ['--config-port', '0', '--socket-port', '0', '--db', db, '--config', configFile];
+  const args = ['--sandbox', '--config-port', '0', '--socket-port', '0', '--db', db, '--config', configFile];
 
   const first = runMain(args);
   const ports = await first.listening;

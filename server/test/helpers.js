@@ -1,5 +1,5 @@
 // Test fixtures: an in-process server on free ports with fast timings, and a recording client.
-import { createHash } from 'node:crypto';
+import { createHash, generateKeyPairSync } from 'node:crypto';
 import { io as connect } from 'socket.io-client';
 import { LudoServer } from '../lib/server.js';
 import { createLogger } from '../lib/log.js';
@@ -10,11 +10,12 @@ export const FAST = {
   captureDelayMs: 0, captureStepMs: 0, homeDelayMs: 0, passDelayMs: 2, icDelayMs: 0, heartbeatMs: 0, turnTimeMs: 3000,
 };
 
-// clock: a function giving the server's time in milliseconds (see `testClock`).
-export async function startServer({ game = {}, db = ':memory:', redis, sandboxKeys, clock, ...rest } = {}) {
+// The sandbox runs unless `sandbox: false` (then the overrides name the keys). clock: a function
+// giving the server's time in milliseconds (see `testClock`).
+export async function startServer({ game = {}, db = ':memory:', redis, redisCa, sandboxKeys, sandbox = true, clock, ...rest } = {}) {
   const logs = [];
   const server = new LudoServer({
-    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, sandboxKeys, testControl: true, clock,
+    host: '127.0.0.1', configPort: 0, socketPort: 0, db, redis, redisCa, sandboxKeys, sandbox, testControl: true, clock,
     log: createLogger((level, line) => logs.push({ level, line }), { quiet: !process.env.LUDO_TEST_LOG }),
     overrides: { game: { ...FAST, ...game }, ...rest },
   });
@@ -33,6 +34,13 @@ export async function startServer({ game = {}, db = ':memory:', redis, sandboxKe
     },
     stop: () => server.stop(),
   };
+}
+
+// The "shop" keys of a server without the sandbox: public keys of a store and an advertising
+// network that are not there (nothing they vouch for reaches the test).
+export function realShopKeys() {
+  const pem = () => generateKeyPairSync('ed25519').publicKey.export({ type: 'spki', format: 'pem' });
+  return { storePublicKey: pem(), adsPublicKey: pem() };
 }
 
 // Account tokens the server issued, by user id: a test that signs an account in again sends its
@@ -158,6 +166,23 @@ export class Client {
   close() {
     this.socket.close();
   }
+}
+
+// The connection's nonce for its next Google sign-in.
+export async function nonceOf(c) {
+  const from = c.events.length;
+  c.send('GETNONCE', {});
+  return (await c.waitFor('GETNONCE', { from })).data.nonce;
+}
+
+// The desktop stand-in's request for a Google sign-in result (the sandbox identity provider).
+export async function googleResult(s, account, { aud = 'sandbox-web-client-id', nonce = '' } = {}) {
+  const res = await fetch(`${s.base}/sandbox/google/token`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ account, aud, nonce }).toString(),
+  });
+  return { status: res.status, ...(await res.json()) };
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, Client } from './helpers.js';
+import { startServer, Client, accountTokens } from './helpers.js';
 import { generateKeyPairSync } from 'node:crypto';
 import { mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -95,18 +95,22 @@ test('receipts that are not the store\'s genuine receipt for this user credit no
   const payload = JSON.parse(Buffer.from(body, 'base64url').toString());
   const retitled = Buffer.from(JSON.stringify({ ...payload, purchaseId: 'SBX-other' })).toString('base64url');
   const stranger = generateKeyPairSync('ed25519').privateKey;
-  const unbound = await buy(s, '');
-  assert.equal((await credit(other, { type: 'iap', receipt: unbound.receipt })).status, 'credited');
+  // Genuine receipts the sandbox store would never hand out: no account, one purchase id twice.
+  const storeKey = s.server.sandboxStore.keys.privateKey;
+  const unbound = signPayload(storeKey, { ...payload, purchaseId: 'SBX-unbound', account: '' });
+  const theirs = signPayload(storeKey, { ...payload, purchaseId: 'SBX-twice', account: other.user._id });
+  assert.equal((await credit(other, { type: 'iap', receipt: theirs })).status, 'credited');
   const cases = [
     ['missing', undefined, 'forged'],
     ['not a text', 42, 'forged'],
     ['the old format', `ludo_coinpack_1.order-1.${'0'.repeat(64)}`, 'forged'],
     ['signed by another key', signPayload(stranger, payload), 'forged'],
     ['payload changed after signing', `${retitled}.${sig}`, 'forged'],
-    ['signature of another receipt', `${body}.${unbound.receipt.split('.')[1]}`, 'forged'],
+    ['signature of another receipt', `${body}.${unbound.split('.')[1]}`, 'forged'],
     ['another product', s.server.sandboxStore.purchase('other_product', c.user._id).receipt, 'product'],
     ['bought by another user', (await buy(s, other.user._id)).receipt, 'account'],
-    ['already credited to another user', unbound.receipt, 'used'],
+    ['naming no account', unbound, 'account'],
+    ['already credited to another user', signPayload(storeKey, { ...payload, purchaseId: 'SBX-twice' }), 'used'],
   ];
   for (const [what, receipt, reason] of cases) {
     const ans = await credit(c, { type: 'iap', receipt, purchaseId: 'P-1' });
@@ -170,7 +174,7 @@ test('the game holds only public keys; the sandbox keys survive a restart', asyn
   await s.stop();
 
   s = await startServer({ db });
-  const kept = (await post(s, '/sandbox/store/purchases', { account: user._id })).body.purchases;
+  const kept = (await post(s, '/sandbox/store/purchases', { account: user._id, at: accountTokens.get(user._id) })).body.purchases;
   assert.deepEqual(kept, [bought], 'an unfinished purchase survives the restart');
   t.after(() => s.stop());
   c = await Client.open(s.socketUrl);
@@ -179,23 +183,39 @@ test('the game holds only public keys; the sandbox keys survive a restart', asyn
   assert.equal((await credit(c, { type: 'iap', receipt: bought.receipt })).status, 'credited');
 });
 
-test('the sandbox store hands over every purchase not finished yet, until it is finished', async (t) => {
+test('the sandbox store hands over every purchase not finished yet, until it is finished, to its buyer only', async (t) => {
   const { s, c } = await shopper(t);
-  const unfinished = async (account) => (await post(s, '/sandbox/store/purchases', { account })).body.purchases;
+  const other = await another(t, s);
+  const mine = { account: c.user._id, at: accountTokens.get(c.user._id) };
+  const unfinished = async (fields) => (await post(s, '/sandbox/store/purchases', fields)).body.purchases;
   const one = await buy(s, c.user._id);
   const two = await buy(s, c.user._id);
-  await buy(s, 'someone-else');
-  await buy(s, '');
-  assert.deepEqual(await unfinished(c.user._id), [one, two]);
-  assert.deepEqual(await unfinished(''), [], 'a purchase of no account is nobody\'s to ask for');
-  await post(s, '/sandbox/store/finish', { account: c.user._id, purchaseId: one.purchaseId });
-  await post(s, '/sandbox/store/finish', { account: 'someone-else', purchaseId: two.purchaseId });
-  assert.deepEqual(await unfinished(c.user._id), [two], 'only the buyer finishes a purchase');
+  await buy(s, other.user._id);
+  assert.deepEqual(await unfinished(mine), [one, two]);
+  // Naming the account is not enough: listing or finishing its purchases takes its token.
+  const strangers = [
+    ['no token', { account: c.user._id }],
+    ['a wrong token', { account: c.user._id, at: 'x'.repeat(43) }],
+    ['another account\'s token', { account: c.user._id, at: accountTokens.get(other.user._id) }],
+  ];
+  for (const [what, fields] of strangers) {
+    for (const route of ['purchases', 'finish']) {
+      const res = await post(s, `/sandbox/store/${route}`, { ...fields, purchaseId: one.purchaseId });
+      assert.equal(res.status, 403, `${route} with ${what}`);
+      assert.equal(res.body.purchases, undefined, `${route} with ${what}`);
+    }
+  }
+  assert.deepEqual(await unfinished(mine), [one, two], 'a refused finish finishes nothing');
+  assert.equal((await post(s, '/sandbox/store/purchases', { account: '', at: mine.at })).status, 400);
+  await post(s, '/sandbox/store/finish', { ...mine, purchaseId: one.purchaseId });
+  assert.deepEqual(await unfinished(mine), [two]);
 });
 
 test('the sandbox store sells only the coin product', async (t) => {
   const { s } = await shopper(t);
   assert.equal((await post(s, '/sandbox/store/purchase', { productId: 'free_coins', account: 'u' })).status, 404);
+  assert.equal((await post(s, '/sandbox/store/purchase', { productId: 'ludo_coinpack_1', account: '' })).status, 400,
+    'every receipt names the account it is for');
   assert.equal((await fetch(`${s.base}/sandbox/store/purchase`)).status, 405);
   assert.equal((await post(s, '/sandbox/ads/reward', { unit: 'sandbox-rewarded-addCoins', account: '' })).status, 400);
 });

@@ -5,6 +5,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <openssl/ssl.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -40,6 +42,9 @@ namespace {
 
 std::optional<net::ssl::context> makeTlsContext(const Options& options) {
     net::ssl::context context(net::ssl::context::tls_client);
+    // TLS 1.2 at least, whatever the system's OpenSSL configuration allows.
+    if (SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION) != 1)
+        throw std::runtime_error("sio: TLS 1.2 cannot be required of this OpenSSL");
     context.set_default_verify_paths();
     if (!options.caFile.empty()) context.load_verify_file(options.caFile);
     context.set_verify_mode(net::ssl::verify_peer);

@@ -5,7 +5,8 @@
         client.tap("OnlineMulitPlayer")
         server.control("dice", {"values": [6, 3]})
 
-Paths come from the environment that CTest sets (LUDO_BIN, LUDO_SERVER_DIR); every process gets
+Paths come from the environment that CTest sets (LUDO_BIN, LUDO_SERVER_DIR, and LUDO_EMULATOR for a
+cross build: the program that runs the client, qemu-aarch64 for the arm64 one); every process gets
 free loopback ports and its own temporary folders, so tests run side by side.
 """
 
@@ -25,6 +26,7 @@ import urllib.request
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LUDO_BIN = os.environ.get("LUDO_BIN", os.path.join(ROOT, "build", "debug", "bin", "ludo"))
 SERVER_DIR = os.environ.get("LUDO_SERVER_DIR", os.path.join(ROOT, "server"))
+EMULATOR = os.environ.get("LUDO_EMULATOR", "")
 
 
 class E2EError(AssertionError):
@@ -93,11 +95,14 @@ def make_certificates(folder):
 class Server:
     """The reference game server with test control, on free ports and a temporary database.
     With `tls`, both ports speak TLS with a certificate made for the test (see make_certificates),
-    and clients of this server use https and wss and trust its authority."""
+    and clients of this server use https and wss and trust its authority. It runs the sandbox
+    (loopback only) unless `sandbox` is false; `host` is the address it listens on, and clients
+    reach it there in clear (`--scheme http`) unless it speaks TLS."""
 
-    def __init__(self, extra_args=(), tls=False):
+    def __init__(self, extra_args=(), tls=False, host="127.0.0.1", sandbox=True):
         self.dir = tempfile.mkdtemp(prefix="ludo-e2e-server-")
-        self.extra_args = list(extra_args)
+        self.host = host
+        self.extra_args = ["--host", host] + (["--sandbox"] if sandbox else []) + list(extra_args)
         self.proc = None
         self.config_port = self.socket_port = None
         self.ca_file = None
@@ -109,10 +114,12 @@ class Server:
 
     def client_args(self):
         """How a client reaches this server."""
-        args = ["--host", "127.0.0.1", "--config-port", str(self.config_port),
+        args = ["--host", self.host, "--config-port", str(self.config_port),
                 "--socket-port", str(self.socket_port)]
         if self.ca_file:
             args += ["--scheme", "https", "--ca-file", self.ca_file]
+        else:
+            args += ["--scheme", "http"]
         return args
 
     def __enter__(self):
@@ -156,7 +163,9 @@ class Server:
 
     def http(self, method, path, body=None):
         data = None if body is None else json.dumps(body).encode()
-        req = urllib.request.Request(f"{self.scheme}://127.0.0.1:{self.config_port}{path}",
+        # Test control answers loopback only: a server on every address is asked there.
+        host = "127.0.0.1" if self.host in ("0.0.0.0", "::") else self.host
+        req = urllib.request.Request(f"{self.scheme}://{host}:{self.config_port}{path}",
                                      data=data, method=method,
                                      headers={"Content-Type": "application/json"})
         context = ssl.create_default_context(cafile=self.ca_file) if self.ca_file else None
@@ -227,6 +236,8 @@ class Client:
     def start(self):
         self.port = free_port()
         args = [self.binary, "--automation", str(self.port), "--data", self.data_dir]
+        if EMULATOR:
+            args.insert(0, EMULATOR)
         env = dict(os.environ)
         if self.display:
             env["DISPLAY"] = self.display

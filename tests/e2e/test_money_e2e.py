@@ -59,10 +59,15 @@ def open_store_dialog(c):
     c.wait(lambda c: shown(c, "SandboxStore"), what="the store's dialog")
 
 
-def stored_pending(data_dir):
+def stored_text(data_dir, key):
     with sqlite3.connect(os.path.join(data_dir, "prefs.db")) as db:
-        row = db.execute("SELECT sval FROM prefs WHERE key = 'PENDING_PURCHASES'").fetchone()
-    return json.loads(row[0]) if row else []
+        row = db.execute("SELECT sval FROM prefs WHERE key = ?", (key,)).fetchone()
+    return row[0] if row else ""
+
+
+def stored_pending(data_dir):
+    text = stored_text(data_dir, "PENDING_PURCHASES")
+    return json.loads(text) if text else []
 
 
 def plant_pending(data_dir, purchases):
@@ -168,8 +173,10 @@ def main():
             c.wait(lambda c: logged(c, f"purchase {lost['purchaseId']} credited", 0),
                    what="its acknowledgement")
             stay(server, uid, 3 * IAP_COINS)
+            # The store shows an account's purchases to the holder of its token only.
+            mine = {"account": uid, "at": stored_text(c.data_dir, "UAT")}
             wait_until(lambda: not server.http("POST", "/sandbox/store/purchases",
-                                               {"account": uid})["purchases"], 10,
+                                               mine)["purchases"], 10,
                        "the store to have nothing unfinished")
 
             # A forged receipt (the old sandbox format, signed with the key once compiled into

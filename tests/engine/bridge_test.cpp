@@ -20,8 +20,8 @@ TEST(AndroidBridge, CallsRegisteredStandIns) {
     };
     ClassDef login;
     login.name = "com.brivell.allinonelogin.LoginHelper";
-    login.constructor = [](Object& self, const Args&) { self.fields["calls"] = 0; };
-    login.methods["count"] = [](Object& self, const Args& a) -> Value {
+    login.constructor = [](StandIn& self, const Args&) { self.fields["calls"] = 0; };
+    login.methods["count"] = [](StandIn& self, const Args& a) -> Value {
         self.fields["calls"] = AsInt(self.Get("calls")) + AsInt(a.at(0));
         return self.Get("calls");
     };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -41,6 +42,31 @@ TEST_F(SettingsTest, RoundTripOfIntsAndTexts) {
     EXPECT_FALSE(s.HasKey("UID"));
     s.DeleteAll();
     EXPECT_FALSE(s.HasKey("SOUND"));
+}
+
+// The file holds the account's token: readable by its owner only, its journal files too, also
+// when an older build left it readable by others.
+TEST_F(SettingsTest, TheFileAndItsJournalAreTheOwnersOnly) {
+    namespace fs = std::filesystem;
+    const auto othersOrGroup = fs::perms::group_all | fs::perms::others_all;
+    const ::mode_t before = ::umask(0022);
+    {
+        Settings s(path_);
+        s.SetString("UAT", "token");
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const fs::path file = path_ + suffix;
+            ASSERT_TRUE(fs::exists(file)) << file;
+            EXPECT_EQ(fs::status(file).permissions() & othersOrGroup, fs::perms::none) << file;
+        }
+    }
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    {
+        Settings s(path_);
+        EXPECT_EQ(s.GetString("UAT"), "token");
+        EXPECT_EQ(fs::status(path_).permissions() & othersOrGroup, fs::perms::none);
+    }
+    ::umask(before);
 }
 
 TEST_F(SettingsTest, WritesSurviveAReopenWithoutAnOrderlyClose) {

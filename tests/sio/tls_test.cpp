@@ -2,9 +2,9 @@
 // option it connects; untrusted, or made out to another name, it is refused.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "../common/tls_test_tools.h"
 #include "frame_loop.h"
 #include "test_server.h"
 
@@ -14,30 +14,21 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// A self-signed certificate for `name` (DNS or IP), written to dir/<stem>.{crt,key}.
-void makeCertificate(const fs::path& dir, const std::string& stem, const std::string& san) {
-    std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-        "-nodes -days 1 -subj /CN=sio-test -addext subjectAltName=" +
-        san + " -keyout '" + (dir / (stem + ".key")).string() + "' -out '" +
-        (dir / (stem + ".crt")).string() + "' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 class Tls : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("sio-tls-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        makeCertificate(dir_, "local", "IP:127.0.0.1");
-        makeCertificate(dir_, "other", "DNS:other.example");
+        ASSERT_TRUE(tls_test::MakeCertificate(dir_, "local", "IP:127.0.0.1"));
+        ASSERT_TRUE(tls_test::MakeCertificate(dir_, "other", "DNS:other.example"));
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::unique_ptr<TestServer> serve(const std::string& stem) {
-        return std::make_unique<TestServer>(
-            ServerKind::node, std::vector<std::string>{"--tls", (dir_ / (stem + ".crt")).string(),
-                                                       (dir_ / (stem + ".key")).string()});
+    std::unique_ptr<TestServer> serve(const std::string& stem, const char* tlsMax = nullptr) {
+        std::vector<std::string> args{"--tls", (dir_ / (stem + ".crt")).string(),
+                                      (dir_ / (stem + ".key")).string()};
+        if (tlsMax) args.insert(args.end(), {"--tls-max", tlsMax});
+        return std::make_unique<TestServer>(ServerKind::node, args);
     }
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -78,6 +69,25 @@ TEST_F(Tls, UntrustedOrMisnamedCertificatesAreRefused) {
         EXPECT_NE(message.find("certificate verify failed"), std::string::npos) << message;
         EXPECT_EQ(loop.count("connect"), 0);
     }
+}
+
+// A server that speaks nothing newer than TLS 1.1 is refused, by the client's own floor: the
+// test runs where this system's OpenSSL would speak TLS 1.1 (ctest's sio_tls_floor sets
+// OPENSSL_CONF to tests/common/old-tls-openssl.cnf).
+TEST_F(Tls, AServerOfTls11AtMostIsRefused) {
+    auto server = serve("local", "TLSv1.1");
+    const std::string without = tls_test::ProtocolWithoutAFloor(server->port());
+    if (without != "TLSv1.1")
+        GTEST_SKIP() << "this system's OpenSSL refuses TLS 1.1 by itself (" << without
+                     << "); sio_tls_floor runs this test where it does not";
+    sio::Options options;
+    options.reconnection = false;
+    options.caFile = file("local.crt");
+    FrameLoop loop("wss://127.0.0.1:" + std::to_string(server->port()) + "/", options);
+    ASSERT_TRUE(loop.waitFor("connect_error", {}, 1, 5s));
+    auto message = loop.last("connect_error")->value["message"].get<std::string>();
+    EXPECT_NE(message.find("protocol version"), std::string::npos) << message;
+    EXPECT_EQ(loop.count("connect"), 0);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // finished (consumed) yet and hands those over again when asked, so a purchase whose answer never
 // reached the phone is not lost. Only the public key leaves this file.
 //
-//   POST /sandbox/store/purchase  productId, account  -> {"productId", "purchaseId", "receipt"}
-//   POST /sandbox/store/purchases account            -> {"purchases": [the unfinished ones]}
-//   POST /sandbox/store/finish    account, purchaseId -> {"ok": true}
+//   POST /sandbox/store/purchase  productId, account         -> {"productId", "purchaseId", "receipt"}
+//   POST /sandbox/store/purchases account, at                -> {"purchases": [the unfinished ones]}
+//   POST /sandbox/store/finish    account, at, purchaseId    -> {"ok": true}
 //
-// "account" is the buyer's user id, like a store's obfuscated account id.
+// "account" is the buyer's user id, like a store's obfuscated account id; every receipt names
+// one. The unfinished purchases of an account are its own: listing or finishing them takes the
+// account's token ("at"), as a real store hands them only to the signed-in buyer.
 import { randomBytes } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -16,13 +18,15 @@ import { signPayload } from './sign.js';
 import { readForm } from './form.js';
 
 const ID = /^[A-Za-z0-9_.-]{1,64}$/;
-const ACCOUNT = /^[A-Za-z0-9_-]{0,64}$/;
+const ACCOUNT = /^[A-Za-z0-9_-]{1,64}$/;
 
 export class SandboxStore {
-  // dir: where the unfinished purchases are kept across restarts (none: in memory only).
-  constructor({ keys, products, log, dir = null }) {
+  // dir: where the unfinished purchases are kept across restarts (none: in memory only);
+  // proveAccount(account, token): whether the token is the account's own (may answer later).
+  constructor({ keys, products, proveAccount, log, dir = null }) {
     this.keys = keys;
     this.products = products; // () => product ids the store sells
+    this.proveAccount = proveAccount;
     this.log = log;
     this.file = dir ? join(dir, 'store-unfinished.json') : null;
     this.unfinished = this.load();
@@ -53,10 +57,8 @@ export class SandboxStore {
       kind: 'receipt', productId, purchaseId, account, purchaseTime: Date.now(),
     });
     const done = { productId, purchaseId, receipt };
-    if (account) {
-      this.unfinished.push({ account, ...done });
-      this.save();
-    }
+    this.unfinished.push({ account, ...done });
+    this.save();
     return done;
   }
 
@@ -78,9 +80,16 @@ export class SandboxStore {
     if (req.method !== 'POST') return sendJson(res, 405, { error: 'POST only' }), true;
     const form = await readForm(req);
     const account = String(form.account ?? '');
-    if (!ACCOUNT.test(account)) return sendJson(res, 400, { error: 'bad account' }), true;
+    if (!ACCOUNT.test(account)) return sendJson(res, 400, { error: 'needs the buyer\'s "account"' }), true;
+    if (url.pathname !== '/sandbox/store/purchase') {
+      const token = typeof form.at === 'string' ? form.at : '';
+      if (!token || !(await this.proveAccount(account, token))) {
+        this.log.warn(`sandbox store: ${url.pathname} refused for ${account}: account token missing or wrong`);
+        return sendJson(res, 403, { error: 'the purchases of an account are shown to its owner only' }), true;
+      }
+    }
     if (url.pathname === '/sandbox/store/purchases') {
-      return sendJson(res, 200, { purchases: account ? this.unfinishedOf(account) : [] }), true;
+      return sendJson(res, 200, { purchases: this.unfinishedOf(account) }), true;
     }
     if (url.pathname === '/sandbox/store/finish') {
       this.finish(account, String(form.purchaseId ?? ''));

@@ -65,8 +65,9 @@ struct Options {
     // Largest WebSocket message accepted; a larger one ends the connection (close code 1009),
     // which then reconnects like any other drop.
     std::size_t maxPayload = 1'000'000;
-    // wss:// only: the peer's certificate is always verified against the system's trust store and
-    // the host name; a PEM file named here is trusted in addition.
+    // wss:// only: TLS 1.2 at least (whatever the system's OpenSSL allows); the peer's certificate
+    // is always verified against the system's trust store and the host name; a PEM file named
+    // here is trusted in addition.
     std::string caFile;
 };
 

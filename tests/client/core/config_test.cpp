@@ -277,6 +277,14 @@ TEST(ServerAddresses, TheSchemeOptionSetsBothAddresses) {
          "https://game.example:3000",
          "wss://game.example:3001/"},
         {{"ludo", "--scheme", "http"}, "http://127.0.0.1:3000", "ws://127.0.0.1:3001/"},
+        // A host that is not this device is spoken to over TLS unless cleartext is asked for.
+        {{"ludo", "--host", "game.example"},
+         "https://game.example:3000",
+         "wss://game.example:3001/"},
+        {{"ludo", "--host", "192.0.2.7", "--scheme", "http"},
+         "http://192.0.2.7:3000",
+         "ws://192.0.2.7:3001/"},
+        {{"ludo", "--host", "localhost"}, "http://localhost:3000", "ws://localhost:3001/"},
         {{"ludo", "--scheme", "wss"}, "", ""},
         {{"ludo", "--ca-file"}, "", ""},
     };

@@ -50,6 +50,12 @@ class SignIn : public ClientFixture {
         o.configPort = idp->port();
         SetStartupSettings(o);
     }
+    // The server's answer to the sign-in's "GETNONCE", which must be the last request sent.
+    void AnswerNonce(const std::string& nonce = "n0nce-1") {
+        ASSERT_FALSE(Sent().empty());
+        ASSERT_EQ(Sent().back()["en"], "GETNONCE");
+        Receive(R"({"en":"GETNONCE","data":{"nonce":")" + nonce + R"("}})");
+    }
     // Frames go on until the sign-in has gone out (the identity provider answers in real time).
     void WaitForSent(size_t n) {
         testing_frames::StepUntil(
@@ -186,9 +192,14 @@ TEST_F(SignIn, StoredGoogleLoginSignsInSilentlyWithTheIdentityProvidersToken) {
     GoogleAccount("asha.k@example.com");
     Open();
     StartLogin("u-3", "google");
+    // The plugin is called once the server has given this sign-in its nonce.
     WaitForSent(1);
-    ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
-    Json d = Sent()[0]["data"];
+    StepSeconds(0.5);
+    EXPECT_EQ(idp->Count("/sandbox/google/token"), 0);
+    AnswerNonce();
+    WaitForSent(2);
+    ASSERT_EQ(SentNames(), (std::vector<std::string>{"GETNONCE", "SP"}));
+    Json d = Sent()[1]["data"];
     EXPECT_EQ(d["ult"], "google");
     EXPECT_EQ(d["_id"], "u-3");
     EXPECT_EQ(d["un"], "asha.k");
@@ -207,6 +218,11 @@ TEST_F(SignIn, StoredGoogleLoginSignsInSilentlyWithTheIdentityProvidersToken) {
     EXPECT_EQ(req.method, "POST");
     EXPECT_NE(req.body.find("account=asha.k%40example.com"), std::string::npos) << req.body;
     EXPECT_NE(req.body.find("aud=sandbox-web-client-id"), std::string::npos) << req.body;
+    EXPECT_NE(req.body.find("nonce=n0nce-1"), std::string::npos) << req.body;
+    // A nonce nobody waits for calls nothing.
+    Receive(R"({"en":"GETNONCE","data":{"nonce":"late"}})");
+    StepSeconds(0.5);
+    EXPECT_EQ(idp->Count("/sandbox/google/token"), 1);
 }
 
 TEST_F(SignIn, PluginErrorIsLoggedClosesTheOverlayAndSendsNothing) {
@@ -231,10 +247,12 @@ TEST_F(SignIn, PluginErrorIsLoggedClosesTheOverlayAndSendsNothing) {
         Open();
         StartLogin("u-3", "google");
         loading->OpenLoadingScreen("Please wait..");
+        WaitForSent(1);
+        AnswerNonce();
         testing_frames::StepUntil(
             world(), [&] { return Logged("Google Login Failed !! "); }, 5);
         EXPECT_TRUE(Logged(std::string("Google Login Failed !! ") + c.logged));
-        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(SentNames(), std::vector<std::string>{"GETNONCE"});
         EXPECT_FALSE(loading->IsOpen());
         // Not left on the start-up screen: the player signs in on the "Login" screen.
         StepSeconds(0.3);
@@ -414,11 +432,12 @@ TEST_F(SignIn, LoginScreenButtons) {
     EXPECT_EQ(urls.back(), "https://example.com/privacy");
 
     click("Google");
-    WaitForSent(2);
-    ASSERT_EQ(Sent().size(), 2u);
-    EXPECT_EQ(Sent()[1]["data"]["ue"], "***");
+    AnswerNonce();
+    WaitForSent(3);
+    ASSERT_EQ(SentNames(), (std::vector<std::string>{"SP", "GETNONCE", "SP"}));
+    EXPECT_EQ(Sent()[2]["data"]["ue"], "***");
     EXPECT_EQ(prefs().GetString("GoogleEMAIL"), "zoe@example.com");
-    EXPECT_EQ(Sent()[1]["data"]["ult"], "google");
+    EXPECT_EQ(Sent()[2]["data"]["ult"], "google");
 }
 
 TEST_F(SignIn, FirstDashboardShowsNameAndCoins) {

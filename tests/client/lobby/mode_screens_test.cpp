@@ -198,7 +198,7 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     bridge.Unregister(login_plugin::kClass);
     engine::android::ClassDef plugin;
     plugin.name = login_plugin::kClass;
-    plugin.constructor = [](engine::android::Object&, const engine::android::Args&) {};
+    plugin.constructor = [](engine::android::StandIn&, const engine::android::Args&) {};
     for (const char* m : {"loginWithGoogle", "loginWithGoogleSilently"})
         plugin.staticMethods[m] = [&calls, m](const engine::android::Args& a) {
             calls.emplace_back(m, a);
@@ -217,8 +217,15 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(Sent().empty());
 
+    // Each sign-in asks the server for its nonce first; the plugin is called with it.
     p->OnClickButton("GoogleLogin");
+    EXPECT_TRUE(calls.empty());
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Json::parse(sent[0])["en"], "GETNONCE");
+    Receive("GETNONCE", {{"nonce", "n-1"}});
     p->GoogleLogin("GoogleSilently");
+    Receive("GETNONCE", {{"nonce", "n-2"}});
     bridge.Unregister(login_plugin::kClass);
     login_plugin::RegisterStandIn();
     ASSERT_EQ(calls.size(), 2u);
@@ -228,6 +235,12 @@ TEST_F(ModeScreens, ProfileAppleLoginDoesNothingAndGoogleLoginCallsThePlugin) {
     EXPECT_EQ(engine::android::AsString(calls[0].second[1]), "GoogleLoginListener");
     EXPECT_EQ(engine::android::AsString(calls[0].second[3]), "Login_success");
     EXPECT_EQ(engine::android::AsString(calls[0].second[4]), "Login_error");
+    // The configuration text: the project's ids, then the nonce of that sign-in.
+    const Json config = Json::parse(engine::android::AsString(calls[0].second[2]));
+    EXPECT_EQ(config["googleWebAppId"], "sandbox-web-client-id");
+    EXPECT_EQ(config.items().begin().key(), "appId");
+    EXPECT_EQ(config["nonce"], "n-1");
+    EXPECT_EQ(Json::parse(engine::android::AsString(calls[1].second[2]))["nonce"], "n-2");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs connection_server.js (the real socket.io server) as a child process: commands go to its
-// stdin, its event lines are collected from its stdout by a reader thread.
+// Runs connection_server.js (the real socket.io server), or another script of this folder that
+// prints "listening PORT" first, as a child process: commands go to its stdin, its event lines
+// are collected from its stdout by a reader thread.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,7 +19,16 @@
 
 class ConnectionServer {
   public:
-    ConnectionServer() {
+    // Listens on `host` (an address of this machine), on a free port; `script` (a file of this
+    // folder) gets `args` after the host.
+    explicit ConnectionServer(const std::string& host = "127.0.0.1",
+                              const std::string& script = "connection_server.js",
+                              std::vector<std::string> args = {}) {
+        std::vector<std::string> argv{"node", std::string(LUDO_TEST_DIR) + "/" + script, host};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (std::string& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
@@ -27,8 +37,7 @@ class ConnectionServer {
             ::dup2(out[1], 1);
             ::close(in[1]);
             ::close(out[0]);
-            std::string script = std::string(LUDO_TEST_DIR) + "/connection_server.js";
-            ::execlp("node", "node", script.c_str(), static_cast<char*>(nullptr));
+            ::execvp("node", cargv.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -37,7 +46,7 @@ class ConnectionServer {
         stdoutFd_ = out[0];
         reader_ = std::thread([this] { Read(); });
         std::string first = WaitLine("listening", 10);
-        if (first.empty()) throw std::runtime_error("connection_server.js did not start");
+        if (first.empty()) throw std::runtime_error(script + " did not start");
         port_ = std::stoi(first.substr(10));
     }
     ~ConnectionServer() {

@@ -1,6 +1,6 @@
-// Socket.IO 4.8 game-server stand-in for the connection tests. Prints "listening PORT", then one
-// line per event: "connect", "disconnect", "req <text>" (the first argument, as JSON). Reads
-// commands on stdin, one per line:
+// Socket.IO 4.8 game-server stand-in for the connection tests, on the address of its first
+// argument (default 127.0.0.1). Prints "listening PORT", then one line per event: "connect",
+// "disconnect", "req <text>" (the first argument, as JSON). Reads commands on stdin, one per line:
 //   res <json>     emit "res" with that object to every socket
 //   drop           close every transport (the client reconnects by itself)
 //   drop-next N    also drop the next N connections as soon as they connect
@@ -35,4 +35,4 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
 });
 process.stdin.on('end', () => process.exit(0));
 
-httpServer.listen(0, '127.0.0.1', () => console.log('listening ' + httpServer.address().port));
+httpServer.listen(0, process.argv[2] || '127.0.0.1', () => console.log('listening ' + httpServer.address().port));

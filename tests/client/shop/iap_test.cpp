@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/core/alert_popup.h"
 #include "client/core/k.h"
 #include "client/shop/coin_credits.h"
 #include "client/shop/iap_manager.h"
@@ -107,8 +108,11 @@ TEST_F(IapTest, PurchasesTheStoreStillHoldsAreHandedOverAgainAndFinishedThere) {
         R"([{"productId":"ludo_coinpack_1","purchaseId":"SBX-7","receipt":"R-7"},)"
         R"({"productId":"ludo_other","purchaseId":"SBX-8","receipt":"R-8"}])");
     IAPManager::RestorePendingPurchases("");  // nobody signed in: nothing to ask
+    // The store lists an account's purchases to the holder of its token only.
+    settings->SetString("UAT", "tok-1");
     IAPManager::RestorePendingPurchases("u1");
     ASSERT_TRUE(StepUntil(world, [&] { return !heard.empty(); }));
+    EXPECT_EQ(sandbox.http().Requests().back().body, "account=u1&at=tok-1");
     StepFor(world, 0.1);
     EXPECT_EQ(heard, std::vector<std::string>{"R-7"}) << "only products this store sells";
     ASSERT_EQ(CoinCredits::Inst->pending().size(), 1u);
@@ -118,7 +122,7 @@ TEST_F(IapTest, PurchasesTheStoreStillHoldsAreHandedOverAgainAndFinishedThere) {
     IAPManager::ConfirmPendingPurchase("ludo_coinpack_1", "SBX-7");
     ASSERT_TRUE(
         StepUntil(world, [&] { return sandbox.http().Count("/sandbox/store/finish") == 1; }));
-    EXPECT_EQ(sandbox.http().Requests().back().body, "account=&purchaseId=SBX-7");
+    EXPECT_EQ(sandbox.http().Requests().back().body, "account=&at=tok-1&purchaseId=SBX-7");
 
     // A list asked for while the finish was on its way still names it: not handed over again.
     // A finish the service refused leaves it to the next list.
@@ -137,6 +141,27 @@ TEST_F(IapTest, PurchasesTheStoreStillHoldsAreHandedOverAgainAndFinishedThere) {
     IAPManager::RestorePendingPurchases("u1");
     ASSERT_TRUE(StepUntil(world, [&] { return heard.size() == 3; }));
     EXPECT_EQ(heard.back(), "R-9");
+}
+
+TEST_F(IapTest, TheAccountTokenNeverGoesInClearToAnotherHost) {
+    StartStore();
+    settings->SetString("UAT", "tok-1");
+    AlertPopUP* alert = world.persistentRoot().AddChild("AlertPopUP")->AddComponent<AlertPopUP>();
+    alert->node()->scale = engine::Vec3::Zero();
+    // The same store service, named by an address that is not this device's.
+    sandboxStore->serviceUrl =
+        "http://192.0.2.1:" + std::to_string(sandbox.http().port()) + "/sandbox/store";
+    uint64_t since = engine::log::NextSeq();
+    IAPManager::RestorePendingPurchases("u1");
+    IAPManager::ConfirmPendingPurchase("ludo_coinpack_1", "SBX-7");
+    StepFor(world, 0.3);
+    EXPECT_EQ(sandbox.http().Count("/sandbox/store/purchases"), 0);
+    EXPECT_EQ(sandbox.http().Count("/sandbox/store/finish"), 0);
+    EXPECT_TRUE(engine::log::Contains(
+        "Request sandbox store /purchases not sent: it carries the account token, and 192.0.2.1 "
+        "is reached without encryption (http)",
+        since));
+    EXPECT_EQ(alert->node()->scale, engine::Vec3::One());
 }
 
 TEST_F(IapTest, FailuresOnlyLogAndTellNoListener) {

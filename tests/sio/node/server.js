@@ -1,5 +1,6 @@
 // Socket.IO 4.8 server for the sio tests and benchmark. Prints "listening PORT" once it listens.
 // Usage: node server.js [--port N] [--ping-interval MS] [--ping-timeout MS] [--tls CERT KEY]
+//                       [--tls-max TLSv1.1] (the newest TLS it speaks, older ones allowed too)
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -13,8 +14,10 @@ const option = (name, fallback) => {
 };
 const port = Number(option('--port', 0));
 const tlsAt = args.indexOf('--tls');
+const tlsMax = option('--tls-max', null);
+const oldTls = tlsMax ? { minVersion: 'TLSv1', maxVersion: tlsMax, ciphers: 'DEFAULT@SECLEVEL=0' } : {};
 const httpServer = tlsAt >= 0
-  ? https.createServer({ cert: fs.readFileSync(args[tlsAt + 1]), key: fs.readFileSync(args[tlsAt + 2]) })
+  ? https.createServer({ cert: fs.readFileSync(args[tlsAt + 1]), key: fs.readFileSync(args[tlsAt + 2]), ...oldTls })
   : http.createServer();
 
 const io = new Server(httpServer, {
