@@ -21,7 +21,7 @@ from dice_play import (all_lines, check_mark_shown, close_advert, expected_mark,
                        run_side_by_side, step_player, wait_mark)
 
 SHOTS = os.path.join(ROOT, "docs", "screenshots")
-NEAR_END = [20, 20, 20, 20]  # a score of 76: a roll or two decide a game to 80
+NEAR_END = [20, 20, 20, 20]  # a score of 76: a few rolls decide a game to 86
 
 
 def finish(game, lines=None, away=False):
@@ -58,7 +58,7 @@ def two_games():
             game = TableGame(server, client)
             game.sit_down(defaults=True)
             bot = 2 - game.seat
-            game.place({game.seat: NEAR_END, bot: NEAR_END}, win_score=80)
+            game.place({game.seat: NEAR_END, bot: NEAR_END}, win_score=86)
             play_to_result(game, 150)
             mark, log = finish(game)
             if number == 1:
@@ -155,9 +155,10 @@ def app_restart():
         wait_for_turn(game, 1)
         lines = all_lines(client)  # the log of the run before the stop
         client.kill()
-        # A bot's turn takes 1.8 to 3.8 s (its pause, its move of up to five hops), so in 8 s the
-        # first two bots have rolled at least: the rejoin names only the last roll.
-        time.sleep(8)
+        # A bot's turn takes 1.8 to 3.8 s (its pause, its move of up to five hops), so in 9 s the
+        # other two bots have rolled at least, whatever the first had done: the rejoin names only
+        # the last roll.
+        time.sleep(9)
         client.start()
         client.wait_screen("LudoPlay", 40)
         play_to_result(game, 120)
@@ -170,11 +171,12 @@ def app_restart():
 
 
 def wait_for_turn(game, seat):
-    """Plays on until it is `seat`'s turn to roll."""
+    """Plays on until it is `seat`'s turn (its roll or its move: a look at a slow machine can take
+    longer than the bot's pause before its roll)."""
     deadline = time.monotonic() + 120
     while True:
         t = game.table()
-        if t and t["turn"] and t["turn"]["si"] == seat and t["turn"]["stage"] == "roll":
+        if t and t["turn"] and t["turn"]["si"] == seat:
             return
         if time.monotonic() > deadline or step_player(game):
             raise E2EError(f"the game went by without a turn of seat {seat}")
