@@ -17,21 +17,20 @@ struct InboxEntry {
     enum class Kind { state, connect, disconnect, connect_error, event };
     Kind kind = Kind::state;
     std::uint64_t generation = 0;  // open()/close() of the frame thread in force when it happened
+    std::uint64_t epoch = 0;       // the manager's transport when it happened
     ManagerState state = ManagerState::closed;  // Kind::state
-    std::string text;                           // sid, reason or event name
+    std::string text;                           // sid or reason
     Json value;                                 // error payload
-    // Kind::event: where the event's JSON array (name first, checked valid) lies in the chunk's
-    // texts.
+    // Kind::event: where the event's JSON payload (name first, not parsed yet) lies in the
+    // chunk's texts.
     std::size_t textOffset = 0;
     std::size_t textLength = 0;
-    std::size_t sizesOffset = 0;  // its container sizes in the chunk's `sizes`
 };
 
 // What one I/O step reported: usually every event of one read. The texts of all its events share
 // one string, so a flood of events costs one allocation per read, not one per event.
 struct InboxChunk {
     std::string texts;
-    std::vector<std::uint32_t> sizes;
     std::vector<InboxEntry> entries;
 
     std::string_view textOf(const InboxEntry& entry) const {
@@ -71,7 +70,6 @@ class Inbox {
         for (auto& chunk : spent) {
             if (spare_.size() >= kMaxSpare) break;
             chunk.texts.clear();
-            chunk.sizes.clear();
             chunk.entries.clear();
             spare_.push_back(std::move(chunk));
         }

@@ -36,6 +36,9 @@ class Manager {
     void emit(std::string frame);
     // Writes what a direct write of the frame thread left over.
     void flushDirect();
+    // The frame thread found an event of transport `epoch` malformed: that connection goes like
+    // one that sent any other malformed packet.
+    void parseError(std::uint64_t epoch, const std::string& detail);
     // Closes like close() but reports nothing more.
     void shutdown();
 
@@ -67,7 +70,7 @@ class Manager {
         bool outer_;
     };
     void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr,
-                std::string_view eventText = {}, std::size_t sizesOffset = 0);
+                std::string_view eventText = {});
 
     boost::asio::io_context& io_;
     ServerUrl url_;

@@ -95,6 +95,8 @@ class Client {
     // any member (emit, close, open) from inside; after close() what was waiting is dropped.
     // poll() from inside a handler does nothing. A handler that throws a std::exception is logged
     // and the batch goes on.
+    // An event's JSON is parsed here, once, into the value its handler gets; a malformed one
+    // drops the connection with "parse error" and is not handled, nor what came after it.
     std::size_t poll(std::size_t maxEntries = static_cast<std::size_t>(-1));
     // Entries that arrived and wait for a poll (those left by a bounded poll included).
     std::size_t waiting() const;
