@@ -21,6 +21,7 @@
 #include "client/app/frame_milestones.h"
 #include "client/app/options.h"
 #include "client/app/screens.h"
+#include "client/app/verify_record.h"
 #include "client/core/load_asset_bundle.h"
 #include "client/core/stored_settings_wait.h"
 #include "engine/android_platform_classes.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         std::fputs(client::UsageText().c_str(), stdout);
         return 0;
     }
+    if (!opts->verifyFile.empty()) return client::VerifyRecordFile(opts->verifyFile);
     client::SetStartupSettings(client::ToStartupSettings(*opts));
     // The libraries' lines (the Socket.IO client's) go through the game's log and its levels.
     spdlog::set_default_logger(engine::log::SharedLogger());

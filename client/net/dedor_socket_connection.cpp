@@ -8,9 +8,11 @@
 
 #include "client/core/cleartext_guard.h"
 #include "client/core/config_server.h"
+#include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
 #include "client/core/startup_settings.h"
+#include "client/net/dice_events.h"
 #include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
 #include "engine/log.h"
@@ -193,6 +195,8 @@ void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
     isSocketClosed = true;
     isCanSendRLR = true;
     awaitingSignIn_ = true;
+    // Rolls of the time away are checked against the revealed log only, and the card says so.
+    if (GS::Inst) dice_events::RecordDrop(GS::Inst->diceLedger);
     engine::log::Info("Socket Disconnected || Disconnected!");
     engine::log::Info("disconnect reason : {}", reason);
     StartReconnectCheck();
@@ -297,6 +301,7 @@ void DEDORSocketConnection::SendData(const Json& jsonData) {
                           MaskForLog(jsonData).dump());
         if (!Manager) throw std::runtime_error("no socket manager: the connection never started");
         Manager->emit(LudoEventName(LudoEvents::req), text);
+        if (GS::Inst) dice_events::RecordSent(jsonData, GS::Inst->diceLedger);
     } catch (const std::exception& e) {
         engine::log::Error("Exception SendData Methods -> {}", e.what());
     }

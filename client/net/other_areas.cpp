@@ -115,7 +115,7 @@ void OnReceiveWinnerevent(SocketEventReceiver&, const Json& data) {
     Route(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
           [&](auto& c) { c.OnReceiveWinnerevent(data); });
 }
-void ShowDiceProof(const dice_proof::Verdict& verdict, const std::array<std::string, 4>& names) {
+void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names) {
     Route(DiceProofCard::Inst, "DiceProofCard.Show", [&](auto& c) { c.Show(verdict, names); });
 }
 void closeInvitebuttons() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
 #include "client/lobby/login_plugin.h"
@@ -135,6 +136,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {"COINSUPDATE", kWhilePaused, always, &R::OnCOINSUPDATE},
         // Added: the nonce a Google sign-in waits for.
         {"GETNONCE", kWhilePaused, always, &R::OnGETNONCE},
+        // Added: every seat's dice seed commitment; it only goes into the dice record.
+        {"DSC", kWhilePaused, always, nullptr},
     };
     for (const Route& r : routes)
         if (en == r.en) return &r;
@@ -179,17 +182,17 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     if (en.empty()) return;
     const Route* route = FindRoute(en);
     if (!route) return;
+    static const Json kNoData = Json::object();
+    const Json& data = e.contains("data") ? e["data"] : kNoData;
+    // Every message counts for the dice check as it arrives, also one held for a snapshot or one
+    // the screen skips; a held one replayed was counted when it came.
+    if (!replaying_) RecordDice(en, data);
     // Everything after a rejoin snapshot waits until it is applied, in arrival order: a result,
-    // a leave or a coin update must not overtake the moves before it. Held rolls are counted for
-    // the dice check when they are replayed.
+    // a leave or a coin update must not overtake the moves before it.
     if (holding_) {
         held_.push_back(e);
         return;
     }
-    static const Json kNoData = Json::object();
-    const Json& data = e.contains("data") ? e["data"] : kNoData;
-    // Every roll that reaches the client counts for the dice check, also one the screen skips.
-    dice_events::Record(en, data, State().diceLedger);
     if (en == "MUK" || en == "UTS" || en == "RJT_GTI") moveShown_ = false;
     if (State().isAppPause && !route->whilePaused) return;
     if (!route->when(*this)) return;
@@ -314,7 +317,19 @@ void SocketEventReceiver::ReplayHeldTurnEvents() {
     held_.clear();
     if (!held.empty())
         engine::log::Info("Rejoin applied: {} events that came after it follow", held.size());
+    replaying_ = true;
     for (const Json& e : held) ReceiveData(e);
+    replaying_ = false;
+}
+
+void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {
+    for (const dice_events::SeedRequest& r : dice_events::Record(en, data, State().diceLedger)) {
+        if (!SocketEventManager::Inst) return;
+        const SocketEventManager& sem = *SocketEventManager::Inst;
+        link::SendData(r.kind == dice_events::SeedRequest::Kind::Commit
+                           ? sem.SEND_DSH(r.tbid, r.value)
+                           : sem.SEND_DSR(r.tbid, r.value));
+    }
 }
 
 void SocketEventReceiver::OnLT(const Json& data) {
@@ -331,8 +346,11 @@ void SocketEventReceiver::OnWD(const Json& data) {
     table_events::StopSequenceTimer();
     table_events::ShowPrizeTooltips(data);
     link::OnReceiveWinnerevent(*this, data);
-    link::ShowDiceProof(dice_proof::Verify(State().diceLedger, dice_events::DecodeReveal(data)),
-                        dice_events::NamesBySeat(data));
+    // The record of this table has its result (a game played on this device has no record).
+    const DiceLedger& ledger = State().diceLedger;
+    if (ledger.finished && HasServerField(data, "tbid") &&
+        ServerText(data, "tbid") == ledger.tableId)
+        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(data));
 }
 
 void SocketEventReceiver::OnRJTN(const Json&) {

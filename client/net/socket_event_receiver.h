@@ -55,7 +55,10 @@ class SocketEventReceiver : public engine::Component {
     // "MUK" drops its "KUK", so that no capture shows without the move that made it.
     bool moveShown_ = false;
     bool holding_ = false;
+    bool replaying_ = false;  // held events are handed on again
     std::vector<Json> held_;
+    // Hands a message to the dice record and sends what the dice ask for in answer.
+    void RecordDice(const std::string& en, const Json& data);
     static const Route* FindRoute(const std::string& en);
     std::string Screen() const;
     void EndRefusedRejoin();

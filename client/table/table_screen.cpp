@@ -258,7 +258,9 @@ void BuildResultScreen(Node* ui) {
         AddText(tip, std::string(tips[i]) + "Text", "", 36, {330, 60}, {}, Color::White(), true);
         tip->scale = {0, 0, 0};
     }
-    AddButton(result, "exittimrOutUser", "table_button_green", {400, 130}, {0, -560, 0}, Click,
+    // Low on the card, so that the dice check's mark (BuildDiceProofCard) has a band of its own
+    // between the ranks and this button.
+    AddButton(result, "exittimrOutUser", "table_button_green", {400, 120}, {0, -585, 0}, Click,
               "LOBBY", 50);
     BuildDiceProofCard(result);
     result->scale = {0, 0, 0};

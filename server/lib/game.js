@@ -5,6 +5,8 @@ import { accountHandlers } from './account.js';
 import { lobbyHandlers } from './lobby.js';
 import { playHandlers } from './play.js';
 import { shopHandlers } from './shop.js';
+import { diceHandlers } from './dice-requests.js';
+import { Cheat } from './cheat.js';
 import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
@@ -55,8 +57,11 @@ export class Game {
       ...lobbyHandlers(this),
       ...playHandlers(this),
       ...shopHandlers(this),
+      ...diceHandlers(this),
       ...this.features.handlers(),
     };
+    this.nextFair = null; // test control: the id and secret of the next table
+    this.cheatMode = 'none'; // test control: how the tables made from now on cheat (lib/cheat.js)
     this.restartHeartbeat();
   }
 
@@ -351,15 +356,22 @@ export class Game {
   // ---- tables -------------------------------------------------------------------------------
 
   createTable(fields) {
-    const table = new Table(this, { id: randomBytes(8).toString('hex'), ...fields });
+    const fixed = this.nextFair;
+    this.nextFair = null;
+    const table = new Table(this, {
+      id: fixed?.tableId ?? randomBytes(8).toString('hex'),
+      secret: fixed?.secret ?? null,
+      cheat: Cheat.make(this.cheatMode),
+      ...fields,
+    });
     this.tables.set(table.id, table);
     if (table.code) this.codes.set(table.code, table);
     return table;
   }
 
-  seatUser(table, user, diceSeed = null) {
+  seatUser(table, user, dice = {}) {
     this.features.seated(user.id);
-    const seat = table.addHuman(user, diceSeed);
+    const seat = table.addHuman(user, dice);
     this.userTable.set(user.id, table);
     this.cluster?.seated(user.id, table);
     return seat;
@@ -420,7 +432,7 @@ export class Game {
       entryFee: t.fee,
       winScore: t.winScore,
       turn: t.turn ? { si: t.turn.seat, stage: t.turn.stage, dice: t.turn.dice, sixes: t.turn.sixes } : null,
-      ...(t.diceLess ? { sequence: [...t.sequence], sequenceIndex: t.sequenceIndex } : {}),
+      ...(t.diceLess ? { sequence: t.sequence ? [...t.sequence] : null, sequenceIndex: t.sequenceIndex } : {}),
       seats: t.seatOrder.filter((si) => t.seats.has(si)).map((si) => {
         const s = t.seats.get(si);
         return {

@@ -221,10 +221,8 @@ TEST_F(LobbyTest, DeepLinkFillsTheJoinPopup) {
     EXPECT_EQ(friends->JoinPopupBG->scale, engine::Vec3::Zero());  // backdrop unchanged
     // The filled code joins at once.
     ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/JoinPopup/joinRoom"));
-    EXPECT_EQ(
-        Sent(),
-        std::vector<std::string>{
-            R"({"en":"JFPT","data":{"code":"QX7K2","uid":"u1","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{
+                          R"({"en":"JFPT","data":{"code":"QX7K2","uid":"u1","diceProtocol":2}})"});
 
     // A link without "?" still opens the popup, with an empty input.
     DashBoardController::Inst->ManagedDeepLinkData("nothing-here");

@@ -36,12 +36,10 @@ TEST_F(ModeScreens, PublicGameRequestsCarrySeatsAndTheFee) {
     Receive("ERROR", {{"msg", "Not enough coins for this table."}});
     EXPECT_FALSE(Connecting());
     ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/4Player"));
-    EXPECT_EQ(
-        Sent(),
-        (std::vector<std::string>{
-            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})",
-            R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})",
-        }));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceProtocol":2}})",
+                          R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceProtocol":2}})",
+                      }));
 }
 
 // A game request answered with maintenance, or with "already waiting", leaves no waiting panel.
@@ -105,9 +103,9 @@ TEST_F(ModeScreens, TheDiceLessChoiceSwitchesBothButtonsAndTogglesBack) {
     EXPECT_EQ(
         Sent(),
         (std::vector<std::string>{
-            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"gameType":"diceLess"}})",
-            R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"gameType":"diceLess"}})",
-            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"gameType":"diceLess","diceProtocol":2}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"gameType":"diceLess","diceProtocol":2}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceProtocol":2}})",
         }));
 }
 
@@ -172,10 +170,8 @@ TEST_F(ModeScreens, CreateRoomSendsTheShownCodeWithEntryTen) {
     ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/InvitePopup/createRoom"));
     EXPECT_EQ(GS::Inst->gameType, GS::GameType::PLAYWITHFRIENDS);
     EXPECT_TRUE(Connecting());
-    EXPECT_EQ(Sent(),
-              std::vector<std::string>{
-                  R"({"en":"CPT","data":{"bv":10,"code":")" + code +
-                  R"(","maxSeat":4,"uid":"u1","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{R"({"en":"CPT","data":{"bv":10,"code":")" + code +
+                                               R"(","maxSeat":4,"uid":"u1","diceProtocol":2}})"});
     // A refused create (the code is taken): the lobby is usable again and the message shows.
     Receive("WC", {{"msg", "This room code is already in use. Please create a new room."}});
     EXPECT_FALSE(Connecting());
@@ -227,10 +223,8 @@ TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
     c->joinCodeInput->SetText("ab1cd");
     EXPECT_EQ(c->alertText->scale, engine::Vec3::Zero());
     ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/JoinPopup/joinRoom"));
-    EXPECT_EQ(
-        Sent(),
-        std::vector<std::string>{
-            R"({"en":"JFPT","data":{"code":"AB1CD","uid":"u1","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{
+                          R"({"en":"JFPT","data":{"code":"AB1CD","uid":"u1","diceProtocol":2}})"});
     EXPECT_TRUE(engine::log::Contains("Please wait..", 0));
 
     // The server's refusal shows in the alert.
