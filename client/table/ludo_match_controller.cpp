@@ -117,8 +117,8 @@ void LudoMatchController::WhenTimerStarted(float secondsGone, int32_t seat) {
     cancelTimer = StartRoutine(TurnTimer(panel, secondsGone));
     // A turn of a seat played here that starts now (not one taken up again half-way).
     if (secondsGone <= 0 && GS::Inst && GS::Inst->PlaysSeatHere(seat)) {
-        PulseOnce(panel->node());
-        if (!diceLess) PulseOnce(panel->diceObject);
+        PulseOnce(panel->node(), kPanelPulse);
+        if (!diceLess) PulseOnce(panel->diceObject, kDiePulse);
     }
 }
 

@@ -181,16 +181,18 @@ TEST_F(TurnClockTest, TheOwnTurnStartPulsesTheDieAndThePanelOnce) {
     auto look = [&] {
         for (PulseCounter* c : {&panel, &die, &other}) c->Look();
     };
-    float peak = 0;
+    float panelPeak = 0, diePeak = 0;
     StartTurn(0, 30);
     for (int i = 0; i < 90; ++i) {
         Step();
         look();
-        peak = std::max(peak, panel.node->scale.x);
+        panelPeak = std::max(panelPeak, panel.node->scale.x);
+        diePeak = std::max(diePeak, die.node->scale.x);
     }
     EXPECT_EQ(panel.pulses, 1);
     EXPECT_EQ(die.pulses, 1);
-    EXPECT_NEAR(peak, 1.0f + kPulseGrowth, 0.01f);
+    EXPECT_NEAR(panelPeak, 1.0f + kPanelPulse, 0.01f);
+    EXPECT_NEAR(diePeak, 1.0f + kDiePulse, 0.01f);
     EXPECT_EQ(panel.node->scale, engine::Vec3(1, 1, 1));
     EXPECT_EQ(die.node->scale, engine::Vec3(1, 1, 1));
     // Another seat's turn, and the own turn taken up again half-way (a rejoin): no pulse.
