@@ -15,7 +15,7 @@ class Players;
 enum class TurnUrgency { Calm, Soon, Last };
 
 // The whole seconds left of a ring at `fill` (0..1) of a turn of `turnSeconds`, rounded up: the
-// digits reach 0 when the ring is empty and taps stop being taken.
+// digits reach 0 when the ring is empty.
 int SecondsShown(float fill, int32_t turnSeconds);
 TurnUrgency UrgencyOf(int secondsShown);
 // The ring's colour at that urgency; `calm` is the seat's own.
