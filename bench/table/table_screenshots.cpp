@@ -1,5 +1,5 @@
 // Saves offscreen screenshots of the table: the start of a game, a capture in the middle of one,
-// and the result. Usage: table_screenshots <output folder>
+// the result and the own turn's last seconds. Usage: table_screenshots <output folder>
 
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +83,16 @@ int main(int argc, char** argv) {
         scene.StepSeconds(2);
         ok &= Shoot(scene, out / "table_result.png");
     }
+    {
+        // The own turn's last seconds: red ring and digits.
+        TableScene scene;
+        scene.SeatFour();
+        scene.Place({{12, 30, 1, 1}, {4, 1, 1, 1}, {22, 9, 1, 1}, {40, 1, 1, 1}});
+        scene.StepSeconds(0.6);
+        scene.StartTurn(0);
+        scene.StepSeconds(25.5);
+        ok &= Shoot(scene, out / "table_timer.png");
+    }
     if (argc > 2 && std::string(argv[2]) == "--all") {
         {
             TableScene scene;
@@ -128,6 +138,24 @@ int main(int argc, char** argv) {
             strip->setTimerAndDisableObjectForNumberSequence(2, 0);
             scene.StepSeconds(3);
             ok &= Shoot(scene, out / "table_diceless.png");
+            // The end of a long strip: its last value whole, clear of the close button.
+            client::GameManager::Json values = client::GameManager::Json::array();
+            for (int i = 0; i < 40; ++i) values.push_back(i % 6 + 1);
+            strip->generateCell_Data(values);
+            scene.StepSeconds(2);
+            strip->showEntry(39);
+            scene.Step();
+            ok &= Shoot(scene, out / "table_diceless_end.png");
+        }
+        {
+            TableScene scene;
+            scene.SeatFour();
+            scene.StepSeconds(0.6);
+            client::GameManager::Inst->OnReceiveWinnerevent(client::GameManager::Json::parse(
+                R"({"players": [{"ui": {"_id": "me", "un": "You"}, "score": 64, "prize": 40},
+                                {"ui": {"_id": "r", "un": "Riya"}, "score": 41, "prize": 0}]})"));
+            scene.StepSeconds(2);
+            ok &= Shoot(scene, out / "table_result_two_seats.png");
         }
     }
     return ok ? 0 : 1;

@@ -54,6 +54,8 @@ class GameManager : public engine::Component {
     engine::Node* PowerUpInformationPopup = nullptr;
     engine::Node* ResultScreen = nullptr;
     engine::Image* ResultTitle = nullptr;
+    // At a table several people share (pass-and-play) the result names its winner instead.
+    engine::Text* ResultWinner = nullptr;
     engine::Text* ResultScore = nullptr;
     engine::Text* ResultReward = nullptr;
     engine::Text *evenTxt = nullptr, *oddTxt = nullptr, *highTxt = nullptr, *lowTxt = nullptr;
@@ -64,6 +66,8 @@ class GameManager : public engine::Component {
     engine::Node* winTargetPopup = nullptr;
     engine::Node* winAnimation = nullptr;
     engine::Node* numberSequencePanel = nullptr;  // the dice-less screen's number strip panel
+    // The game's result has come: a turn still running waits on nobody any more.
+    bool gameEnded = false;
 
     // --- seats
     void Create_Player_List();

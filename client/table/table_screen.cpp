@@ -70,6 +70,11 @@ Node* BuildSeatPanel(Node* all, int k, bool diceLess) {
     ring->fillAmount = 0;
     ring->SetEnabled(false);
     AddImage(panel, "PlayerProfile", "table_avatar_" + colour, {156, 156}, {profileX, 0, 0});
+    // The own turn's seconds, over the picture inside the ring.
+    engine::Image* face =
+        AddImage(panel, "timerFace", "table_timer_face", {140, 140}, {profileX, 0, 0});
+    AddText(face->node(), "timerText", "", 76, {140, 96}, {}, Color::White(), true);
+    face->node()->scale = {0, 0, 0};
     // Sized for the server's ten-character guest names between the picture and the die.
     AddText(panel, "playerName", left ? "Player" : "Player", 24, {180, 60}, {0, 38, 0},
             Color::White(), true);
@@ -226,6 +231,10 @@ void BuildResultScreen(Node* ui) {
     AddImage(result, "Veil", "", {1080, 1920}, {}, {10, 14, 40, 200})->raycastTarget = true;
     AddImage(result, "ResultCard", "table_result_card", {940, 1280}, {0, -40, 0});
     AddImage(result, "ResultTitle", "Loser", {760, 300}, {0, 430, 0});
+    Node* winner = AddText(result, "ResultWinner", "", 84, {800, 140}, {0, 430, 0},
+                           Color::Hex("#ffd34d"), true)
+                       ->node();
+    winner->scale = {0, 0, 0};
     AddText(result, "ScoreLabel", "Score", 44, {300, 60}, {-200, 200, 0}, kBrown, true);
     AddText(result, "ResultScore", "0", 64, {300, 90}, {-200, 130, 0}, Color::Hex("#1565c0"), true);
     AddText(result, "RewardLabel", "Prize", 44, {300, 60}, {200, 200, 0}, kBrown, true);
@@ -254,7 +263,9 @@ void BuildResultScreen(Node* ui) {
         AddText(tip, std::string(tips[i]) + "Text", "", 36, {330, 60}, {}, Color::White(), true);
         tip->scale = {0, 0, 0};
     }
-    AddButton(result, "exittimrOutUser", "table_button_green", {400, 130}, {0, -560, 0}, Click,
+    // Low on the card, so that the dice check's mark (BuildDiceProofCard) has a band of its own
+    // between the ranks and this button.
+    AddButton(result, "exittimrOutUser", "table_button_green", {400, 120}, {0, -585, 0}, Click,
               "LOBBY", 50);
     BuildDiceProofCard(result);
     result->scale = {0, 0, 0};
@@ -269,9 +280,10 @@ Node* BuildNumberStrip(Node* ui) {
     panel->order = 40;
     AddImage(panel, "StripCard", "table_popup_card", {940, 128});
     AddButton(panel, "closeInformation", "table_icon_close", {64, 64}, {428, 0, 0}, Click);
-    Node* holder = Place(panel, "Strip", {-36, 0, 0});
+    // Seven whole entries (110 apart), between the card's left edge and its close button.
+    Node* holder = Place(panel, "Strip", {-12, 0, 0});
     auto* scroll = holder->AddComponent<engine::ScrollView>();
-    scroll->viewport = {840, 120};
+    scroll->viewport = {770, 120};
     scroll->vertical = false;
     // The content's origin is the strip's left edge, so entries line up from there.
     Node* viewport = Place(holder, "Viewport", {-scroll->viewport.w / 2, 0, 0});

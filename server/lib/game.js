@@ -5,6 +5,8 @@ import { accountHandlers } from './account.js';
 import { lobbyHandlers } from './lobby.js';
 import { playHandlers } from './play.js';
 import { shopHandlers } from './shop.js';
+import { diceHandlers } from './dice-requests.js';
+import { Cheat } from './cheat.js';
 import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
@@ -16,6 +18,13 @@ const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wa
 // Requests a socket may send before it has signed in: the sign-in and what it needs first.
 const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
 const CUT_AFTER_MS = 500; // a connection disconnected for flooding is cut this long after
+
+// What a player whose table a server stop ended is told at the next sign-in.
+function stopNotice(fee) {
+  return fee > 0
+    ? `The game server restarted during your game, so the table ended. Your entry fee of ${fee} coins has been given back.`
+    : 'The game server restarted during your game, so the table ended.';
+}
 
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
@@ -48,8 +57,11 @@ export class Game {
       ...lobbyHandlers(this),
       ...playHandlers(this),
       ...shopHandlers(this),
+      ...diceHandlers(this),
       ...this.features.handlers(),
     };
+    this.nextFair = null; // test control: the id and secret of the next table
+    this.cheatMode = 'none'; // test control: how the tables made from now on cheat (lib/cheat.js)
     this.restartHeartbeat();
   }
 
@@ -71,6 +83,19 @@ export class Game {
 
   beat() {
     for (const socket of this.sockets.values()) if (!socket.remote) socket.emit('res', { en: 'HB', data: {} });
+  }
+
+  // The server stops: every table not finished ends, its fees go back to the people seated, and
+  // each of them is told why at the next sign-in. Returns the users refunded.
+  endTablesForStop() {
+    const refunded = [];
+    for (const table of [...this.tables.values()]) {
+      if (table.status === 'finished') continue;
+      const seated = table.close(stopNotice);
+      this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
+      refunded.push(...seated.map((s) => s.uid));
+    }
+    return refunded;
   }
 
   stop() {
@@ -331,15 +356,22 @@ export class Game {
   // ---- tables -------------------------------------------------------------------------------
 
   createTable(fields) {
-    const table = new Table(this, { id: randomBytes(8).toString('hex'), ...fields });
+    const fixed = this.nextFair;
+    this.nextFair = null;
+    const table = new Table(this, {
+      id: fixed?.tableId ?? randomBytes(8).toString('hex'),
+      secret: fixed?.secret ?? null,
+      cheat: Cheat.make(this.cheatMode),
+      ...fields,
+    });
     this.tables.set(table.id, table);
     if (table.code) this.codes.set(table.code, table);
     return table;
   }
 
-  seatUser(table, user, diceSeed = null) {
+  seatUser(table, user, dice = {}) {
     this.features.seated(user.id);
-    const seat = table.addHuman(user, diceSeed);
+    const seat = table.addHuman(user, dice);
     this.userTable.set(user.id, table);
     this.cluster?.seated(user.id, table);
     return seat;
@@ -400,7 +432,7 @@ export class Game {
       entryFee: t.fee,
       winScore: t.winScore,
       turn: t.turn ? { si: t.turn.seat, stage: t.turn.stage, dice: t.turn.dice, sixes: t.turn.sixes } : null,
-      ...(t.diceLess ? { sequence: [...t.sequence], sequenceIndex: t.sequenceIndex } : {}),
+      ...(t.diceLess ? { sequence: t.sequence ? [...t.sequence] : null, sequenceIndex: t.sequenceIndex } : {}),
       seats: t.seatOrder.filter((si) => t.seats.has(si)).map((si) => {
         const s = t.seats.get(si);
         return {
