@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw_list.h"
-#include "engine/renderer.h"
+#include "common/kept_and_whole.h"
 #include "engine/runtime_sprites.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -42,56 +41,8 @@ void GradientPicture(const std::string& name, int w, int h) {
     std::filesystem::remove(file);
 }
 
-// The same frames into two surfaces: one kept and drawn again only where it changed, one drawn
-// whole every frame with nothing kept.
-struct KeptAndWhole {
-    int w, h;
-    SDL_Surface* kept;
-    SDL_Surface* whole;
-    SDL_Renderer* keptSdl;
-    SDL_Renderer* wholeSdl;
-    std::unique_ptr<Renderer> changes, everything;
-    int partialFrames = 0;
-
-    // `quality`: how pictures scale ("linear" in a window, "nearest" offscreen).
-    KeptAndWhole(int width, int height, const char* quality = "linear")
-        : w(width),
-          h(height),
-          kept(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
-          whole(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
-          keptSdl(SDL_CreateSoftwareRenderer(kept)),
-          wholeSdl(SDL_CreateSoftwareRenderer(whole)) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
-        std::string fonts = std::string(LUDO_TEST_DATA_DIR) + "/fonts";
-        changes = std::make_unique<Renderer>(keptSdl, fonts);
-        everything = std::make_unique<Renderer>(wholeSdl, fonts);
-        everything->SetKeepLayer(false);
-    }
-    ~KeptAndWhole() {
-        SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
-        changes.reset();
-        everything.reset();
-        SDL_DestroyRenderer(keptSdl);
-        SDL_DestroyRenderer(wholeSdl);
-        SDL_FreeSurface(kept);
-        SDL_FreeSurface(whole);
-    }
-    // The first row that differs, or -1.
-    int Draw(World& world) {
-        DrawList list = BuildDrawList(world);
-        Viewport vp = Viewport::Fit(w, h);
-        changes->Draw(list, vp, true);
-        everything->Draw(list, vp);
-        SDL_RenderFlush(keptSdl);
-        SDL_RenderFlush(wholeSdl);
-        if (!changes->lastDrawWasFull()) ++partialFrames;
-        for (int y = 0; y < h; ++y)
-            if (std::memcmp(static_cast<Uint8*>(kept->pixels) + y * kept->pitch,
-                            static_cast<Uint8*>(whole->pixels) + y * whole->pitch, w * 4))
-                return y;
-        return -1;
-    }
-};
+using testing_support::KeptAndWhole;
+const std::string kFonts = std::string(LUDO_TEST_DATA_DIR) + "/fonts";
 
 struct Scene {
     World world;
@@ -259,7 +210,7 @@ TEST(DamageRender, FramesDrawnWhereTheyChangedEqualFramesDrawnWhole) {
          {Case{540, 960, "linear"}, Case{333, 700, "linear"}, Case{1080, 1920, "linear"},
           Case{540, 960, "nearest"}, Case{333, 700, "nearest"}}) {
         Scene scene;
-        KeptAndWhole pair(w, h, quality);
+        KeptAndWhole pair(w, h, kFonts, quality);
         ASSERT_EQ(pair.Draw(scene.world), -1)
             << "the first frame at " << w << " x " << h << ", " << quality;
         for (int frame = 1; frame <= 150; ++frame) {
@@ -280,7 +231,7 @@ TEST(DamageRender, FramesDrawnWhereTheyChangedEqualFramesDrawnWhole) {
 TEST(DamageRender, PicturesCutByAScrollViewAreScaledAsSdlScalesThem) {
     GradientPicture("damage/cut", 37, 23);
     std::mt19937 rng(7);
-    KeptAndWhole pair(540, 960);
+    KeptAndWhole pair(540, 960, kFonts);
     for (int i = 0; i < 40; ++i) {
         World world;
         Node* canvas = world.screenRoot().AddChild("Canvas");
