@@ -28,7 +28,7 @@ bool NoLogin(const std::string& ult) {
     return ult.empty() || ult == "null";
 }
 
-void Send(const Json& request) {
+void Send(const messages::ClientRequest& request) {
     link::SendData(request);
 }
 

@@ -15,6 +15,7 @@
 #include "client/net/dice_events.h"
 #include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
+#include "client/net/messages/encode.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -292,6 +293,10 @@ void DEDORSocketConnection::SendData(const Json& jsonData) {
     } catch (const std::exception& e) {
         engine::log::Error("Exception SendData Methods -> {}", e.what());
     }
+}
+
+void DEDORSocketConnection::SendData(const messages::ClientRequest& request) {
+    SendData(messages::Encode(request));
 }
 
 void DEDORSocketConnection::Retry(const std::string& eventName, std::function<void()> onFailure) {

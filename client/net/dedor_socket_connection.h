@@ -31,6 +31,7 @@
 #include "client/core/server_value.h"
 #include "client/net/dedor_custom_error.h"
 #include "client/net/dedor_socket_state.h"
+#include "client/net/messages/requests.h"
 #include "client/net/rizi_request_queue.h"
 #include "engine/component.h"
 #include "engine/scheduler.h"
@@ -80,6 +81,8 @@ class DEDORSocketConnection : public engine::Component {
     sio::Options SetSocketOption() const;
     void RegisterCustomEvents();
     void SendData(const Json& jsonData);
+    // A request leaves through its encoder.
+    void SendData(const messages::ClientRequest& request);
     void AddJob(std::function<void()> newJob) { jobs.push_back(std::move(newJob)); }
     bool IsConnected() const { return socketState == DEDORSocketState::Connect; }
 

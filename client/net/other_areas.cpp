@@ -35,6 +35,13 @@ void SendData(const Json& request) {
         Skipped("DEDORSocketConnection.SendData");
 }
 
+void SendData(const messages::ClientRequest& request) {
+    if (auto* c = DEDORSocketConnection::instance)
+        c->SendData(request);
+    else
+        Skipped("DEDORSocketConnection.SendData");
+}
+
 bool SocketIsOpen() {
     auto* c = DEDORSocketConnection::instance;
     return c && (c->socketState == DEDORSocketState::Connect ||

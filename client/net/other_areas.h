@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/core/server_value.h"
+#include "client/net/messages/requests.h"
 
 namespace client {
 class SocketEventReceiver;
@@ -19,6 +20,7 @@ namespace client::link {
 
 // DEDORSocketConnection::instance->SendData(request).
 void SendData(const Json& request);
+void SendData(const messages::ClientRequest& request);
 // The connection is open: its state is Connect, or Running once a message has arrived.
 bool SocketIsOpen();
 // Subscribes to DEDORSocketConnection::OnSocketOpenCustomCall (raised when a dropped connection

@@ -255,9 +255,10 @@ void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {
     for (const dice_events::SeedRequest& r : dice_events::Record(en, data, State().diceLedger)) {
         if (!SocketEventManager::Inst) return;
         const SocketEventManager& sem = *SocketEventManager::Inst;
-        link::SendData(r.kind == dice_events::SeedRequest::Kind::Commit
-                           ? sem.SEND_DSH(r.tbid, r.value)
-                           : sem.SEND_DSR(r.tbid, r.value));
+        if (r.kind == dice_events::SeedRequest::Kind::Commit)
+            link::SendData(sem.SEND_DSH(r.tbid, r.value));
+        else
+            link::SendData(sem.SEND_DSR(r.tbid, r.value));
     }
 }
 

@@ -233,7 +233,7 @@ void KUK_SET(SocketEventReceiver&, const Json& data) {
         LudoMatchController& mc = *table.mc;
         mc.killplayerid = {};
         mc.killtokenindex = {};
-        table.gm->KillDataAll = Json::array();
+        table.gm->KillDataAll.clear();
         mc.movement_property = MovementProperty::Kill;
         mc.KillingToken = true;
         mc.killtokenindex.push_back(kukari + 1);

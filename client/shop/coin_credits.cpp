@@ -115,9 +115,9 @@ void CoinCredits::SendAll() {
 
 void CoinCredits::SendPurchase(const Purchase& p) {
     if (!SocketEventManager::Inst) return;  // sent after the sign-in
-    Json req = SocketEventManager::Inst->SEND_COINSUPDATE("iap");
-    req["data"]["receipt"] = p.receipt;
-    req["data"]["purchaseId"] = p.purchaseId;
+    messages::CoinsUpdateRequest req = SocketEventManager::Inst->SEND_COINSUPDATE("iap");
+    req.receipt = p.receipt;
+    req.purchaseId = p.purchaseId;
     link::SendData(req);
 }
 
@@ -126,8 +126,8 @@ void CoinCredits::SendAdsCreditIfDue() {
     if (static_cast<int>(tokens_.size()) < adsRequired_) return;
     if (!SocketEventManager::Inst) return;
     adsSent_.assign(tokens_.begin(), tokens_.begin() + adsRequired_);
-    Json req = SocketEventManager::Inst->SEND_COINSUPDATE("ads");
-    req["data"]["tokens"] = adsSent_;
+    messages::CoinsUpdateRequest req = SocketEventManager::Inst->SEND_COINSUPDATE("ads");
+    req.tokens = adsSent_;
     link::SendData(req);
 }
 

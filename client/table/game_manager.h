@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/net/messages/requests.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -30,7 +31,7 @@ class GameManager : public engine::Component {
     std::vector<Players*> player_list;
     std::vector<Players*> ActivePlayerList;
     std::vector<LudoPlayer*> ALLKUKARIS;
-    Json KillDataAll = Json::object();
+    std::vector<messages::CaptureRecord> KillDataAll;
     int32_t KILL_Player_Index = 0;
     int32_t KILL_Kukari_Index = 0;
     // Templates of the world's registry, by name.

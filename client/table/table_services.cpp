@@ -7,6 +7,7 @@
 #include "client/core/load_asset_bundle.h"
 #include "client/core/ludo_loading.h"
 #include "client/net/dedor_socket_connection.h"
+#include "client/net/messages/encode.h"
 #include "client/net/socket_event_manager.h"
 #include "client/services/clipboard_extension.h"
 #include "client/services/share_controller.h"
@@ -52,8 +53,10 @@ void SEND_MUK(int playerno, bool kill) {
     Send("MUK", [&](SocketEventManager& m) { return m.SEND_MUK(playerno, kill); });
 }
 
-void SEND_MUK_WITH_KILL(int playerno, bool kill, const Json& killList) {
-    Record("MUK " + std::to_string(playerno) + (kill ? " true " : " false ") + killList.dump());
+void SEND_MUK_WITH_KILL(int playerno, bool kill,
+                        const std::vector<messages::CaptureRecord>& killList) {
+    Record("MUK " + std::to_string(playerno) + (kill ? " true " : " false ") +
+           messages::EncodeCaptures(killList).dump());
     Send("MUK",
          [&](SocketEventManager& m) { return m.SEND_MUK_WITH_KILL(playerno, kill, killList); });
 }

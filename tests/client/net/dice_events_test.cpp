@@ -11,6 +11,7 @@
 #include "client/core/dice_crypto.h"
 #include "client/net/dice_events.h"
 #include "client/net/local_route.h"
+#include "client/net/messages/encode.h"
 #include "client/net/other_areas.h"
 #include "client/table/dice_proof_card.h"
 #include "engine/draw_list.h"
@@ -85,7 +86,7 @@ class DiceCheck : public TableEventsTest {
 
     // The start: the game request, "GTI", "DSC" and "TAD", with this client's answers.
     void Start(const std::string& tadCommit = "") {
-        const Json request = sem->PLAY_GAME(2, 100);
+        const Json request = messages::Encode(sem->PLAY_GAME(2, 100));
         EXPECT_EQ(request["data"]["diceProtocol"], 2);
         EXPECT_FALSE(request["data"].contains("diceSeed")) << "no seed in the clear";
         gs->userinfo.Player_Seat = 0;

@@ -150,7 +150,7 @@ void TableTest::MoveEvent(int seat, int kukari, int diceValue) {
 void TableTest::KillEvent(int seat, int kukari) {
     mc()->killplayerid = {seat};
     mc()->killtokenindex = {kukari + 1};
-    gm()->KillDataAll = GameManager::Json::array();
+    gm()->KillDataAll.clear();
     mc()->movement_property = MovementProperty::Kill;
     mc()->KillingToken = true;
 }
