@@ -302,7 +302,10 @@ class Check {
 
     static std::string JoinSeats(const std::vector<int64_t>& seats) {
         std::string out;
-        for (int64_t s : seats) out += (out.empty() ? "" : " ") + std::to_string(s);
+        for (int64_t s : seats) {
+            if (!out.empty()) out += ' ';
+            out += std::to_string(s);
+        }
         return out.empty() ? "none" : out;
     }
 

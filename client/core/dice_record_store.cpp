@@ -59,7 +59,9 @@ std::string DiceRecordStore::NameOf(const std::string& tableId) {
     static const std::regex plain("[A-Za-z0-9_-]{1,64}");
     if (std::regex_match(tableId, plain)) return tableId;
     const std::vector<uint8_t> bytes(tableId.begin(), tableId.end());
-    return "t" + dice_crypto::Sha256Hex(bytes).substr(0, 32);
+    std::string name = "t";
+    name += dice_crypto::Sha256Hex(bytes).substr(0, 32);
+    return name;
 }
 
 std::string DiceRecordStore::PathOf(const std::string& tableId) const {

@@ -186,6 +186,7 @@ void DEDORSocketConnection::RegisterCustomEvents() {
 
 void DEDORSocketConnection::OnConnected() {
     engine::log::Info("SocketConnectionStart || Connected!");
+    errorsSinceOpen_ = 0;
     socketState = DEDORSocketState::Connect;
     socketopen = true;
 }
@@ -204,8 +205,15 @@ void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
 
 void DEDORSocketConnection::OnError(const DEDORCustomError& error) {
     socketState = DEDORSocketState::Error;
-    engine::log::Error("Socket Error");
-    engine::log::Info("{}", error.ToString());
+    // The first failed attempt says so on the terminal; the next ones of the same outage are
+    // the reconnection's chatter.
+    if (errorsSinceOpen_++ == 0) {
+        engine::log::Error("Socket Error");
+        engine::log::Info("{}", error.ToString());
+    } else {
+        engine::log::Debug("Socket Error");
+        engine::log::Debug("{}", error.ToString());
+    }
     StartReconnectCheck();
 }
 
@@ -215,7 +223,12 @@ void DEDORSocketConnection::OnRes(const Json& args) {
     if (text.empty()) return;
     socketState = DEDORSocketState::Running;
     Json tree = args[0].is_string() ? Json::parse(text, nullptr, false) : args[0];
-    engine::log::Info("<color=blue>RECEIVE :: </color>{}", MaskForLog(tree).dump());
+    // The heartbeat is the transport's, not the game's: kept, off the terminal.
+    const bool heartbeat = tree.is_object() && tree.contains("en") && tree["en"] == "HB";
+    if (heartbeat)
+        engine::log::Debug("<color=blue>RECEIVE :: </color>{}", MaskForLog(tree).dump());
+    else
+        engine::log::Info("<color=blue>RECEIVE :: </color>{}", MaskForLog(tree).dump());
     if (tree.is_discarded()) {
         engine::log::Error("RECEIVE : not JSON");
         return;

@@ -145,8 +145,8 @@ void resetDiceProperty() {
 void setJTData(SocketEventReceiver& r, const Json& data) {
     table_events::setJTData(r, data);
 }
-void Set_GTI_Data(SocketEventReceiver& r, const Json& data) {
-    table_events::Set_GTI_Data(r, data);
+bool Set_GTI_Data(SocketEventReceiver& r, const Json& data) {
+    return table_events::Set_GTI_Data(r, data);
 }
 void TAD_DATA_SET(SocketEventReceiver& r, const Json& data) {
     table_events::TAD_DATA_SET(r, data);

@@ -58,7 +58,7 @@ void resetDiceProperty();
 
 // Table join, turn and rejoin handlers of the receiver.
 void setJTData(SocketEventReceiver& receiver, const Json& data);
-void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);
+bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);  // false: refused
 void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data);
 void setAllPlayerIndex(SocketEventReceiver& receiver);
 void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data);

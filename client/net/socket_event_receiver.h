@@ -39,9 +39,9 @@ class SocketEventReceiver : public engine::Component {
     // The events still handled while GS::Inst->isAppPause is set.
     static bool HandledWhilePaused(const std::string& en);
 
-    // Turn events ("UTS", "RC", "MUK", "KUK", "TUT") that arrive after a rejoin snapshot and
-    // before it is applied are newer than it: they are held from the snapshot's arrival and
-    // replayed, in order, once it is applied (or has failed). Older ones stay dropped.
+    // Every message that arrives after a rejoin snapshot and before it is applied is newer than
+    // it: each is held from the snapshot's arrival and replayed, in order, once it is applied (or
+    // has failed). Turn events from before the snapshot stay dropped.
     void HoldTurnEventsForSnapshot();
     void ReplayHeldTurnEvents();
 
@@ -61,6 +61,7 @@ class SocketEventReceiver : public engine::Component {
     void RecordDice(const std::string& en, const Json& data);
     static const Route* FindRoute(const std::string& en);
     std::string Screen() const;
+    void EndRefusedRejoin();
     bool OnTableScreen() const;
 
     void OnSP(const Json& data);

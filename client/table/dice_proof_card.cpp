@@ -39,8 +39,10 @@ engine::Text* TextOf(Node* root, const std::string& name) {
 
 std::string Join(const std::vector<int32_t>& values) {
     std::string out;
-    for (size_t i = 0; i < values.size() && i < kRollsShown; ++i)
-        out += (out.empty() ? "" : " ") + std::to_string(values[i]);
+    for (size_t i = 0; i < values.size() && i < kRollsShown; ++i) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(values[i]);
+    }
     if (values.size() > kRollsShown) out += " \u2026";
     return out;
 }

@@ -623,19 +623,7 @@ export class Cluster {
 
   // The tables of this process end; every seated player gets its fee back in Redis.
   async stop() {
-    const refunded = [];
-    for (const table of [...this.hub.tables.values()]) {
-      if (table.status === 'finished') continue;
-      const seated = table.humans();
-      table.abandon();
-      for (const s of seated) {
-        this.store.addCoins(s.uid, table.fee);
-        this.hub.send(s.uid, 'RJTN', {});
-        this.hub.send(s.uid, 'UC', { coins: this.store.getUser(s.uid)?.coins ?? 0 });
-      }
-      this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
-      refunded.push(...seated.map((s) => s.uid));
-    }
+    const refunded = this.hub.endTablesForStop();
     clearInterval(this.leaseTimer);
     this.notifyChanged(refunded);
     // A clean stop leaves nothing to settle.

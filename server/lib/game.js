@@ -19,6 +19,13 @@ const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wa
 const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
 const CUT_AFTER_MS = 500; // a connection disconnected for flooding is cut this long after
 
+// What a player whose table a server stop ended is told at the next sign-in.
+function stopNotice(fee) {
+  return fee > 0
+    ? `The game server restarted during your game, so the table ended. Your entry fee of ${fee} coins has been given back.`
+    : 'The game server restarted during your game, so the table ended.';
+}
+
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
     this.settings = settings;
@@ -76,6 +83,19 @@ export class Game {
 
   beat() {
     for (const socket of this.sockets.values()) if (!socket.remote) socket.emit('res', { en: 'HB', data: {} });
+  }
+
+  // The server stops: every table not finished ends, its fees go back to the people seated, and
+  // each of them is told why at the next sign-in. Returns the users refunded.
+  endTablesForStop() {
+    const refunded = [];
+    for (const table of [...this.tables.values()]) {
+      if (table.status === 'finished') continue;
+      const seated = table.close(stopNotice);
+      this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
+      refunded.push(...seated.map((s) => s.uid));
+    }
+    return refunded;
   }
 
   stop() {

@@ -68,7 +68,11 @@ export function lobbyHandlers(hub) {
       const quick = quickKey(data);
       if (refuseForMaintenance(socket)) return null;
       const current = hub.userTable.get(user.id);
-      if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
+      if (current && current.kind === 'normal' && current.status === 'waiting') {
+        // Answered, so the client can close its waiting; the seat is kept and starts when full.
+        hub.emit(socket, 'WC', { msg: 'You are already waiting for a table. It starts when it is full.' });
+        return null;
+      }
       if (!canPay(user, fee)) {
         hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
         return null;

@@ -441,15 +441,18 @@ export class Table {
     this.hub.onFinished(this);
   }
 
-  // Closes a table that never started; everybody gets the fee back and is sent to the lobby.
-  close() {
+  // Ends the table with no result: everybody seated gets the fee back and is sent to the lobby,
+  // and with `notice` is told why at the next sign-in. Returns the seats refunded.
+  close(notice = null) {
     const seated = this.humans();
     this.abandon();
     for (const s of seated) {
       this.hub.store.addCoins(s.uid, this.fee);
+      if (notice) this.hub.store.addNotice(s.uid, notice(this.fee));
       this.hub.send(s.uid, 'RJTN', {});
-      this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
+      this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid)?.coins ?? 0 });
     }
+    return seated;
   }
 
   armExpiry() {

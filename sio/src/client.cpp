@@ -205,11 +205,14 @@ std::size_t Client::poll(std::size_t maxEntries) {
             continue;
         }
         detail::InboxEntry& entry = chunk.entries[m.nextEntry];
-        const bool current = entry.generation == m.generation;
         const bool event = entry.kind == detail::InboxEntry::Kind::event;
+        // Events of a connection dropped for falling behind are stale: dropped, no share.
+        const bool current =
+            entry.generation == m.generation && !(event && entry.seq <= m.inbox.droppedUpTo());
         if (current && event && events >= maxEntries) break;
         ++m.nextEntry;
         ++handled;
+        if (event) m.inbox.eventDone(entry.bytes);
         if (!current) continue;  // of a closed session: dropped, no share
         if (event) ++events;
         try {

@@ -25,6 +25,8 @@ struct InboxEntry {
     // chunk's texts.
     std::size_t textOffset = 0;
     std::size_t textLength = 0;
+    std::uint64_t seq = 0;        // Kind::event: its number, from 1 on
+    std::size_t bytes = 0;        // Kind::event: what it holds while it waits
 };
 
 // What one I/O step reported: usually every event of one read. The texts of all its events share
@@ -83,8 +85,28 @@ class Inbox {
         return chunk;
     }
 
+    // Events reported and not yet handled or dropped by the frame thread, and what they hold:
+    // the I/O thread adds, the frame thread takes away.
+    void addEvent(std::size_t bytes) {
+        events_.fetch_add(1, std::memory_order_relaxed);
+        bytes_.fetch_add(bytes, std::memory_order_relaxed);
+    }
+    void eventDone(std::size_t bytes) {
+        events_.fetch_sub(1, std::memory_order_relaxed);
+        bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    }
+    std::size_t waitingEvents() const { return events_.load(std::memory_order_relaxed); }
+    std::size_t waitingBytes() const { return bytes_.load(std::memory_order_relaxed); }
+    // Events numbered up to `seq` belong to a connection dropped for falling behind: the frame
+    // thread drops them unhandled.
+    void dropEventsUpTo(std::uint64_t seq) { dropUpTo_.store(seq, std::memory_order_release); }
+    std::uint64_t droppedUpTo() const { return dropUpTo_.load(std::memory_order_acquire); }
+
   private:
     static constexpr std::size_t kMaxSpare = 8;
+    std::atomic<std::size_t> events_{0};
+    std::atomic<std::size_t> bytes_{0};
+    std::atomic<std::uint64_t> dropUpTo_{0};
     std::mutex mutex_;
     std::atomic<bool> waiting_{false};
     std::vector<InboxChunk> chunks_;

@@ -107,7 +107,7 @@ void Manager::stopTransport() {
 }
 
 void Manager::attemptFailed(const std::string& detail) {
-    SIO_LOG_INFO("connection attempt failed: {}", detail);
+    SIO_LOG_DEBUG("connection attempt failed: {}", detail);
     ReportBatch batch(*this);
     stopTransport();
     report(InboxEntry::Kind::connect_error, {}, Json{{"message", detail}});
@@ -250,6 +250,7 @@ void Manager::handleMessage(std::string_view text) {
                 return;
             }
             report(InboxEntry::Kind::event, {}, nullptr, packet->eventText);
+            if (overflowing()) return overflow();
             break;
         }
         case SocketPacketType::connect_error: {
@@ -269,6 +270,21 @@ void Manager::handleMessage(std::string_view text) {
             SIO_LOG_WARN("dropped a binary packet (not supported)");
             break;
     }
+}
+
+bool Manager::overflowing() const {
+    return inbox_.waitingEvents() > options_.maxWaitingEvents ||
+           inbox_.waitingBytes() > options_.maxWaitingBytes;
+}
+
+// The peer sends faster than the frame thread takes: what waits is stale by the time it would be
+// handled, and holding more of it would grow without end. The connection goes like a broken one.
+void Manager::overflow() {
+    const std::string detail = std::to_string(inbox_.waitingEvents()) + " events, " +
+                               std::to_string(inbox_.waitingBytes()) + " bytes waiting";
+    SIO_LOG_WARN("the inbox is full ({}): dropping the connection", detail);
+    inbox_.dropEventsUpTo(eventSeq_);
+    drop("inbox overflow", detail);
 }
 
 void Manager::setState(ManagerState state) {
@@ -311,6 +327,11 @@ void Manager::report(InboxEntry::Kind kind, std::string text, Json value,
     entry.value = std::move(value);
     entry.textOffset = pending_.texts.size();
     entry.textLength = eventText.size();
+    if (kind == InboxEntry::Kind::event && reporting_) {
+        entry.seq = ++eventSeq_;
+        entry.bytes = sizeof(InboxEntry) + eventText.size();
+        inbox_.addEvent(entry.bytes);
+    }
     pending_.texts.append(eventText);
     push(std::move(entry));
 }

@@ -52,6 +52,8 @@ class Manager {
     void handleFrame(std::string_view frame);
     void handleOpen(std::string_view data);
     void handleMessage(std::string_view text);
+    bool overflowing() const;
+    void overflow();
     void resetPingTimer();
 
     void setState(ManagerState state);
@@ -90,6 +92,7 @@ class Manager {
     // of an earlier one are ignored.
     std::uint64_t epoch_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t eventSeq_ = 0;
     bool reporting_ = true;
     bool batching_ = false;
     InboxChunk pending_;

@@ -61,6 +61,18 @@ def end_process(proc):
             proc.wait()
 
 
+def hold_locked(path):
+    """Holds the SQLite file exclusively (as another program could) until close() of the
+    connection this returns."""
+    import sqlite3
+    db = sqlite3.connect(path, isolation_level=None)
+    db.execute("PRAGMA locking_mode=EXCLUSIVE")
+    db.execute("BEGIN EXCLUSIVE")
+    # Under an exclusive lock a write makes the lock hold against readers too.
+    db.execute("CREATE TABLE IF NOT EXISTS other (x)")
+    return db
+
+
 class _Output(threading.Thread):
     """Keeps the lines a child process prints, so a failing test can show them."""
 

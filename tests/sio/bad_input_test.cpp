@@ -63,7 +63,9 @@ TEST(BadInput, MalformedFramesAreDroppedOrCloseCleanly) {
         // The same session (or the new one) still carries events both ways.
         loop.client().emit("echo", "after");
         ASSERT_TRUE(loop.waitFor("event", "echo", echoes + 1, 3s));
-        if (!c.closes) EXPECT_EQ(loop.count("disconnect"), disconnects);
+        if (!c.closes) {
+            EXPECT_EQ(loop.count("disconnect"), disconnects);
+        }
         EXPECT_EQ(loop.count("event", "x"), 0);
     }
 }

@@ -107,8 +107,9 @@ TEST_F(DiceRecords, TheLedgerComesBackAfterARestartWithItsSeedAndWhatItSent) {
 
 TEST_F(DiceRecords, OnlyTheNewestRecordsAreKeptAndOneCanBeSavedAsACopy) {
     for (int i = 0; i < 5; ++i) {
-        store_->Append("t" + std::to_string(i), dice_record::Mark("drop"));
-        fs::last_write_time(store_->PathOf("t" + std::to_string(i)),
+        const std::string table = std::string(1, 't') += std::to_string(i);
+        store_->Append(table, dice_record::Mark("drop"));
+        fs::last_write_time(store_->PathOf(table),
                             fs::file_time_type::clock::now() - std::chrono::hours(10 - i));
     }
     store_->Prune(3);

@@ -7,6 +7,7 @@
 #include "client/services/share_controller.h"
 #include "engine/android_bridge.h"
 #include "engine/platform.h"
+#include "rules/how_to_play.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -39,6 +40,47 @@ TEST_F(ModeScreens, PublicGameRequestsCarrySeatsAndTheFee) {
                           R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceProtocol":2}})",
                           R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceProtocol":2}})",
                       }));
+}
+
+// A game request answered with maintenance, or with "already waiting", leaves no waiting panel.
+TEST_F(ModeScreens, AGameRequestThatBringsNoTableClosesTheWaiting) {
+    struct Case {
+        const char* tap;
+        const char* en;
+        nlohmann::ordered_json data;
+    };
+    const Case cases[] = {
+        {"Canvas/PlayOnlineCotroller/popup/1vs1", "MAINTENANCE", {{"flag", true}}},
+        {"Canvas/PlayOnlineCotroller/popup/4Player",
+         "WC",
+         {{"msg", "You are already waiting for a table. It starts when it is full."}}},
+        {"Canvas/PlayWithFriendsController/InvitePopup/createRoom",
+         "MAINTENANCE",
+         {{"flag", true}}},
+    };
+    PlayOnlineCotroller::Inst->OpenScreen();
+    PlayWithFriendsController::Inst->OpenScreen();
+    Steps(30);
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/popup/twoPlayer"));
+    Steps(30);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Tap(c.tap)) << c.tap;
+        ASSERT_TRUE(Connecting()) << c.tap;
+        Receive(c.en, c.data);
+        EXPECT_FALSE(Connecting()) << c.tap << " " << c.en;
+        Receive("MAINTENANCE", {{"flag", false}});
+        EXPECT_FALSE(Connecting()) << c.tap;
+    }
+}
+
+// The rules popup of both mode screens says the game the rules library plays.
+TEST_F(ModeScreens, TheRulesPopupShowsTheRulesLibrarysText) {
+    for (const char* screen : {"PlayOnlineCotroller", "PlayWithFriendsController"}) {
+        engine::Node* rules = world.FindPath(std::string("Canvas/") + screen +
+                                             "/PlayingRulesPopup/Rules");
+        ASSERT_NE(rules, nullptr) << screen;
+        EXPECT_EQ(Text(rules), rules::HowToPlay()) << screen;
+    }
 }
 
 TEST_F(ModeScreens, TheDiceLessChoiceSwitchesBothButtonsAndTogglesBack) {

@@ -393,7 +393,16 @@ TEST_F(DiceCheck, AGamePlayedOnThisDeviceRecordsNothingAndShowsNoMark) {
 TEST_F(DiceCheck, TheMarkNeverOverlapsTheCardsButtons) {
     Start();
     Roll(0);
-    Finish(Result());
+    // Four rows, so that all four rank buttons show (a two-seat result shows two).
+    Json four = Result();
+    for (int si : {1, 3})
+        four["players"].push_back(
+            Json{{"si", si},
+                 {"rank", si + 2},
+                 {"score", "0"},
+                 {"prize", "0"},
+                 {"ui", {{"_id", "seat" + std::to_string(si)}, {"un", "Bot"}, {"pp", ""}}}});
+    Finish(four);
     const std::vector<std::string> marks = {
         "Dice verified: 1 roll",
         "Dice checked: 123 of 130 rolls (7 while away)",

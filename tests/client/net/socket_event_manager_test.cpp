@@ -166,8 +166,9 @@ TEST_F(Builders, DeviceFactsAreGatheredWhenCreated) {
     EXPECT_NE(fresh->DVCInfo.find(' '), std::string::npos);
     EXPECT_FALSE(fresh->OSInfo.empty());
     // A dotted IPv4 address, or nothing without a network.
-    if (!fresh->IpAddress.empty())
+    if (!fresh->IpAddress.empty()) {
         EXPECT_EQ(std::count(fresh->IpAddress.begin(), fresh->IpAddress.end(), '.'), 3);
+    }
     SocketEventManager::Inst = sem;
 }
 
