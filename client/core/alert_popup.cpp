@@ -20,6 +20,17 @@ void AlertPopUP::OnReceiveAlertMessage(const Json& data) {
     }
 }
 
+void AlertPopUP::OnReceiveAlertMessage(const std::string& msg) {
+    CloseLoadingScreen();
+    if (msgText) msgText->text = msg;
+    OpenScreenAnimation();
+}
+
+void AlertPopUP::OnUnreadableMessage(const std::string& why) {
+    CloseLoadingScreen();
+    engine::log::Error("AlertPopUP.OnReceiveAlertMessage : {}", why);
+}
+
 void AlertPopUP::OnClickOkayButton() {
     CloseScreenAnimation();
 }

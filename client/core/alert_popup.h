@@ -19,6 +19,10 @@ class AlertPopUP : public engine::Component {
 
     // Hides the loading overlay, shows "msg" (quotes trimmed) in the popup.
     void OnReceiveAlertMessage(const Json& data);
+    // Hides the loading overlay, shows the text in the popup.
+    void OnReceiveAlertMessage(const std::string& msg);
+    // A message whose text did not read: the overlay goes, the reason is logged, nothing shows.
+    void OnUnreadableMessage(const std::string& why);
     void OnClickOkayButton();
     void OpenScreenAnimation();
     void CloseScreenAnimation();

@@ -282,9 +282,17 @@ void DEDORSocketConnection::CheckAndReConnectSocket() {
     if (Manager && Manager->state() == sio::ManagerState::closed) Connect();
 }
 
-void DEDORSocketConnection::SendData(const Json& jsonData) {
+void DEDORSocketConnection::SendData(const messages::ClientRequest& request) {
     // A local game answers its own requests, whatever the connection is doing.
-    if (RouteRequestLocally(jsonData)) return;
+    if (RouteRequestLocally(request)) return;
+    Emit(messages::Encode(request), &request);
+}
+
+void DEDORSocketConnection::SendData(const Json& envelope) {
+    Emit(envelope, nullptr);
+}
+
+void DEDORSocketConnection::Emit(const Json& jsonData, const messages::ClientRequest* request) {
     const Json* en = jsonData.is_object() && jsonData.contains("en") ? &jsonData["en"] : nullptr;
     const std::string name = en ? en->dump() : std::string("without a name");
     if (awaitingSignIn_ && !GoesBeforeSignIn(en)) {
@@ -302,14 +310,10 @@ void DEDORSocketConnection::SendData(const Json& jsonData) {
                           MaskForLog(jsonData).dump());
         if (!Manager) throw std::runtime_error("no socket manager: the connection never started");
         Manager->emit(LudoEventName(LudoEvents::req), text);
-        if (GS::Inst) dice_events::RecordSent(jsonData, GS::Inst->diceLedger);
+        if (GS::Inst && request) dice_events::RecordSent(*request, GS::Inst->diceLedger);
     } catch (const std::exception& e) {
         engine::log::Error("Exception SendData Methods -> {}", e.what());
     }
-}
-
-void DEDORSocketConnection::SendData(const messages::ClientRequest& request) {
-    SendData(messages::Encode(request));
 }
 
 void DEDORSocketConnection::Retry(const std::string& eventName, std::function<void()> onFailure) {

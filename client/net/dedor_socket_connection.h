@@ -80,9 +80,11 @@ class DEDORSocketConnection : public engine::Component {
     void SocketConnectionStart(const std::string& socketURL);
     sio::Options SetSocketOption() const;
     void RegisterCustomEvents();
-    void SendData(const Json& jsonData);
-    // A request leaves through its encoder.
+    // A request leaves through its encoder, as the Socket.IO event "req".
     void SendData(const messages::ClientRequest& request);
+    // An envelope {"en", "data"} already written (what a test sends of no request kind): it goes
+    // the same way, but no game runs locally on it and the dice record does not take it.
+    void SendData(const Json& envelope);
     void AddJob(std::function<void()> newJob) { jobs.push_back(std::move(newJob)); }
     bool IsConnected() const { return socketState == DEDORSocketState::Connect; }
 
@@ -111,6 +113,7 @@ class DEDORSocketConnection : public engine::Component {
 
   private:
     void FrameStep();
+    void Emit(const Json& envelope, const messages::ClientRequest* request);
     void OnConnected();
     void OnDisconnected(const std::string& reason);
     void OnError(const DEDORCustomError& error);

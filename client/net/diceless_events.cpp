@@ -84,22 +84,25 @@ void ApplyNumberSequence(const Json& data, float secondsGone) {
 }
 
 int32_t CurrentSequenceValue(const Json& data, int32_t fallback) {
+    if (!NumberCellController::Inst || !HasServerField(data, "sequenceIndex")) return fallback;
+    return CurrentSequenceValue(std::optional<int32_t>(ServerInt(data, "sequenceIndex")), fallback);
+}
+
+int32_t CurrentSequenceValue(std::optional<int32_t> sequenceIndex, int32_t fallback) {
     NumberCellController* strip = NumberCellController::Inst;
-    if (!strip || !HasServerField(data, "sequenceIndex") || !strip->numberList.is_array())
-        return fallback;
-    const int32_t index = ServerInt(data, "sequenceIndex");
+    if (!strip || !sequenceIndex || !strip->numberList.is_array()) return fallback;
+    const int32_t index = *sequenceIndex;
     if (index < 0 || static_cast<size_t>(index) >= strip->numberList.size()) return fallback;
     Json holder = Json::object();
     holder["v"] = strip->numberList[static_cast<size_t>(index)];
     return DiceValue(holder, "v");
 }
 
-void MarkTurnStart(const Json& data) {
+void MarkTurnStart(std::optional<int32_t> index) {
     NumberCellController* strip = NumberCellController::Inst;
-    if (!strip || !HasServerField(data, "sequenceIndex")) return;
-    const int32_t index = ServerInt(data, "sequenceIndex");
-    strip->setTimerAndDisableObjectForNumberSequence(index, 0);
-    strip->showEntry(index);
+    if (!strip || !index) return;
+    strip->setTimerAndDisableObjectForNumberSequence(*index, 0);
+    strip->showEntry(*index);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // "sequenceIndex" (index of the current value) in "TAD", "RJT_GTI" and "UTS".
 
 #include <cstdint>
+#include <optional>
 
 #include "client/core/server_value.h"
 #include "engine/routine.h"
@@ -32,9 +33,10 @@ void ApplyNumberSequence(const Json& data, float secondsGone);
 
 // The value of the turn at "sequenceIndex", or `fallback` when the strip does not hold it.
 int32_t CurrentSequenceValue(const Json& data, int32_t fallback);
+int32_t CurrentSequenceValue(std::optional<int32_t> index, int32_t fallback);
 
 // Marks the current entry of a turn start (the index of "UTS"), its ring starting full.
-void MarkTurnStart(const Json& data);
+void MarkTurnStart(std::optional<int32_t> index);
 
 // The seat panel of `seat` shows `value` in its slot ("turnValue"); every other panel's is empty.
 void ShowTurnValue(int32_t seat, int32_t value);

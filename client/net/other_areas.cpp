@@ -28,13 +28,6 @@ void Skipped(const char* what) {
     engine::log::Info("{} : not available here, skipped", what);
 }
 
-void SendData(const Json& request) {
-    if (auto* c = DEDORSocketConnection::instance)
-        c->SendData(request);
-    else
-        Skipped("DEDORSocketConnection.SendData");
-}
-
 void SendData(const messages::ClientRequest& request) {
     if (auto* c = DEDORSocketConnection::instance)
         c->SendData(request);
@@ -154,17 +147,17 @@ void TAD_DATA_SET(SocketEventReceiver& r, const Json& data) {
 void setAllPlayerIndex(SocketEventReceiver& r) {
     table_events::setAllPlayerIndex(r);
 }
-void UTS_Set_Data(SocketEventReceiver& r, const Json& data) {
-    table_events::UTS_Set_Data(r, data);
+void UTS_Set_Data(SocketEventReceiver& r, const messages::TurnStart& turn) {
+    table_events::UTS_Set_Data(r, turn);
 }
-void RC_Set_Data(SocketEventReceiver& r, const Json& data) {
-    table_events::RC_Set_Data(r, data);
+void RC_Set_Data(SocketEventReceiver& r, const messages::RollResult& roll) {
+    table_events::RC_Set_Data(r, roll);
 }
-void MUK_SET_DATA(SocketEventReceiver& r, const Json& data) {
-    table_events::MUK_SET_DATA(r, data);
+void MUK_SET_DATA(SocketEventReceiver& r, const messages::MoveToken& move) {
+    table_events::MUK_SET_DATA(r, move);
 }
-void KUK_SET(SocketEventReceiver& r, const Json& data) {
-    table_events::KUK_SET(r, data);
+void KUK_SET(SocketEventReceiver& r, const messages::KillToken& capture) {
+    table_events::KUK_SET(r, capture);
 }
 void RJT_GTI_SET(SocketEventReceiver& r, const Json& data) {
     r.StartRoutine(table_events::RJT_GTI_SET(r, data));
@@ -220,6 +213,15 @@ void OnReceiveAlertMessage(const Json& data) {
     Route(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage",
           [&](auto& c) { c.OnReceiveAlertMessage(data); });
 }
+void OnReceiveAlertMessage(const messages::Field<std::string>& msg) {
+    Route(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage", [&](auto& c) {
+        if (msg.ok())
+            c.OnReceiveAlertMessage(TrimQuotes(*msg));
+        else
+            c.OnUnreadableMessage(msg.why());
+    });
+}
+
 void receiveMaintenanceModeEvent(bool flag) {
     Route(MaintenanceMode::Inst, "MaintenanceMode.receiveMaintenanceModeEvent",
           [&](auto& c) { c.receiveMaintenanceModeEvent(flag); });

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "client/core/server_value.h"
+#include "client/net/messages/field.h"
 #include "client/net/messages/requests.h"
+#include "client/net/messages/turn.h"
 
 namespace client {
 class SocketEventReceiver;
@@ -19,7 +21,6 @@ struct DiceVerdict;
 namespace client::link {
 
 // DEDORSocketConnection::instance->SendData(request).
-void SendData(const Json& request);
 void SendData(const messages::ClientRequest& request);
 // The connection is open: its state is Connect, or Running once a message has arrived.
 bool SocketIsOpen();
@@ -61,10 +62,10 @@ void setJTData(SocketEventReceiver& receiver, const Json& data);
 bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);  // false: refused
 void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data);
 void setAllPlayerIndex(SocketEventReceiver& receiver);
-void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data);
-void RC_Set_Data(SocketEventReceiver& receiver, const Json& data);
-void MUK_SET_DATA(SocketEventReceiver& receiver, const Json& data);
-void KUK_SET(SocketEventReceiver& receiver, const Json& data);
+void UTS_Set_Data(SocketEventReceiver& receiver, const messages::TurnStart& turn);
+void RC_Set_Data(SocketEventReceiver& receiver, const messages::RollResult& roll);
+void MUK_SET_DATA(SocketEventReceiver& receiver, const messages::MoveToken& move);
+void KUK_SET(SocketEventReceiver& receiver, const messages::KillToken& capture);
 void RJT_GTI_SET(SocketEventReceiver& receiver, const Json& data);  // started on it
 void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
                                                   const Json& data);  // started on it
@@ -86,7 +87,9 @@ void SendPendingCredits();                             // CoinCredits
 
 // Start-up screens.
 void OnReceiveAlertMessage(const Json& data);  // AlertPopUP
-void receiveMaintenanceModeEvent(bool flag);   // MaintenanceMode
+// The message's "msg" in the alert popup, or the error line of why it did not read.
+void OnReceiveAlertMessage(const messages::Field<std::string>& msg);
+void receiveMaintenanceModeEvent(bool flag);  // MaintenanceMode
 
 // The log line for a call whose component is not there.
 void Skipped(const char* what);

@@ -12,11 +12,13 @@
 #include "client/net/dice_events.h"
 #include "client/net/diceless_events.h"
 #include "client/net/message_receiver.h"
+#include "client/net/messages/decode.h"
 #include "client/net/other_areas.h"
 #include "client/net/prize_tooltips.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
 #include "client/net/table_event_values.h"
+#include "client/net/turn_events.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -74,17 +76,24 @@ void ServerIsBack(GS& gs) {
 }  // namespace
 
 // One line per server event: whether it passes the pause filter, the screen and flag condition
-// under which it is handled, and its handler.
+// under which it is handled, the label of the error line of a payload that does not decode (none:
+// dropped without one), a step the event takes once it passes, before its values are used (false:
+// the message goes no further), and its handler.
 struct SocketEventReceiver::Route {
     const char* en;
     bool whilePaused;
     bool (*when)(const SocketEventReceiver&);
-    void (SocketEventReceiver::*handle)(const Json& data);
+    const char* label = nullptr;
+    bool (SocketEventReceiver::*before)() = nullptr;
+    void (*handle)(SocketEventReceiver&, const messages::ServerRecord&) = nullptr;
+    // An event still handled from its JSON payload.
+    void (SocketEventReceiver::*handleJson)(const Json& data) = nullptr;
 };
 
 namespace {
 
 using R = SocketEventReceiver;
+namespace m = messages;
 
 }  // namespace
 
@@ -92,52 +101,104 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
     static const auto always = [](const R&) { return true; };
     static const auto onTable = [](const R& r) { return r.OnTableScreen(); };
     static const Route routes[] = {
-        {"HB", kWhilePaused, always, nullptr},
-        {"SP", kWhilePaused, always, &R::OnSP},
-        {"RJT_GTI", kWhilePaused, always, &R::OnRJT_GTI},
-        {"LT", kWhilePaused, always, &R::OnLT},
-        {"WD", kWhilePaused, always, &R::OnWD},
-        {"RJTN", kWhilePaused, always, &R::OnRJTN},
-        {"GETBOOT", kNotPaused, always, &R::OnGETBOOT},
-        {"TAD", kNotPaused, always, &R::OnTAD},
-        {"TUT", kNotPaused, onTable, &R::OnTUT},
-        {"JT", kNotPaused, always, &R::OnJT},
-        {"WC", kNotPaused, always, &R::OnWC},
-        {"POWEREMPTY", kNotPaused, [](const R& r) { return r.Screen() == "LudoPlay"; },
-         &R::OnPOWEREMPTY},
-        {"IC", kNotPaused, always, &R::OnIC},
-        {"PSCO", kNotPaused,
-         [](const R&) {
-             return State().gameType == GS::GameType::ONLINE ||
-                    State().gameType == GS::GameType::DICELESS;
-         },
-         &R::OnPSCO},
+        {.en = "HB", .whilePaused = kWhilePaused, .when = always},
+        {.en = "SP", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnSP},
+        {.en = "RJT_GTI", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnRJT_GTI},
+        {.en = "LT",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .label = "LT",
+         .before = &R::BeforeLT,
+         .handle = &Call<m::PlayerLeft, &R::OnLT>},
+        {.en = "WD", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnWD},
+        {.en = "RJTN", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnRJTN},
+        {.en = "GETBOOT", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnGETBOOT},
+        {.en = "TAD", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnTAD},
+        {.en = "TUT",
+         .whilePaused = kNotPaused,
+         .when = onTable,
+         .label = "TUT",
+         .before = &R::BeforeTUT,
+         .handle = &Call<m::TurnTimeOut, &R::OnTUT>},
+        {.en = "JT", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnJT},
+        {.en = "WC", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnWC},
+        {.en = "POWEREMPTY",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.Screen() == "LudoPlay"; },
+         .label = "POWEREMPTY",
+         .handle = &Call<m::PowerEmpty, &R::OnPOWEREMPTY>},
+        {.en = "IC", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnIC},
+        {.en = "PSCO",
+         .whilePaused = kNotPaused,
+         .when =
+             [](const R&) {
+                 return State().gameType == GS::GameType::ONLINE ||
+                        State().gameType == GS::GameType::DICELESS;
+             },
+         .handleJson = &R::OnPSCO},
         // Moves are shown on both table screens: a dice-less move is the whole of its turn.
-        {"MUK", kNotPaused,
-         [](const R& r) {
-             return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
-         },
-         &R::OnMUK},
-        {"CB", kNotPaused, always, &R::OnCB},
-        {"UC", kNotPaused, always, &R::OnUC},
-        {"RC", kNotPaused,
-         [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; }, &R::OnRC},
-        {"MAINTENANCE", kNotPaused, always, &R::OnMAINTENANCE},
-        {"KUK", kNotPaused, onTable, &R::OnKUK},
-        {"POWERSTABLE", kNotPaused, always, &R::OnPOWERSTABLE},
-        {"RTS", kNotPaused, always, &R::OnRTS},
-        {"UTS", kNotPaused, [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
-         &R::OnUTS},
-        {"ERROR", kNotPaused, always, &R::OnERROR},
-        {"INAPPPOWERLIST", kNotPaused, always, &R::OnINAPPPOWERLIST},
-        {"GTI", kNotPaused, always, &R::OnGTI},
+        {.en = "MUK",
+         .whilePaused = kNotPaused,
+         .when =
+             [](const R& r) {
+                 return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
+             },
+         .label = "MUK_SET_DATA",
+         .before = &R::BeforeMUK,
+         .handle = &Call<m::MoveToken, &R::OnMUK>},
+        {.en = "CB", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnCB},
+        {.en = "UC", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnUC},
+        // A roll result that does not read stops without a log entry.
+        {.en = "RC",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; },
+         .before = &R::BeforeRC,
+         .handle = &Call<m::RollResult, &R::OnRC>},
+        {.en = "MAINTENANCE",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handleJson = &R::OnMAINTENANCE},
+        // So does a capture.
+        {.en = "KUK",
+         .whilePaused = kNotPaused,
+         .when = onTable,
+         .before = &R::BeforeKUK,
+         .handle = &Call<m::KillToken, &R::OnKUK>},
+        {.en = "POWERSTABLE",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handleJson = &R::OnPOWERSTABLE},
+        {.en = "RTS", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnRTS},
+        {.en = "UTS",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
+         .label = "UTS",
+         .before = &R::BeforeUTS,
+         .handle = &Call<m::TurnStart, &R::OnUTS>},
+        {.en = "ERROR", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnERROR},
+        {.en = "INAPPPOWERLIST",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handleJson = &R::OnINAPPPOWERLIST},
+        {.en = "GTI", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnGTI},
         // Added to the protocol: the referral answer and the credit answer.
-        {"GRC", kNotPaused, [](const R& r) { return r.Screen() == "Dashboard"; }, &R::OnGRC},
-        {"COINSUPDATE", kWhilePaused, always, &R::OnCOINSUPDATE},
+        {.en = "GRC",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.Screen() == "Dashboard"; },
+         .handleJson = &R::OnGRC},
+        {.en = "COINSUPDATE",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .handleJson = &R::OnCOINSUPDATE},
         // Added: the nonce a Google sign-in waits for.
-        {"GETNONCE", kWhilePaused, always, &R::OnGETNONCE},
+        {.en = "GETNONCE",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .handleJson = &R::OnGETNONCE},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
-        {"DSC", kWhilePaused, always, nullptr},
+        {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
+        // Added: the warning before a connection that sends too much is cut; nothing to show.
+        {.en = "RATE_LIMIT", .whilePaused = kWhilePaused, .when = always},
     };
     for (const Route& r : routes)
         if (en == r.en) return &r;
@@ -185,23 +246,60 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     static const Json kNoData = Json::object();
     const Json& data = e.contains("data") ? e["data"] : kNoData;
     // Every message counts for the dice check as it arrives, also one held for a snapshot or one
-    // the screen skips; a held one replayed was counted when it came.
-    if (!replaying_) RecordDice(en, data);
+    // the screen skips.
+    RecordDice(en, data);
+    Incoming in;
+    in.route = route;
+    in.en = en;
+    if (route->handleJson) {
+        in.data = data;
+    } else if (route->handle) {
+        try {
+            in.record = messages::DecodeServerMessage(en, data);
+        } catch (const std::exception& ex) {
+            in.refusal = ex.what();
+        }
+    }
+    Deliver(std::move(in));
+}
+
+void SocketEventReceiver::Dispatch(const messages::ServerRecord& record) {
+    if (!GS::Inst) {
+        engine::log::Error("SocketEventReceiver : no global state, message dropped");
+        return;
+    }
+    Incoming in;
+    in.en = messages::EventOf(record);
+    in.route = FindRoute(in.en);
+    if (!in.route) return;
+    in.record = record;
+    Deliver(std::move(in));
+}
+
+void SocketEventReceiver::Deliver(Incoming in) {
+    const Route& route = *in.route;
     // Everything after a rejoin snapshot waits until it is applied, in arrival order: a result,
     // a leave or a coin update must not overtake the moves before it.
     if (holding_) {
-        held_.push_back(e);
+        held_.push_back(std::move(in));
         return;
     }
-    if (en == "MUK" || en == "UTS" || en == "RJT_GTI") moveShown_ = false;
-    if (State().isAppPause && !route->whilePaused) return;
-    if (!route->when(*this)) return;
-    if (!route->handle) return;
+    if (in.en == "MUK" || in.en == "UTS" || in.en == "RJT_GTI") moveShown_ = false;
+    if (State().isAppPause && !route.whilePaused) return;
+    if (!route.when(*this)) return;
+    if (!route.handle && !route.handleJson) return;
+    if (route.before && !(this->*route.before)()) return;
     // A bad field stops this one message where it is; what it set before stays.
     try {
-        (this->*route->handle)(data);
+        if (route.handleJson) {
+            (this->*route.handleJson)(in.data);
+        } else if (!in.record) {
+            if (route.label) engine::log::Error("{} : {}", route.label, in.refusal);
+        } else {
+            route.handle(*this, *in.record);
+        }
     } catch (const std::exception& ex) {
-        engine::log::Error("{} : {}", en, ex.what());
+        engine::log::Error("{} : {}", in.en, ex.what());
     }
 }
 
@@ -313,17 +411,16 @@ void SocketEventReceiver::HoldTurnEventsForSnapshot() {
 
 void SocketEventReceiver::ReplayHeldTurnEvents() {
     holding_ = false;
-    std::vector<Json> held = std::move(held_);
+    std::vector<Incoming> held = std::move(held_);
     held_.clear();
     if (!held.empty())
         engine::log::Info("Rejoin applied: {} events that came after it follow", held.size());
-    replaying_ = true;
-    for (const Json& e : held) ReceiveData(e);
-    replaying_ = false;
+    for (Incoming& in : held) Deliver(std::move(in));
 }
 
 void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {
-    for (const dice_events::SeedRequest& r : dice_events::Record(en, data, State().diceLedger)) {
+    const messages::DiceKeys keys = messages::ReadDiceKeys(en, data);
+    for (const dice_events::SeedRequest& r : dice_events::Record(en, keys, State().diceLedger)) {
         if (!SocketEventManager::Inst) return;
         const SocketEventManager& sem = *SocketEventManager::Inst;
         if (r.kind == dice_events::SeedRequest::Kind::Commit)
@@ -333,12 +430,14 @@ void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {
     }
 }
 
-void SocketEventReceiver::OnLT(const Json& data) {
+bool SocketEventReceiver::BeforeLT() {
     link::CloseLoadingScreen();
-    const int si = ServerInt(data, "si");
-    link::RemovePlayerWhenDisconnect(si);
-    if (si == State().userinfo.Player_Seat && HasServerField(data, "LFMM") &&
-        Screen() == "LudoPlay")
+    return true;
+}
+
+void SocketEventReceiver::OnLT(const messages::PlayerLeft& left) {
+    link::RemovePlayerWhenDisconnect(left.si);
+    if (left.si == State().userinfo.Player_Seat && left.removed && Screen() == "LudoPlay")
         OpenScreenTimeOutAnimation();
 }
 
@@ -351,7 +450,8 @@ void SocketEventReceiver::OnWD(const Json& data) {
     const DiceLedger& ledger = State().diceLedger;
     if (ledger.finished && HasServerField(data, "tbid") &&
         ServerText(data, "tbid") == ledger.tableId)
-        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(data));
+        link::ShowDiceProof(CheckRecord(ledger.entries),
+                            dice_events::NamesBySeat(messages::DecodeWinnerDeclared(data)));
 }
 
 void SocketEventReceiver::OnRJTN(const Json&) {
@@ -377,14 +477,17 @@ void SocketEventReceiver::OnTAD(const Json& data) {
     }
 }
 
-void SocketEventReceiver::OnTUT(const Json& data) {
+bool SocketEventReceiver::BeforeTUT() {
     link::FinishRunningMoves();
     link::RESET_turn();
     table_events::StopSequenceTimer();
-    const int si = ServerInt(data, "si");
-    const int count = ServerInt(data, "timeOutCount");
-    link::SetTurnCount(si, count);
-    if (count == 3 && si == State().userinfo.Player_Seat) link::showAlertOnTurnSkip();
+    return true;
+}
+
+void SocketEventReceiver::OnTUT(const messages::TurnTimeOut& timeOut) {
+    link::SetTurnCount(timeOut.si, timeOut.timeOutCount);
+    if (timeOut.timeOutCount == 3 && timeOut.si == State().userinfo.Player_Seat)
+        link::showAlertOnTurnSkip();
     link::showTokenAimation(false);
 }
 
@@ -396,9 +499,9 @@ void SocketEventReceiver::OnWC(const Json& data) {
     link::OnReceivePlayWithFriendsAlert(data);
 }
 
-void SocketEventReceiver::OnPOWEREMPTY(const Json& data) {
-    if (ServerInt(data, "si") != State().userinfo.Player_Seat) return;
-    link::OnReceiveAlertMessage(data);
+void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
+    if (empty.si != State().userinfo.Player_Seat) return;
+    link::OnReceiveAlertMessage(empty.msg);
     link::resetDiceProperty();
 }
 
@@ -411,12 +514,16 @@ void SocketEventReceiver::OnPSCO(const Json&) {
     StartRoutine(loadScene(diceLess ? "LudoPlayDiceLess" : "LudoPlay"));
 }
 
-void SocketEventReceiver::OnMUK(const Json& data) {
+bool SocketEventReceiver::BeforeMUK() {
     // The move before this one lands first, with its capture, before the turn reset clears it.
     link::FinishRunningMoves();
     link::RESET_turn();
     table_events::StopSequenceTimer();
-    link::MUK_SET_DATA(*this, data);
+    return true;
+}
+
+void SocketEventReceiver::OnMUK(const messages::MoveToken& move) {
+    link::MUK_SET_DATA(*this, move);
     moveShown_ = State().isMUKAnimation;
 }
 
@@ -430,8 +537,8 @@ void SocketEventReceiver::OnUC(const Json& data) {
     link::ShopCloseScreen();
 }
 
-void SocketEventReceiver::OnRC(const Json& data) {
-    link::RC_Set_Data(*this, data);
+void SocketEventReceiver::OnRC(const messages::RollResult& roll) {
+    link::RC_Set_Data(*this, roll);
 }
 
 void SocketEventReceiver::OnMAINTENANCE(const Json& data) {
@@ -444,13 +551,17 @@ void SocketEventReceiver::OnMAINTENANCE(const Json& data) {
     link::receiveMaintenanceModeEvent(on);
 }
 
-void SocketEventReceiver::OnKUK(const Json& data) {
+bool SocketEventReceiver::BeforeKUK() {
     if (!moveShown_) {
         engine::log::Info("KUK dropped: the move it belongs to is not shown");
-        return;
+        return false;
     }
     moveShown_ = false;  // one capture per move
-    link::KUK_SET(*this, data);
+    return table_events::KUK_Before();
+}
+
+void SocketEventReceiver::OnKUK(const messages::KillToken& capture) {
+    link::KUK_SET(*this, capture);
 }
 
 void SocketEventReceiver::OnPOWERSTABLE(const Json& data) {
@@ -465,9 +576,17 @@ void SocketEventReceiver::OnRTS(const Json&) {
     link::CloseLoadingScreen();
 }
 
-void SocketEventReceiver::OnUTS(const Json& data) {
+bool SocketEventReceiver::BeforeUTS() {
     State().isMUKReceive = false;
-    link::UTS_Set_Data(*this, data);
+    return table_events::UTS_Before();
+}
+
+bool SocketEventReceiver::BeforeRC() {
+    return table_events::RC_Before();
+}
+
+void SocketEventReceiver::OnUTS(const messages::TurnStart& turn) {
+    link::UTS_Set_Data(*this, turn);
 }
 
 void SocketEventReceiver::OnERROR(const Json&) {

@@ -44,6 +44,13 @@ void StorePowerCounts(Players& panel, const Json& entry) {
     panel.lowCount = ServerInt(entry, "lowPower");
 }
 
+void StorePowerCounts(Players& panel, const messages::PowerCounts& powers) {
+    panel.eventCount = powers.even;
+    panel.oddCount = powers.odd;
+    panel.highCount = powers.high;
+    panel.lowCount = powers.low;
+}
+
 void ShowPowerCounts(GameManager& gm, const Players& panel) {
     gm.updateDicePowerCounter(panel.eventCount, panel.oddCount, panel.highCount, panel.lowCount);
 }

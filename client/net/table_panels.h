@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/core/server_value.h"
+#include "client/net/messages/turn.h"
 
 namespace engine {
 class Node;
@@ -36,6 +37,7 @@ void HideNode(engine::Node* n);
 void LoadPanelPicture(Players& panel, const std::string& url);
 // "evenPower", "oddPower", "highPower", "lowPower" of a seat entry onto a panel's counts.
 void StorePowerCounts(Players& panel, const Json& entry);
+void StorePowerCounts(Players& panel, const messages::PowerCounts& powers);
 // The local player's power counters show the counts of a panel.
 void ShowPowerCounts(GameManager& gm, const Players& panel);
 

@@ -8,7 +8,6 @@
 #include "client/net/diceless_events.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_event_values.h"
 #include "client/net/table_panels.h"
 #include "client/services/sound_manager.h"
 #include "client/table/game_manager.h"
@@ -72,62 +71,50 @@ void GiveOwnTurn(GS& gs, LudoMatchController& mc, Players& panel) {
 
 namespace {
 
-// One seat entry of "tb_data", read in full before anything changes.
-struct SeatState {
-    int32_t si = 0;
-    std::string score;
-    int32_t turnCount = 0;
-    bool keepTurnCount = false;  // "timeOutCount" -1
-};
-
-SeatState ReadSeatState(const Json& entry) {
-    SeatState s;
-    s.si = SeatValue(entry, "si");
-    s.score = ServerText(entry, "score");
-    for (const char* key : {"evenPower", "oddPower", "highPower", "lowPower"})
-        ServerInt(entry, key);
-    s.keepTurnCount = ServerText(entry, "timeOutCount") == "-1";
-    if (!s.keepTurnCount) s.turnCount = ServerInt(entry, "timeOutCount");
-    for (const Json& v : ArrayField(entry, "currentTokenPosition")) ServerInt(v);
-    return s;
+// The table screen's controllers, or a log line that the handler is skipped without them.
+bool TableShows(const char* handler) {
+    TableParts table = CurrentTable();
+    if (table.gm && table.mc) return true;
+    link::Skipped(handler);
+    return false;
 }
 
 }  // namespace
 
-void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
-    // The whole message is read first: a bad field fails it (the dispatcher logs it) before the
-    // running turn is touched.
+bool UTS_Before() {
     link::CloseLoadingScreen();
+    return TableShows("SocketEventReceiver.UTS_Set_Data");
+}
+
+bool RC_Before() {
+    return TableShows("SocketEventReceiver.RC_Set_Data");
+}
+
+bool KUK_Before() {
+    return TableShows("SocketEventReceiver.KUK_SET");
+}
+
+void UTS_Set_Data(SocketEventReceiver& receiver, const messages::TurnStart& t) {
     TableParts table = CurrentTable();
-    if (!table.gm || !table.mc) {
-        link::Skipped("SocketEventReceiver.UTS_Set_Data");
-        return;
-    }
+    if (!table.gm || !table.mc) return;
     GS& gs = *GS::Inst;
     GameManager& gm = *table.gm;
     LudoMatchController& mc = *table.mc;
-    const int32_t si = SeatValue(data, "si");
-    const bool hasThirdSix = HasServerField(data, "IsTtsix");
-    const bool thirdSix = hasThirdSix && ServerFlag(data, "IsTtsix");
-    const int32_t tt = TurnSecondsValue(data, "tt");
-    int32_t dice = DiceValue(data, "diceValue", true);
+    const int32_t si = t.si;
+    int32_t dice = t.diceValue;
     // A dice-less turn's value is the sequence's current one; the strip shows which.
-    if (gs.gameType == GS::GameType::DICELESS) dice = CurrentSequenceValue(data, dice);
-    std::vector<SeatState> seats;
-    for (const Json& entry : ArrayField(data, "tb_data"))
-        if (IsSeatEntry(entry)) seats.push_back(ReadSeatState(entry));
+    if (gs.gameType == GS::GameType::DICELESS) dice = CurrentSequenceValue(t.sequenceIndex, dice);
     Players* panel = gm.GetPlayerSetIndex(si);
     if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(si));
-    if (HasServerField(data, "sequenceIndex")) ServerInt(data, "sequenceIndex");
 
     // A move or walk back still running belongs to the turn before: it lands first.
     mc.FinishRunningMoves();
     mc.RESET_turn();
     NoteTurnStart();
     mc.ActivePlayer = si;
-    if (hasThirdSix) gs.IsThirdSix = thirdSix;
+    if (t.thirdSix) gs.IsThirdSix = *t.thirdSix;
     QuietPanels(gm);
-    gs.TturnSeconds = tt;
+    gs.TturnSeconds = t.turnSeconds;
     mc.timerstart = 0;
     mc.PlayerTurnStart(si);
     mc.WhenTimerStarted(0, si);
@@ -143,20 +130,17 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
         gs.LastTurn = 0;
     }
     if (gs.gameType == GS::GameType::DICELESS) {
-        MarkTurnStart(data);
+        MarkTurnStart(t.sequenceIndex);
         ShowTurnValue(si, dice);
     }
     mc.dicenumber = dice;
     if (gs.gameType != GS::GameType::DICELESS) ShowNode(panel->diceObject);
-    size_t k = 0;
-    for (const Json& entry : ArrayField(data, "tb_data")) {
-        if (!IsSeatEntry(entry)) continue;
-        const SeatState& seat = seats[k++];
+    for (const messages::SeatState& seat : t.seats) {
         mc.updateScore(seat.si, seat.score);
         Players* p = gm.GetPlayerSetIndex(seat.si);
         if (!p) continue;
-        StorePowerCounts(*p, entry);
-        if (!seat.keepTurnCount) p->turnCount = seat.turnCount;
+        StorePowerCounts(*p, seat.powers);
+        if (seat.timeOutCount) p->turnCount = *seat.timeOutCount;
     }
     // The power buttons show what the server holds for the seat played here: the active one when
     // it is (pass-and-play has several), the own seat's otherwise, from the first turn start on.
@@ -165,24 +149,22 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
                          ? active
                          : gm.GetPlayerSetIndex(gs.userinfo.Player_Seat);
     if (shown) ShowPowerCounts(gm, *shown);
-    receiver.StartRoutine(setBoardDataOnUTS(data));
+    std::vector<TokenSteps> board;
+    for (const messages::SeatState& seat : t.seats) board.push_back({seat.si, seat.tokenPositions});
+    receiver.StartRoutine(setBoardDataOnUTS(std::move(board)));
     link::CloseLoadingScreen();
     engine::log::Info("Set UTS Data --:: Dice Number --:: {}", dice);
 }
 
-engine::Routine setBoardDataOnUTS(Json data) {
+engine::Routine setBoardDataOnUTS(std::vector<TokenSteps> seats) {
     // A move still running (a late "MUK") ends first; then the board follows the server.
     const uint64_t turn = TurnStartCount();
     auto moveEnded = engine::Until([] { return !GS::Inst || !GS::Inst->isMUKAnimation; });
     co_await moveEnded;
     LudoMatchController* mc = LudoMatchController::Inst;
     if (!mc) co_return;
-    try {
-        mc->resetBoardTokenCurrentPosition(ArrayField(data, "tb_data"));
-        mc->setPositionOfPlayer();  // the cells that changed are laid out again
-    } catch (const std::exception& e) {
-        engine::log::Error("setBoardDataOnUTS : {}", e.what());
-    }
+    mc->resetBoardTokenCurrentPosition(seats);
+    mc->setPositionOfPlayer();  // the cells that changed are laid out again
     // The own dice-less turn is offered on the board it is played on, once the last move has
     // ended and the board follows the server.
     GS* gs = GS::Inst;
@@ -190,63 +172,42 @@ engine::Routine setBoardDataOnUTS(Json data) {
         OfferDiceLessMove(*mc);
 }
 
-void RC_Set_Data(SocketEventReceiver&, const Json& data) {
+void RC_Set_Data(SocketEventReceiver&, const messages::RollResult& r) {
     TableParts table = CurrentTable();
-    if (!table.gm || !table.mc) {
-        link::Skipped("SocketEventReceiver.RC_Set_Data");
-        return;
-    }
-    try {
-        table.mc->dicenumber = DiceValue(data, "diceValue");
-        table.mc->ActivePlayer = SeatValue(data, "ak_si");
-        const int32_t si = SeatValue(data, "si");
-        Players* panel = table.gm->GetPlayerSetIndex(si);
-        LudoDice* die = panel ? panel->dice() : nullptr;
-        if (!die) return;
-        die->ReceiveRollDice(false);
-        engine::log::Info("Receive Roll Dice Event --:: seat Index --:: {}", si);
-    } catch (const std::exception&) {
-        // A roll result that does not read stops without a log entry.
-    }
+    if (!table.gm || !table.mc) return;
+    table.mc->dicenumber = r.diceValue;
+    table.mc->ActivePlayer = r.activeSeat;
+    Players* panel = table.gm->GetPlayerSetIndex(r.si);
+    LudoDice* die = panel ? panel->dice() : nullptr;
+    if (!die) return;
+    die->ReceiveRollDice(false);
+    engine::log::Info("Receive Roll Dice Event --:: seat Index --:: {}", r.si);
 }
 
-void MUK_SET_DATA(SocketEventReceiver&, const Json& data) {
+void MUK_SET_DATA(SocketEventReceiver&, const messages::MoveToken& m) {
     try {
         LudoMatchController& mc = *RequireTable().mc;
-        mc.LastDiceNumber = DiceValue(data, "diceValue");
-        const int32_t si = SeatValue(data, "si");
-        const int32_t kukari = TokenIndexValue(data, "kukari");
-        mc.REceiveMovePlayer(si, kukari + 1, data);
-        mc.updateScore(si, ServerText(data, "score"));
+        mc.LastDiceNumber = m.diceValue;
+        mc.REceiveMovePlayer(m.si, m.token + 1, m);
+        mc.updateScore(m.si, m.score);
         mc.showTokenAimation(false);
     } catch (const std::exception& e) {
         engine::log::Error("MUK_SET_DATA : {}", e.what());
     }
 }
 
-void KUK_SET(SocketEventReceiver&, const Json& data) {
+void KUK_SET(SocketEventReceiver&, const messages::KillToken& k) {
     TableParts table = CurrentTable();
-    if (!table.gm || !table.mc) {
-        link::Skipped("SocketEventReceiver.KUK_SET");
-        return;
-    }
-    try {
-        // Read in full before the capture state changes: a bad capture leaves none behind.
-        const int32_t kukari = TokenIndexValue(data, "kukari");
-        const int32_t si = SeatValue(data, "si");
-        const std::string score = ServerText(data, "score");
-        LudoMatchController& mc = *table.mc;
-        mc.killplayerid = {};
-        mc.killtokenindex = {};
-        table.gm->KillDataAll.clear();
-        mc.movement_property = MovementProperty::Kill;
-        mc.KillingToken = true;
-        mc.killtokenindex.push_back(kukari + 1);
-        mc.killplayerid.push_back(si);
-        mc.updateScore(si, score);
-    } catch (const std::exception&) {
-        // A capture that does not read stops without a log entry.
-    }
+    if (!table.gm || !table.mc) return;
+    LudoMatchController& mc = *table.mc;
+    mc.killplayerid = {};
+    mc.killtokenindex = {};
+    table.gm->KillDataAll.clear();
+    mc.movement_property = MovementProperty::Kill;
+    mc.KillingToken = true;
+    mc.killtokenindex.push_back(k.token + 1);
+    mc.killplayerid.push_back(k.si);
+    mc.updateScore(k.si, k.score);
 }
 
 }  // namespace client::table_events

@@ -200,7 +200,8 @@ void LudoMatchController::showTokenAimation(bool on) {
     setTurnAnimation.Raise(on);
 }
 
-void LudoMatchController::REceiveMovePlayer(int32_t seat, int32_t tokenNumber, const Json&) {
+void LudoMatchController::REceiveMovePlayer(int32_t seat, int32_t tokenNumber,
+                                            const messages::MoveToken&) {
     OnSetPlayerRing(false);
     if (LudoPlayer* t = ReceivePASSHomePlayer(HomeOfSeat(seat), tokenNumber)) t->StartMoveAnim();
 }
@@ -260,8 +261,31 @@ void LudoMatchController::SetBoardDataWhenTimeStart(const Json& players) {
     PlaceFromSnapshot(players, false);
 }
 
-void LudoMatchController::resetBoardTokenCurrentPosition(const Json& players) {
-    PlaceFromSnapshot(players, true);
+void LudoMatchController::SetBoardDataWhenTimeStart(const std::vector<TokenSteps>& seats) {
+    for (const TokenSteps& s : seats) PlaceSeat(s.si, s.steps, false);
+}
+
+void LudoMatchController::resetBoardTokenCurrentPosition(const std::vector<TokenSteps>& seats) {
+    for (const TokenSteps& s : seats) PlaceSeat(s.si, s.steps, true);
+}
+
+bool LudoMatchController::checkPlayerInListOrNot(const std::vector<TokenSteps>& seats) const {
+    if (!GS::Inst) return false;
+    for (const TokenSteps& s : seats)
+        if (s.si == GS::Inst->userinfo.Player_Seat) return true;
+    return false;
+}
+
+void LudoMatchController::PlaceSeat(int32_t seat, const std::vector<int32_t>& steps,
+                                    bool onlyChanged) {
+    LudoHomeController* home = HomeOfSeat(seat);
+    if (!home) return;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        LudoPlayer* t = ReceivePASSHomePlayer(home, static_cast<int32_t>(k + 1));
+        if (!t) continue;
+        if (onlyChanged && t->MovementStep == steps[k]) continue;
+        t->SetPlayerPosition(steps[k]);
+    }
 }
 
 void LudoMatchController::setPositionOfPlayer() {

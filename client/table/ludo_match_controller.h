@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/net/messages/turn.h"
 #include "client/table/board_types.h"
 #include "client/table/table_event.h"
 #include "engine/component.h"
@@ -31,6 +32,13 @@ struct PlayerInfo {
     std::string name;
     std::string profile_pic;
     std::string tokenName;
+};
+
+// A seat's tokens on their path steps, token 1 first: what a turn start or a rejoin puts on the
+// board.
+struct TokenSteps {
+    int32_t si = 0;
+    std::vector<int32_t> steps;
 };
 
 struct MatchDetail {
@@ -90,12 +98,14 @@ class LudoMatchController : public engine::Component {
     void ActivePlayerMovement();
     LudoHomeController* GetActivePlayer();
     void showTokenAimation(bool on);
-    void REceiveMovePlayer(int32_t seat, int32_t tokenNumber, const Json& data);
+    void REceiveMovePlayer(int32_t seat, int32_t tokenNumber, const messages::MoveToken& move);
     void SetkillLogic();
     void updateScore(int32_t seat, const std::string& score);
     bool checkPlayerInListOrNot(const Json& players) const;
+    bool checkPlayerInListOrNot(const std::vector<TokenSteps>& seats) const;
     void SetBoardDataWhenTimeStart(const Json& players);
-    void resetBoardTokenCurrentPosition(const Json& players);
+    void SetBoardDataWhenTimeStart(const std::vector<TokenSteps>& seats);
+    void resetBoardTokenCurrentPosition(const std::vector<TokenSteps>& seats);
     void setPositionOfPlayer();
     void SETUP_Player();
     void RemovePlayerWhenDisconnect(int32_t seat);
@@ -121,6 +131,8 @@ class LudoMatchController : public engine::Component {
   private:
     engine::Routine TurnTimer(Players* panel, float secondsGone);
     void PlaceFromSnapshot(const Json& players, bool onlyChanged);
+    // Puts the tokens of `seat` on `steps` (token 1 first); `onlyChanged`: those not there yet.
+    void PlaceSeat(int32_t seat, const std::vector<int32_t>& steps, bool onlyChanged);
     void DestroyToken(LudoPlayer* token);
 };
 

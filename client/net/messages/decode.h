@@ -3,8 +3,10 @@
 // The door's decoders: one per record, each reading every value of its message once, with the
 // reading rules of client/core/server_value.h (a number or a flag may come bare or inside a
 // string, a null is an absent key) and the table's ranges (seats and tokens 0..3, dice 1..6).
-// A message that does not decode throws ServerValueError (or DecodeError, which also names the
-// part of its handling it stops) and is dropped before any handler runs.
+// A message that does not decode throws ServerValueError and is dropped before its handler runs.
+// A record whose message is applied value by value (a snapshot, a joining player, the rejoin,
+// the result) keeps a value that did not read as a Field with its reason instead: its handler
+// stops there, as it would have stopped reading it.
 //
 //   ServerRecord r = DecodeServerMessage("UTS", data);   // throws when it does not decode
 //   TurnStart t = DecodeTurnStart(data);
@@ -16,17 +18,6 @@
 #include "client/net/messages/server_record.h"
 
 namespace client::messages {
-
-// A failure that names the part of the handling it stops (the label of its error line).
-class DecodeError : public ServerValueError {
-  public:
-    DecodeError(std::string part, const std::string& what)
-        : ServerValueError(what), part_(std::move(part)) {}
-    const std::string& part() const { return part_; }
-
-  private:
-    std::string part_;
-};
 
 // Whether the client knows the event `en`.
 bool KnownServerEvent(std::string_view en);

@@ -17,9 +17,6 @@ using table_events::TurnSecondsValue;
 
 namespace {
 
-constexpr const char* kFullRejoin = "RJT_GTI_SET";
-constexpr const char* kOnScreenRejoin = "setReconnect_RJTGTI_WhenReconnectFromPlaying";
-
 RejoinPlayer DecodeRejoinPlayer(const Json& entry, bool running) {
     RejoinPlayer p;
     // The snapshot's player entry, in the order the rejoin reads it: name before picture.
@@ -38,14 +35,15 @@ RejoinPlayer DecodeRejoinPlayer(const Json& entry, bool running) {
     return p;
 }
 
-void DecodeRest(const Json& data, RejoinSnapshot& r) {
+RejoinState DecodeState(const Json& data, bool fromPlay) {
+    RejoinState r;
     r.tableStatus = ServerText(data, "tableStatus");
     ServerText(data, "gameType");
     r.id = ServerText(data, "_id");
-    if (!r.fromPlay) {
+    if (!fromPlay) {
         r.maxSeat = ServerInt(data, "maxSeat");
         r.si = SeatValue(data, "si");
-        r.uid = ServerText(data, "uid");
+        ServerText(data, "uid");
         ServerInt(data, "entryFee");
         ServerText(data, "winScore");
         if (HasServerField(data, "link")) r.link = ServerText(data, "link");
@@ -74,29 +72,26 @@ void DecodeRest(const Json& data, RejoinSnapshot& r) {
         if (!IsSeatEntry(entry)) continue;
         RejoinPlayer p = DecodeRejoinPlayer(entry, running);
         // The full rejoin seats the user at "si": that seat's counts and state must read.
-        if (!r.fromPlay && p.player.si == r.si) {
+        if (!fromPlay && p.player.si == r.si) {
             p.powers.get();
             p.playerStatus.get();
         }
         r.players.push_back(std::move(p));
     }
-    if (!r.fromPlay) r.table = DecodeTableSnapshot(data);
+    if (!fromPlay) r.table = DecodeTableSnapshot(data);
     r.prizes = DecodeRankPrizes(data);
     r.sequence = TryRead([&] { return DecodeNumberSequence(data); });
+    return r;
 }
 
 }  // namespace
 
 RejoinSnapshot DecodeRejoinSnapshot(const Json& data) {
     RejoinSnapshot r;
-    // Which rejoin the snapshot is for comes first; a failure after it stops that rejoin.
     r.fromPlay = ServerFlag(data, "fromPlay");
     r.gameType = ServerText(data, "gameType");
-    try {
-        DecodeRest(data, r);
-    } catch (const ServerValueError& e) {
-        throw DecodeError(r.fromPlay ? kOnScreenRejoin : kFullRejoin, e.what());
-    }
+    if (HasServerField(data, "uid")) r.uid = ServerText(data, "uid");
+    r.state = TryRead([&] { return DecodeState(data, r.fromPlay); });
     return r;
 }
 

@@ -27,17 +27,15 @@ struct RejoinPlayer {
     Field<std::string> playerStatus;  // "RD": rolled, not moved yet
 };
 
-struct RejoinSnapshot {
-    static constexpr const char* kEvent = "RJT_GTI";
-    bool fromPlay = false;  // asked from the table screen (a pause, the refresh button)
-    std::string gameType;
+// What the rejoin routines apply: read at the door, checked by the routine before it changes
+// anything.
+struct RejoinState {
     std::string tableStatus;
     std::string id;  // "_id"
     // The full rejoin's keys (read when "fromPlay" is false); it applies the payload as a table
     // snapshot too.
     int32_t maxSeat = 0;
     int32_t si = 0;
-    std::string uid;
     std::optional<std::string> link;
     std::optional<std::string> code;
     TableSnapshot table;
@@ -52,6 +50,16 @@ struct RejoinSnapshot {
     std::vector<RejoinPlayer> players;  // the entries that carry "si", in order
     RankPrizes prizes;
     Field<NumberSequence> sequence;
+};
+
+// The dispatcher reads which rejoin the snapshot is for and whose it is; the routine of that
+// rejoin reads the rest, and fails on it under its own name.
+struct RejoinSnapshot {
+    static constexpr const char* kEvent = "RJT_GTI";
+    bool fromPlay = false;  // asked from the table screen (a pause, the refresh button)
+    std::string gameType;
+    std::optional<std::string> uid;  // the user the snapshot is for
+    Field<RejoinState> state;
 };
 
 struct NoTable {

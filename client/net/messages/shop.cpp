@@ -1,6 +1,7 @@
 #include "client/net/messages/shop.h"
 
 #include "client/net/messages/decode.h"
+#include "client/net/messages/field_read.h"
 
 namespace client::messages {
 
@@ -50,7 +51,7 @@ CoinsCredit DecodeCoinsCredit(const Json& data) {
     if (c.type != "iap" && c.type != "ads") return c;
     if (c.type == "iap") c.purchaseId = ServerText(data, "purchaseId");
     c.status = ServerText(data, "status");
-    if (c.status != "credited") c.reason = ServerText(data, "reason");
+    if (c.status != "credited") c.reason = TryRead([&] { return ServerText(data, "reason"); });
     if (data.contains("msg") && data["msg"].is_string()) c.msg = data["msg"].get<std::string>();
     if (c.type == "ads" && data.contains("bad") && data["bad"].is_array())
         for (const Json& i : data["bad"])

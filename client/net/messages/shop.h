@@ -49,7 +49,7 @@ struct CoinsCredit {
     std::string type;                // "iap" or "ads"; the other keys are read for these two
     std::string purchaseId;          // "iap"
     std::string status;              // "credited", or a refusal
-    std::string reason;              // of a refusal
+    Field<std::string> reason;       // of a refusal
     std::optional<std::string> msg;  // what to tell the player, when the server says it
     std::vector<size_t> bad;         // "ads": the refused tokens, by their place in the request
 };

@@ -35,14 +35,19 @@ NumberSequence DecodeNumberSequence(const Json& data) {
 
 TableSnapshot DecodeTableSnapshot(const Json& data) {
     TableSnapshot t;
-    t.gameType = ServerText(data, "gameType");
-    t.entryFee = ServerInt(data, "entryFee");
-    t.id = ServerText(data, "_id");
-    t.winScore = ServerText(data, "winScore");
-    t.maxSeat = ServerText(data, "maxSeat");
-    for (const Json& entry : ArrayField(data, "players"))
-        if (IsSeatEntry(entry)) t.players.push_back(DecodeSnapshotPlayer(entry));
-    t.tableStatus = ServerText(data, "tableStatus");
+    t.gameType = TryRead([&] { return ServerText(data, "gameType"); });
+    t.entryFee = TryRead([&] { return ServerInt(data, "entryFee"); });
+    t.id = TryRead([&] { return ServerText(data, "_id"); });
+    t.winScore = TryRead([&] { return ServerText(data, "winScore"); });
+    t.maxSeat = TryRead([&] { return ServerText(data, "maxSeat"); });
+    t.players = TryRead([&] {
+        std::vector<Field<SnapshotPlayer>> players;
+        for (const Json& entry : ArrayField(data, "players"))
+            if (IsSeatEntry(entry))
+                players.push_back(TryRead([&] { return DecodeSnapshotPlayer(entry); }));
+        return players;
+    });
+    t.tableStatus = TryRead([&] { return ServerText(data, "tableStatus"); });
     if (HasServerField(data, "adminID")) t.adminID = ServerText(data, "adminID");
     t.sequence = TryRead([&] { return DecodeNumberSequence(data); });
     return t;
@@ -50,17 +55,24 @@ TableSnapshot DecodeTableSnapshot(const Json& data) {
 
 TableInfo DecodeTableInfo(const Json& data) {
     TableInfo t;
-    t.gameType = ServerText(data, "gameType");
-    t.id = ServerText(data, "_id");
+    t.uid = TryRead([&] { return ServerText(data, "uid"); });
+    t.gameType = TryRead([&] { return ServerText(data, "gameType"); });
+    t.id = TryRead([&] { return ServerText(data, "_id"); });
     if (HasServerField(data, "link")) t.link = ServerText(data, "link");
     if (HasServerField(data, "code")) t.code = ServerText(data, "code");
-    t.maxSeat = ServerInt(data, "maxSeat");
-    t.si = SeatValue(data, "si");
-    if (HasServerField(data, "entryFee")) t.entryFee = ServerInt(data, "entryFee");
-    t.uid = ServerText(data, "uid");
-    if (HasServerField(data, "players"))
-        for (const Json& p : ArrayField(data, "players")) t.seated += !p.empty();
-    t.snapshot = TryRead([&] { return DecodeTableSnapshot(data); });
+    t.maxSeat = TryRead([&] { return ServerInt(data, "maxSeat"); });
+    t.si = TryRead([&] { return SeatValue(data, "si"); });
+    t.entryFee = TryRead([&]() -> std::optional<int32_t> {
+        if (!HasServerField(data, "entryFee")) return std::nullopt;
+        return ServerInt(data, "entryFee");
+    });
+    t.seated = TryRead([&] {
+        int seated = 0;
+        if (HasServerField(data, "players"))
+            for (const Json& p : ArrayField(data, "players")) seated += !p.empty();
+        return seated;
+    });
+    t.snapshot = DecodeTableSnapshot(data);
     return t;
 }
 
@@ -69,10 +81,10 @@ PlayerJoined DecodePlayerJoined(const Json& data) {
     j.id = ServerText(data, "_id");
     j.si = SeatValue(data, "si");
     j.ap = ServerInt(data, "ap");
-    j.score = ServerText(data, "score");
-    j.picture = ServerText(data, "pp");
+    j.score = TryRead([&] { return ServerText(data, "score"); });
+    j.picture = TryRead([&] { return ServerText(data, "pp"); });
     if (HasServerField(data, "un")) j.name = ServerText(data, "un");
-    j.timeOutCount = ServerInt(data, "timeOutCount");
+    j.timeOutCount = TryRead([&] { return ServerInt(data, "timeOutCount"); });
     return j;
 }
 

@@ -23,43 +23,48 @@ struct SnapshotPlayer {
     std::optional<int32_t> timeOutCount;  // none: "-1", the panel keeps its count
 };
 
+// A table snapshot is applied value by value, in this order; a value that did not read stops
+// the snapshot there, and what it set before stays.
 struct TableSnapshot {
     static constexpr const char* kEvent = "TAD";
-    std::string gameType;
-    int32_t entryFee = 0;
-    std::string id;  // "_id"
-    std::string winScore;
-    std::string maxSeat;  // kept as text (the prize multiplies it by the fee)
-    std::vector<SnapshotPlayer> players;
-    std::string tableStatus;             // empty: a private table not started yet
-    std::optional<std::string> adminID;  // the creator of a private table
-    Field<NumberSequence> sequence;      // a dice-less table's values
+    Field<std::string> gameType;
+    Field<int32_t> entryFee;
+    Field<std::string> id;  // "_id"
+    Field<std::string> winScore;
+    Field<std::string> maxSeat;  // kept as text (the prize multiplies it by the fee)
+    Field<std::vector<Field<SnapshotPlayer>>> players;  // the entries that carry "si", in order
+    Field<std::string> tableStatus;                     // empty: a private table not started yet
+    std::optional<std::string> adminID;                 // the creator of a private table
+    Field<NumberSequence> sequence;                     // a dice-less table's values
 };
 
+// The own seat and table. "uid" names the user the table is for; the rest is applied value by
+// value, as the snapshot is.
 struct TableInfo {
     static constexpr const char* kEvent = "GTI";
-    std::string gameType;
-    std::string id;  // "_id"
+    Field<std::string> uid;
+    Field<std::string> gameType;
+    Field<std::string> id;  // "_id"
     std::optional<std::string> link;
     std::optional<std::string> code;
-    int32_t maxSeat = 0;
-    int32_t si = 0;
-    std::optional<int32_t> entryFee;
-    std::string uid;
-    int seated = 0;  // entries of "players" that are not empty
+    Field<int32_t> maxSeat;
+    Field<int32_t> si;
+    Field<std::optional<int32_t>> entryFee;  // none: the fee stays as it was
+    Field<int> seated;                       // entries of "players" that are not empty
     // A private table's "GTI" is its first snapshot too.
-    Field<TableSnapshot> snapshot;
+    TableSnapshot snapshot;
 };
 
+// A later player at a private table: the seat is read first, the rest as it is applied.
 struct PlayerJoined {
     static constexpr const char* kEvent = "JT";
     std::string id;  // "_id"
     int32_t si = 0;
     int32_t ap = 0;
-    std::string score;
-    std::string picture;              // "pp"
+    Field<std::string> score;
+    Field<std::string> picture;       // "pp"
     std::optional<std::string> name;  // "un"
-    int32_t timeOutCount = 0;
+    Field<int32_t> timeOutCount;
 };
 
 struct PlayScreenOpen {

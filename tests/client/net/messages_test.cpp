@@ -150,15 +150,16 @@ Json Snapshot() {
 
 TEST(TableJoinMessages, GoodMessagesDecodeToTheirValues) {
     TableSnapshot s = Decoded<TableSnapshot>("TAD", Snapshot());
-    EXPECT_EQ(s.entryFee, 100);
-    EXPECT_EQ(s.maxSeat, "4");  // kept as text
-    EXPECT_EQ(s.winScore, "150");
-    ASSERT_EQ(s.players.size(), 2u);
-    EXPECT_EQ(s.players[1].si, 2);
-    EXPECT_EQ(s.players[1].name, "Asha");
-    EXPECT_EQ(s.players[1].picture, "http://p");
-    EXPECT_EQ(s.players[1].score, "7");
-    EXPECT_FALSE(s.players[1].timeOutCount);
+    EXPECT_EQ(*s.entryFee, 100);
+    EXPECT_EQ(*s.maxSeat, "4");  // kept as text
+    EXPECT_EQ(*s.winScore, "150");
+    ASSERT_EQ(s.players->size(), 2u);
+    const SnapshotPlayer& p = *(*s.players)[1];
+    EXPECT_EQ(p.si, 2);
+    EXPECT_EQ(p.name, "Asha");
+    EXPECT_EQ(p.picture, "http://p");
+    EXPECT_EQ(p.score, "7");
+    EXPECT_FALSE(p.timeOutCount);
     EXPECT_FALSE(s.adminID);
     ASSERT_TRUE(s.sequence.ok());
     EXPECT_FALSE(s.sequence->values);
@@ -171,51 +172,67 @@ TEST(TableJoinMessages, GoodMessagesDecodeToTheirValues) {
     EXPECT_EQ(*s.sequence->values, (std::vector<std::string>{"3", "5", "1"}));
     EXPECT_EQ(s.sequence->index, 0);
     EXPECT_EQ(s.adminID, "me");
-    diceLess["numberSequence"] = 3;
-    s = Decoded<TableSnapshot>("TAD", diceLess);  // the strip alone fails, where it is built
-    EXPECT_EQ(s.sequence.why(), "\"numberSequence\" is not an array");
 
     Json gti = Snapshot();
     gti.update({{"si", 1}, {"uid", "me"}, {"maxSeat", "2"}, {"code", "AB12C"}});
     TableInfo i = Decoded<TableInfo>("GTI", gti);
-    EXPECT_EQ(i.si, 1);
-    EXPECT_EQ(i.maxSeat, 2);
-    EXPECT_EQ(i.entryFee, 100);
+    EXPECT_EQ(*i.uid, "me");
+    EXPECT_EQ(*i.si, 1);
+    EXPECT_EQ(*i.maxSeat, 2);
+    EXPECT_EQ(*i.entryFee, 100);
     EXPECT_EQ(i.code, "AB12C");
     EXPECT_FALSE(i.link);
-    EXPECT_EQ(i.seated, 2);
-    EXPECT_TRUE(i.snapshot.ok());
+    EXPECT_EQ(*i.seated, 2);
+    EXPECT_TRUE(i.snapshot.players.ok());
     Json bare = {{"gameType", "private"}, {"_id", "tb-2"}, {"maxSeat", 4}, {"si", 0}, {"uid", "u"}};
     i = Decoded<TableInfo>("GTI", bare);
-    EXPECT_FALSE(i.entryFee);
-    EXPECT_EQ(i.snapshot.why(), "missing key \"entryFee\"");  // fails where it is applied
+    EXPECT_FALSE(*i.entryFee);  // the fee stays as it was
+    EXPECT_EQ(*i.seated, 0);
 
     PlayerJoined j = Decoded<PlayerJoined>(
         "JT",
         Json{{"_id", "x"}, {"si", 3}, {"ap", "1"}, {"score", 0}, {"pp", ""}, {"timeOutCount", 0}});
     EXPECT_EQ(j.si, 3);
+    EXPECT_EQ(*j.score, "0");
     EXPECT_FALSE(j.name);
 }
 
-TEST(TableJoinMessages, BadMessagesAreRefusedWithTheirReason) {
+TEST(TableJoinMessages, AValueThatDoesNotReadStopsItsMessageWhereItIsApplied) {
+    // A snapshot or a table's info is applied value by value: each value keeps why it did not
+    // read, and what comes before it is still applied.
     Json badSeat = Snapshot();
-    badSeat["players"][0]["si"] = 7;
+    badSeat["players"][2]["si"] = 7;
+    TableSnapshot s = Decoded<TableSnapshot>("TAD", badSeat);
+    ASSERT_EQ(s.players->size(), 2u);
+    EXPECT_TRUE((*s.players)[0].ok());
+    EXPECT_EQ((*s.players)[1].why(), "\"si\" 7 is outside 0..3");
     Json noUi = Snapshot();
     noUi["players"][2].erase("ui");
+    EXPECT_EQ((*Decoded<TableSnapshot>("TAD", noUi).players)[1].why(), "missing key \"ui\"");
+    s = Decoded<TableSnapshot>("TAD", With(Snapshot(), {{"entryFee", "lots"}}));
+    EXPECT_EQ(s.entryFee.why(), "key \"entryFee\": not a 32-bit integer: \"lots\"");
+    EXPECT_TRUE(s.id.ok());
+    Json diceLess = With(Snapshot(), {{"numberSequence", 3}});
+    EXPECT_EQ(Decoded<TableSnapshot>("TAD", diceLess).sequence.why(),
+              "\"numberSequence\" is not an array");
+
+    TableInfo i = Decoded<TableInfo>(
+        "GTI", Json{{"gameType", "normal"}, {"_id", "t"}, {"maxSeat", 4}, {"si", -1}});
+    EXPECT_EQ(i.uid.why(), "missing key \"uid\"");
+    EXPECT_EQ(i.si.why(), "\"si\" -1 is outside 0..3");
+    EXPECT_EQ(*i.maxSeat, 4);
+    EXPECT_EQ(Decoded<TableInfo>("GTI", Json::object()).snapshot.entryFee.why(),
+              "missing key \"entryFee\"");
+
+    PlayerJoined j = Decoded<PlayerJoined>("JT", Json{{"_id", "x"}, {"si", 3}, {"ap", 2}});
+    EXPECT_EQ(j.score.why(), "missing key \"score\"");
+    // The seat and "ap" are read first: without them the message is refused.
     ExpectRefused({
-        {"snapshot seat", "TAD", badSeat, "\"si\" 7 is outside 0..3"},
-        {"snapshot profile", "TAD", noUi, "missing key \"ui\""},
-        {"snapshot fee", "TAD", With(Snapshot(), {{"entryFee", "lots"}}),
-         "key \"entryFee\": not a 32-bit integer: \"lots\""},
-        {"table seat", "GTI",
-         Json{{"gameType", "normal"}, {"_id", "t"}, {"maxSeat", 4}, {"si", -1}, {"uid", "u"}},
-         "\"si\" -1 is outside 0..3"},
-        {"table without user", "GTI",
-         Json{{"gameType", "normal"}, {"_id", "t"}, {"maxSeat", 4}, {"si", 0}},
-         "missing key \"uid\""},
         {"join without ap", "JT",
          Json{{"_id", "x"}, {"si", 3}, {"score", 0}, {"pp", ""}, {"timeOutCount", 0}},
          "missing key \"ap\""},
+        {"join of no seat", "JT", Json{{"_id", "x"}, {"si", 4}, {"ap", 1}},
+         "\"si\" 4 is outside 0..3"},
     });
 }
 
@@ -241,8 +258,10 @@ Json Rejoin(bool fromPlay) {
 }
 
 TEST(RejoinMessages, GoodSnapshotsDecodeForEitherRejoin) {
-    RejoinSnapshot full = Decoded<RejoinSnapshot>("RJT_GTI", Rejoin(false));
-    EXPECT_FALSE(full.fromPlay);
+    RejoinSnapshot snapshot = Decoded<RejoinSnapshot>("RJT_GTI", Rejoin(false));
+    EXPECT_FALSE(snapshot.fromPlay);
+    EXPECT_EQ(snapshot.uid, "me");
+    const RejoinState& full = *snapshot.state;
     EXPECT_EQ(full.si, 0);
     EXPECT_EQ(full.maxSeat, 4);
     EXPECT_EQ(full.turn, 2);
@@ -252,28 +271,33 @@ TEST(RejoinMessages, GoodSnapshotsDecodeForEitherRejoin) {
     EXPECT_EQ(full.players[0].tokenPositions, (std::vector<int32_t>{1, 5, 57, 1}));
     EXPECT_EQ(full.players[0].powers->low, 4);
     EXPECT_EQ(*full.players[0].playerStatus, "RD");
-    EXPECT_EQ(full.table.players.size(), 2u);  // the snapshot the full rejoin applies
+    EXPECT_EQ(full.table.players->size(), 2u);  // the snapshot the full rejoin applies
     ASSERT_TRUE(full.prizes[0]);
     EXPECT_EQ(*full.prizes[0]->winning, "20.25");
 
     Json onScreen = Rejoin(true);
     onScreen.erase("entryFee");  // the on-screen rejoin does not read the full rejoin's keys
     onScreen.erase("turn");
+    onScreen.erase("uid");
     onScreen["tableStatus"] = "";
     onScreen["players"][2].erase("currentTokenPosition");  // not read before the game runs
     onScreen["players"][2].erase("playerStatus");          // only the own seat's is needed
     RejoinSnapshot r = Decoded<RejoinSnapshot>("RJT_GTI", onScreen);
     EXPECT_TRUE(r.fromPlay);
-    EXPECT_FALSE(r.turn);
-    EXPECT_DOUBLE_EQ(r.prizeSums[0], 30.75);
-    EXPECT_FALSE(r.players[1].playerStatus.ok());
+    EXPECT_FALSE(r.uid);
+    EXPECT_FALSE(r.state->turn);
+    EXPECT_DOUBLE_EQ(r.state->prizeSums[0], 30.75);
+    EXPECT_FALSE(r.state->players[1].playerStatus.ok());
 }
 
-TEST(RejoinMessages, BadSnapshotsNameTheRejoinTheyStop) {
+TEST(RejoinMessages, TheRoadMustReadAndTheRestFailsInItsRoutine) {
+    ExpectRefused({{"road", "RJT_GTI", With(Rejoin(false), {{"fromPlay", "maybe"}}),
+                    "key \"fromPlay\": not a flag: \"maybe\""},
+                   {"game type", "RJT_GTI", Json{{"fromPlay", true}}, "missing key \"gameType\""}});
     struct Case {
         const char* what;
         Json data;
-        std::string part, error;
+        std::string error;
     };
     Json noOwnStatus = Rejoin(false);
     noOwnStatus["players"][0].erase("playerStatus");
@@ -282,28 +306,17 @@ TEST(RejoinMessages, BadSnapshotsNameTheRejoinTheyStop) {
     Json badLeaver = Rejoin(false);
     badLeaver["leave_players"][0]["si"] = 11;
     const Case cases[] = {
-        {"road", With(Rejoin(false), {{"fromPlay", "maybe"}}), "",
-         "key \"fromPlay\": not a flag: \"maybe\""},
-        {"leaver", badLeaver, "RJT_GTI_SET", "\"si\" 11 is outside 0..3"},
-        {"turn", With(Rejoin(false), {{"turn", 4}}), "RJT_GTI_SET", "\"turn\" 4 is outside -1..3"},
+        {"leaver", badLeaver, "\"si\" 11 is outside 0..3"},
+        {"turn", With(Rejoin(false), {{"turn", 4}}), "\"turn\" 4 is outside -1..3"},
         {"timer", With(Rejoin(true), {{"Timer", "soon"}}),
-         "setReconnect_RJTGTI_WhenReconnectFromPlaying",
          "key \"Timer\": not a 32-bit integer: \"soon\""},
-        {"own status", noOwnStatus, "RJT_GTI_SET", "missing key \"playerStatus\""},
-        {"prize", noPrize, "setReconnect_RJTGTI_WhenReconnectFromPlaying",
-         "missing key \"thirdWinner\""},
+        {"own status", noOwnStatus, "missing key \"playerStatus\""},
+        {"prize", noPrize, "missing key \"thirdWinner\""},
+        {"bare", Json{{"fromPlay", false}, {"gameType", "normal"}}, "missing key \"tableStatus\""},
     };
     for (const Case& c : cases) {
-        try {
-            DecodeRejoinSnapshot(c.data);
-            ADD_FAILURE() << c.what << ": decoded";
-        } catch (const DecodeError& e) {
-            EXPECT_EQ(e.part(), c.part) << c.what;
-            EXPECT_EQ(std::string(e.what()), c.error) << c.what;
-        } catch (const ServerValueError& e) {
-            EXPECT_EQ(c.part, "") << c.what;
-            EXPECT_EQ(std::string(e.what()), c.error) << c.what;
-        }
+        RejoinSnapshot r = Decoded<RejoinSnapshot>("RJT_GTI", c.data);
+        EXPECT_EQ(r.state.why(), c.error) << c.what;
     }
 }
 
@@ -420,9 +433,8 @@ TEST(ShopMessages, BadMessagesAreRefusedWithTheirReason) {
         {"power count", "POWERSTABLE", Json{{"evenPower", 1}}, "missing key \"oddPower\""},
         {"balance", "UC", Json{{"coins", "rich"}}, "key \"coins\": not a number: \"rich\""},
         {"credit type", "COINSUPDATE", Json{{"status", "credited"}}, "missing key \"type\""},
-        {"refusal without reason", "COINSUPDATE",
-         Json{{"type", "iap"}, {"status", "refused"}, {"purchaseId", "SBX-1"}},
-         "missing key \"reason\""},
+        {"credit without status", "COINSUPDATE", Json{{"type", "iap"}, {"purchaseId", "SBX-1"}},
+         "missing key \"status\""},
     });
 }
 

@@ -78,11 +78,8 @@ TEST_F(ScriptedGame, FromTheFirstRollToTheResult) {
     EXPECT_EQ(Sounds("TokenKill"), 1);
 
     // The turn start's board correction puts B2 at 51; a six takes it home.
-    auto tb = LudoMatchController::Json::parse(R"([
-        {"si": 0, "currentTokenPosition": [19, 51, 1, 1]},
-        {"si": 1, "currentTokenPosition": [1, 1, 1, 1]},
-        {"si": 2, "currentTokenPosition": [1, 1, 1, 1]},
-        {"si": 3, "currentTokenPosition": [1, 1, 1, 1]}])");
+    const std::vector<TokenSteps> tb = {
+        {0, {19, 51, 1, 1}}, {1, {1, 1, 1, 1}}, {2, {1, 1, 1, 1}}, {3, {1, 1, 1, 1}}};
     mc()->resetBoardTokenCurrentPosition(tb);
     mc()->setPositionOfPlayer();
     OwnRoll(6);

@@ -143,7 +143,7 @@ void TableTest::RollResult(int seat, int value) {
 void TableTest::MoveEvent(int seat, int kukari, int diceValue) {
     mc()->RESET_turn();
     mc()->LastDiceNumber = diceValue;
-    mc()->REceiveMovePlayer(seat, kukari + 1, LudoMatchController::Json::object());
+    mc()->REceiveMovePlayer(seat, kukari + 1, messages::MoveToken{diceValue, seat, kukari, "0"});
     mc()->showTokenAimation(false);
 }
 
