@@ -191,17 +191,17 @@ void OnReceiveReferCode(const Json& data) {
 void ShopCloseScreen() {
     Route(ShopController::Inst, "ShopController.CloseScreen", [](auto& c) { c.CloseScreen(); });
 }
-void OnReceive_INAPPPOWERLIST_DATA(const Json& data) {
+void OnReceive_INAPPPOWERLIST_DATA(const messages::PowerPackList& list) {
     Route(ShopController::Inst, "ShopController.OnReceive_INAPPPOWERLIST_DATA",
-          [&](auto& c) { c.OnReceive_INAPPPOWERLIST_DATA(data); });
+          [&](auto& c) { c.OnReceive_INAPPPOWERLIST_DATA(list); });
 }
 void OpenRewardScreen() {
     Route(PurchaseController::Inst, "PurchaseController.OpenRewardScreen",
           [](auto& c) { c.OpenRewardScreen(); });
 }
 
-void OnCoinsUpdateAnswer(const Json& data) {
-    Route(CoinCredits::Inst, "CoinCredits.OnAnswer", [&](auto& c) { c.OnAnswer(data); });
+void OnCoinsUpdateAnswer(const messages::CoinsCredit& answer) {
+    Route(CoinCredits::Inst, "CoinCredits.OnAnswer", [&](auto& c) { c.OnAnswer(answer); });
 }
 void SendPendingCredits() {
     if (CoinCredits::Inst) CoinCredits::Inst->SendAll();

@@ -11,6 +11,7 @@
 #include "client/core/server_value.h"
 #include "client/net/messages/field.h"
 #include "client/net/messages/requests.h"
+#include "client/net/messages/shop.h"
 #include "client/net/messages/turn.h"
 
 namespace client {
@@ -79,11 +80,11 @@ void HideConnectingScreen();                // DashBoardController
 void OnReceiveReferCode(const Json& data);  // DashBoardController
 
 // Shop.
-void ShopCloseScreen();                                // ShopController.CloseScreen
-void OnReceive_INAPPPOWERLIST_DATA(const Json& data);  // ShopController
-void OpenRewardScreen();                               // PurchaseController
-void OnCoinsUpdateAnswer(const Json& data);            // CoinCredits
-void SendPendingCredits();                             // CoinCredits
+void ShopCloseScreen();  // ShopController.CloseScreen
+void OnReceive_INAPPPOWERLIST_DATA(const messages::PowerPackList& list);  // ShopController
+void OpenRewardScreen();                                                  // PurchaseController
+void OnCoinsUpdateAnswer(const messages::CoinsCredit& answer);            // CoinCredits
+void SendPendingCredits();                                                // CoinCredits
 
 // Start-up screens.
 void OnReceiveAlertMessage(const Json& data);  // AlertPopUP

@@ -147,7 +147,11 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .before = &R::BeforeMUK,
          .handle = &Call<m::MoveToken, &R::OnMUK>},
         {.en = "CB", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnCB},
-        {.en = "UC", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnUC},
+        {.en = "UC",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "UC",
+         .handle = &Call<m::CoinsChanged, &R::OnUC>},
         // A roll result that does not read stops without a log entry.
         {.en = "RC",
          .whilePaused = kNotPaused,
@@ -167,7 +171,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "POWERSTABLE",
          .whilePaused = kNotPaused,
          .when = always,
-         .handleJson = &R::OnPOWERSTABLE},
+         .label = "POWERSTABLE",
+         .handle = &Call<m::PowerTable, &R::OnPOWERSTABLE>},
         {.en = "RTS", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnRTS},
         {.en = "UTS",
          .whilePaused = kNotPaused,
@@ -175,11 +180,15 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .label = "UTS",
          .before = &R::BeforeUTS,
          .handle = &Call<m::TurnStart, &R::OnUTS>},
-        {.en = "ERROR", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnERROR},
+        {.en = "ERROR",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::GameRequestRefused, &R::OnERROR>},
         {.en = "INAPPPOWERLIST",
          .whilePaused = kNotPaused,
          .when = always,
-         .handleJson = &R::OnINAPPPOWERLIST},
+         .label = "INAPPPOWERLIST",
+         .handle = &Call<m::PowerPackList, &R::OnINAPPPOWERLIST>},
         {.en = "GTI", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnGTI},
         // Added to the protocol: the referral answer and the credit answer.
         {.en = "GRC",
@@ -189,7 +198,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "COINSUPDATE",
          .whilePaused = kWhilePaused,
          .when = always,
-         .handleJson = &R::OnCOINSUPDATE},
+         .label = "COINSUPDATE",
+         .handle = &Call<m::CoinsCredit, &R::OnCOINSUPDATE>},
         // Added: the nonce a Google sign-in waits for.
         {.en = "GETNONCE",
          .whilePaused = kWhilePaused,
@@ -531,8 +541,8 @@ void SocketEventReceiver::OnCB(const Json&) {
     link::setBootAnimation();
 }
 
-void SocketEventReceiver::OnUC(const Json& data) {
-    State().userinfo.Chips = ServerDouble(data, "coins");
+void SocketEventReceiver::OnUC(const messages::CoinsChanged& coins) {
+    State().userinfo.Chips = coins.coins;
     if (Screen() == "Dashboard") link::updateChips();
     link::ShopCloseScreen();
 }
@@ -564,12 +574,9 @@ void SocketEventReceiver::OnKUK(const messages::KillToken& capture) {
     link::KUK_SET(*this, capture);
 }
 
-void SocketEventReceiver::OnPOWERSTABLE(const Json& data) {
-    const int even = ServerInt(data, "evenPower");
-    const int odd = ServerInt(data, "oddPower");
-    const int high = ServerInt(data, "highPower");
-    const int low = ServerInt(data, "lowPower");
-    link::updateDicePowerCounter(even, odd, high, low);
+void SocketEventReceiver::OnPOWERSTABLE(const messages::PowerTable& table) {
+    const messages::PowerCounts& p = table.powers;
+    link::updateDicePowerCounter(p.even, p.odd, p.high, p.low);
 }
 
 void SocketEventReceiver::OnRTS(const Json&) {
@@ -589,7 +596,7 @@ void SocketEventReceiver::OnUTS(const messages::TurnStart& turn) {
     link::UTS_Set_Data(*this, turn);
 }
 
-void SocketEventReceiver::OnERROR(const Json&) {
+void SocketEventReceiver::OnERROR(const messages::GameRequestRefused&) {
     // The refusal of a game request: the lobby stays usable under the buy-coins popup.
     link::HideConnectingScreen();
     link::OpenRewardScreen();
@@ -603,12 +610,12 @@ void SocketEventReceiver::OnGETNONCE(const Json& data) {
     login_plugin::OnNonce(ServerText(data, "nonce"));
 }
 
-void SocketEventReceiver::OnCOINSUPDATE(const Json& data) {
-    link::OnCoinsUpdateAnswer(data);
+void SocketEventReceiver::OnCOINSUPDATE(const messages::CoinsCredit& answer) {
+    link::OnCoinsUpdateAnswer(answer);
 }
 
-void SocketEventReceiver::OnINAPPPOWERLIST(const Json& data) {
-    link::OnReceive_INAPPPOWERLIST_DATA(data);
+void SocketEventReceiver::OnINAPPPOWERLIST(const messages::PowerPackList& list) {
+    link::OnReceive_INAPPPOWERLIST_DATA(list);
 }
 
 void SocketEventReceiver::OnGTI(const Json& data) {

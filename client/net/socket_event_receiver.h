@@ -101,22 +101,22 @@ class SocketEventReceiver : public engine::Component {
     bool BeforeMUK();
     void OnMUK(const messages::MoveToken& move);
     void OnCB(const Json& data);
-    void OnUC(const Json& data);
+    void OnUC(const messages::CoinsChanged& coins);
     bool BeforeRC();
     void OnRC(const messages::RollResult& roll);
     void OnMAINTENANCE(const Json& data);
     bool BeforeKUK();
     void OnKUK(const messages::KillToken& capture);
-    void OnPOWERSTABLE(const Json& data);
+    void OnPOWERSTABLE(const messages::PowerTable& table);
     bool BeforeLT();
     void OnRTS(const Json& data);
     bool BeforeUTS();
     void OnUTS(const messages::TurnStart& turn);
-    void OnERROR(const Json& data);
-    void OnINAPPPOWERLIST(const Json& data);
+    void OnERROR(const messages::GameRequestRefused& refused);
+    void OnINAPPPOWERLIST(const messages::PowerPackList& list);
     void OnGTI(const Json& data);
     void OnGRC(const Json& data);
-    void OnCOINSUPDATE(const Json& data);
+    void OnCOINSUPDATE(const messages::CoinsCredit& answer);
     void OnGETNONCE(const Json& data);
 };
 
