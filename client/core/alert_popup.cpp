@@ -9,17 +9,6 @@ namespace client {
 
 AlertPopUP* AlertPopUP::Inst = nullptr;
 
-void AlertPopUP::OnReceiveAlertMessage(const Json& data) {
-    CloseLoadingScreen();
-    try {
-        std::string msg = ServerMessageText(data, "msg");
-        if (msgText) msgText->text = msg;
-        OpenScreenAnimation();
-    } catch (const std::exception& e) {
-        engine::log::Error("AlertPopUP.OnReceiveAlertMessage : {}", e.what());
-    }
-}
-
 void AlertPopUP::OnReceiveAlertMessage(const std::string& msg) {
     CloseLoadingScreen();
     if (msgText) msgText->text = msg;

@@ -105,10 +105,10 @@ void PlayWithFriendsController::OnUpdateInputField() {
 
 void PlayWithFriendsController::OnEndEditInputField() {}
 
-void PlayWithFriendsController::OnReceiveAlertMessage(const Json& data) {
+void PlayWithFriendsController::OnReceiveAlertMessage(const messages::PrivateTableAlert& alert) {
     link::CloseLoadingScreen();
     try {
-        std::string msg = ServerMessageText(data, "msg");
+        const std::string& msg = *alert.msg;
         if (errorText) errorText->text = msg;
         SetAlertShown(true);
         // A refused "createRoom" comes here too: its connecting panel would otherwise cover the

@@ -166,26 +166,26 @@ void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& r, const 
     r.StartRoutine(table_events::setReconnect_RJTGTI_WhenReconnectFromPlaying(r, data));
 }
 
-void OnReceiveGetBoot(const Json& data) {
+void OnReceiveGetBoot(const messages::BootList& list) {
     Route(DashBoardController::Inst, "DashBoardController.OnReceiveGetBoot",
-          [&](auto& c) { c.OnReceiveGetBoot(data); });
+          [&](auto& c) { c.OnReceiveGetBoot(list); });
 }
 void updateChips() {
     Route(DashBoardController::Inst, "DashBoardController.updateChips",
           [](auto& c) { c.updateChips(); });
 }
-void OnReceivePlayWithFriendsAlert(const Json& data) {
+void OnReceivePlayWithFriendsAlert(const messages::PrivateTableAlert& alert) {
     Route(PlayWithFriendsController::Inst, "PlayWithFriendsController.OnReceiveAlertMessage",
-          [&](auto& c) { c.OnReceiveAlertMessage(data); });
+          [&](auto& c) { c.OnReceiveAlertMessage(alert); });
 }
 
 void HideConnectingScreen() {
     if (DashBoardController::Inst) DashBoardController::Inst->HideConnectingScreen();
 }
 
-void OnReceiveReferCode(const Json& data) {
+void OnReceiveReferCode(const messages::ReferralCode& code) {
     Route(DashBoardController::Inst, "DashBoardController.OnReceiveReferCode",
-          [&](auto& c) { c.OnReceiveReferCode(data); });
+          [&](auto& c) { c.OnReceiveReferCode(code); });
 }
 
 void ShopCloseScreen() {
@@ -209,14 +209,10 @@ void SendPendingCredits() {
     if (GS::Inst) IAPManager::RestorePendingPurchases(GS::Inst->userinfo.ID);
 }
 
-void OnReceiveAlertMessage(const Json& data) {
-    Route(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage",
-          [&](auto& c) { c.OnReceiveAlertMessage(data); });
-}
 void OnReceiveAlertMessage(const messages::Field<std::string>& msg) {
     Route(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage", [&](auto& c) {
         if (msg.ok())
-            c.OnReceiveAlertMessage(TrimQuotes(*msg));
+            c.OnReceiveAlertMessage(*msg);
         else
             c.OnUnreadableMessage(msg.why());
     });

@@ -10,6 +10,7 @@
 
 #include "client/core/server_value.h"
 #include "client/net/messages/field.h"
+#include "client/net/messages/lobby.h"
 #include "client/net/messages/requests.h"
 #include "client/net/messages/shop.h"
 #include "client/net/messages/turn.h"
@@ -72,12 +73,12 @@ void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
                                                   const Json& data);  // started on it
 
 // Lobby.
-void OnReceiveGetBoot(const Json& data);               // DashBoardController
-void updateChips();                                    // DashBoardController
-void OnReceivePlayWithFriendsAlert(const Json& data);  // PlayWithFriendsController
+void OnReceiveGetBoot(const messages::BootList& list);  // DashBoardController
+void updateChips();                                     // DashBoardController
+void OnReceivePlayWithFriendsAlert(const messages::PrivateTableAlert& alert);
 // A game request was refused: the lobby's connecting panel goes (nothing off the lobby).
-void HideConnectingScreen();                // DashBoardController
-void OnReceiveReferCode(const Json& data);  // DashBoardController
+void HideConnectingScreen();                                  // DashBoardController
+void OnReceiveReferCode(const messages::ReferralCode& code);  // DashBoardController
 
 // Shop.
 void ShopCloseScreen();  // ShopController.CloseScreen
@@ -87,7 +88,6 @@ void OnCoinsUpdateAnswer(const messages::CoinsCredit& answer);            // Coi
 void SendPendingCredits();                                                // CoinCredits
 
 // Start-up screens.
-void OnReceiveAlertMessage(const Json& data);  // AlertPopUP
 // The message's "msg" in the alert popup, or the error line of why it did not read.
 void OnReceiveAlertMessage(const messages::Field<std::string>& msg);
 void receiveMaintenanceModeEvent(bool flag);  // MaintenanceMode

@@ -38,33 +38,6 @@ GS& State() {
     return *GS::Inst;
 }
 
-// The sign-in reply, read whole before it is applied. "tbid" absent or null: no table.
-struct SignInReply {
-    std::string tbid;
-    std::string id;
-    std::string ult;
-    std::string name;
-    std::string picture;
-    double coins = 0;
-    std::string accountToken;  // "at", issued with a new account
-    std::string notice;        // "notice": what to tell the player at this sign-in
-    std::string gameType;      // of the table in "tbid"
-};
-
-SignInReply ReadSignInReply(const Json& data) {
-    SignInReply r;
-    if (HasServerField(data, "tbid")) r.tbid = ServerText(data, "tbid");
-    if (!r.tbid.empty()) r.gameType = ServerText(data, "gameType");
-    r.id = ServerText(data, "_id");
-    r.ult = ServerText(data, "ult");
-    r.name = ServerText(data, "un");
-    r.picture = ServerText(data, "pp");
-    r.coins = ServerDouble(data, "coins");
-    if (HasServerField(data, "at")) r.accountToken = ServerText(data, "at");
-    if (HasServerField(data, "notice")) r.notice = ServerText(data, "notice");
-    return r;
-}
-
 // Signed in after the start-up offered to play offline: the online games can be played again.
 void ServerIsBack(GS& gs) {
     if (!gs.offlineMode) return;
@@ -102,7 +75,11 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
     static const auto onTable = [](const R& r) { return r.OnTableScreen(); };
     static const Route routes[] = {
         {.en = "HB", .whilePaused = kWhilePaused, .when = always},
-        {.en = "SP", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnSP},
+        {.en = "SP",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .label = "SP",
+         .handle = &Call<m::SignInReply, &R::OnSP>},
         {.en = "RJT_GTI", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnRJT_GTI},
         {.en = "LT",
          .whilePaused = kWhilePaused,
@@ -112,7 +89,11 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .handle = &Call<m::PlayerLeft, &R::OnLT>},
         {.en = "WD", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnWD},
         {.en = "RJTN", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnRJTN},
-        {.en = "GETBOOT", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnGETBOOT},
+        {.en = "GETBOOT",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "GETBOOT",
+         .handle = &Call<m::BootList, &R::OnGETBOOT>},
         {.en = "TAD", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnTAD},
         {.en = "TUT",
          .whilePaused = kNotPaused,
@@ -121,13 +102,20 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .before = &R::BeforeTUT,
          .handle = &Call<m::TurnTimeOut, &R::OnTUT>},
         {.en = "JT", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnJT},
-        {.en = "WC", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnWC},
+        {.en = "WC",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "WC",
+         .handle = &Call<m::PrivateTableAlert, &R::OnWC>},
         {.en = "POWEREMPTY",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay"; },
          .label = "POWEREMPTY",
          .handle = &Call<m::PowerEmpty, &R::OnPOWEREMPTY>},
-        {.en = "IC", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnIC},
+        {.en = "IC",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::LobbyReady, &R::OnIC>},
         {.en = "PSCO",
          .whilePaused = kNotPaused,
          .when =
@@ -161,7 +149,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "MAINTENANCE",
          .whilePaused = kNotPaused,
          .when = always,
-         .handleJson = &R::OnMAINTENANCE},
+         .label = "MAINTENANCE",
+         .handle = &Call<m::Maintenance, &R::OnMAINTENANCE>},
         // So does a capture.
         {.en = "KUK",
          .whilePaused = kNotPaused,
@@ -173,7 +162,10 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .when = always,
          .label = "POWERSTABLE",
          .handle = &Call<m::PowerTable, &R::OnPOWERSTABLE>},
-        {.en = "RTS", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnRTS},
+        {.en = "RTS",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::RequestSettled, &R::OnRTS>},
         {.en = "UTS",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
@@ -194,7 +186,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "GRC",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "Dashboard"; },
-         .handleJson = &R::OnGRC},
+         .label = "GRC",
+         .handle = &Call<m::ReferralCode, &R::OnGRC>},
         {.en = "COINSUPDATE",
          .whilePaused = kWhilePaused,
          .when = always,
@@ -204,7 +197,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "GETNONCE",
          .whilePaused = kWhilePaused,
          .when = always,
-         .handleJson = &R::OnGETNONCE},
+         .label = "GETNONCE",
+         .handle = &Call<m::NonceReply, &R::OnGETNONCE>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
         // Added: the warning before a connection that sends too much is cut; nothing to show.
@@ -315,18 +309,16 @@ void SocketEventReceiver::Deliver(Incoming in) {
 
 // --- inline handlers
 
-void SocketEventReceiver::OnSP(const Json& data) {
+void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
     GS& gs = State();
-    if (HasServerField(data, "err")) {
+    if (reply.refusal) {
         // The server refused the sign-in: the stored account stays as it is, for a later try.
-        engine::log::Error("SP : sign-in refused ({})", ServerText(data, "err"));
-        link::OnReceiveAlertMessage(data);
+        engine::log::Error("SP : sign-in refused ({})", *reply.refusal);
+        link::OnReceiveAlertMessage(reply.msg);
         // At start-up the player chooses on the "Login" screen how to go on.
         if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
         return;
     }
-    // Read whole before anything changes: a bad reply leaves the sign-in as it was.
-    const SignInReply reply = ReadSignInReply(data);
     if (DEDORSocketConnection::instance) DEDORSocketConnection::instance->OnSignedIn();
     const std::string& tbid = reply.tbid;
     gs.userinfo.ID = reply.id;
@@ -351,7 +343,8 @@ void SocketEventReceiver::OnSP(const Json& data) {
     // Signed in: every purchase and advert reward not credited yet is asked for again.
     link::SendPendingCredits();
     // What happened while the player was away (a table ended by a server stop, its fee back).
-    if (!reply.notice.empty()) link::OnReceiveAlertMessage(Json{{"msg", reply.notice}});
+    if (!reply.notice.empty())
+        link::OnReceiveAlertMessage(messages::Field<std::string>::Of(TrimQuotes(reply.notice)));
     if (gs.localTable) {
         // A game on this device goes on: the server is there for the next one.
         ServerIsBack(gs);
@@ -471,8 +464,8 @@ void SocketEventReceiver::OnRJTN(const Json&) {
     if (!isWD) StartRoutine(loadScene("Dashboard"));
 }
 
-void SocketEventReceiver::OnGETBOOT(const Json& data) {
-    link::OnReceiveGetBoot(data);
+void SocketEventReceiver::OnGETBOOT(const messages::BootList& list) {
+    link::OnReceiveGetBoot(list);
 }
 
 void SocketEventReceiver::OnTAD(const Json& data) {
@@ -505,8 +498,8 @@ void SocketEventReceiver::OnJT(const Json& data) {
     link::setJTData(*this, data);
 }
 
-void SocketEventReceiver::OnWC(const Json& data) {
-    link::OnReceivePlayWithFriendsAlert(data);
+void SocketEventReceiver::OnWC(const messages::PrivateTableAlert& alert) {
+    link::OnReceivePlayWithFriendsAlert(alert);
 }
 
 void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
@@ -515,7 +508,7 @@ void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
     link::resetDiceProperty();
 }
 
-void SocketEventReceiver::OnIC(const Json&) {
+void SocketEventReceiver::OnIC(const messages::LobbyReady&) {
     if (Screen() == "Dashboard") link::CloseLoadingScreen();
 }
 
@@ -551,8 +544,8 @@ void SocketEventReceiver::OnRC(const messages::RollResult& roll) {
     link::RC_Set_Data(*this, roll);
 }
 
-void SocketEventReceiver::OnMAINTENANCE(const Json& data) {
-    const bool on = ServerFlag(data, "flag");
+void SocketEventReceiver::OnMAINTENANCE(const messages::Maintenance& maintenance) {
+    const bool on = maintenance.on;
     if (on) {
         // Also the answer to a game request: no table is coming, so its waiting goes.
         link::HideConnectingScreen();
@@ -579,7 +572,7 @@ void SocketEventReceiver::OnPOWERSTABLE(const messages::PowerTable& table) {
     link::updateDicePowerCounter(p.even, p.odd, p.high, p.low);
 }
 
-void SocketEventReceiver::OnRTS(const Json&) {
+void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
     link::CloseLoadingScreen();
 }
 
@@ -602,12 +595,12 @@ void SocketEventReceiver::OnERROR(const messages::GameRequestRefused&) {
     link::OpenRewardScreen();
 }
 
-void SocketEventReceiver::OnGRC(const Json& data) {
-    link::OnReceiveReferCode(data);
+void SocketEventReceiver::OnGRC(const messages::ReferralCode& code) {
+    link::OnReceiveReferCode(code);
 }
 
-void SocketEventReceiver::OnGETNONCE(const Json& data) {
-    login_plugin::OnNonce(ServerText(data, "nonce"));
+void SocketEventReceiver::OnGETNONCE(const messages::NonceReply& nonce) {
+    login_plugin::OnNonce(nonce.nonce);
 }
 
 void SocketEventReceiver::OnCOINSUPDATE(const messages::CoinsCredit& answer) {

@@ -84,19 +84,19 @@ class SocketEventReceiver : public engine::Component {
     void EndRefusedRejoin();
     bool OnTableScreen() const;
 
-    void OnSP(const Json& data);
+    void OnSP(const messages::SignInReply& reply);
     void OnRJT_GTI(const Json& data);
     void OnLT(const messages::PlayerLeft& left);
     void OnWD(const Json& data);
     void OnRJTN(const Json& data);
-    void OnGETBOOT(const Json& data);
+    void OnGETBOOT(const messages::BootList& list);
     void OnTAD(const Json& data);
     bool BeforeTUT();
     void OnTUT(const messages::TurnTimeOut& timeOut);
     void OnJT(const Json& data);
-    void OnWC(const Json& data);
+    void OnWC(const messages::PrivateTableAlert& alert);
     void OnPOWEREMPTY(const messages::PowerEmpty& empty);
-    void OnIC(const Json& data);
+    void OnIC(const messages::LobbyReady& ready);
     void OnPSCO(const Json& data);
     bool BeforeMUK();
     void OnMUK(const messages::MoveToken& move);
@@ -104,20 +104,20 @@ class SocketEventReceiver : public engine::Component {
     void OnUC(const messages::CoinsChanged& coins);
     bool BeforeRC();
     void OnRC(const messages::RollResult& roll);
-    void OnMAINTENANCE(const Json& data);
+    void OnMAINTENANCE(const messages::Maintenance& maintenance);
     bool BeforeKUK();
     void OnKUK(const messages::KillToken& capture);
     void OnPOWERSTABLE(const messages::PowerTable& table);
     bool BeforeLT();
-    void OnRTS(const Json& data);
+    void OnRTS(const messages::RequestSettled& settled);
     bool BeforeUTS();
     void OnUTS(const messages::TurnStart& turn);
     void OnERROR(const messages::GameRequestRefused& refused);
     void OnINAPPPOWERLIST(const messages::PowerPackList& list);
     void OnGTI(const Json& data);
-    void OnGRC(const Json& data);
+    void OnGRC(const messages::ReferralCode& code);
     void OnCOINSUPDATE(const messages::CoinsCredit& answer);
-    void OnGETNONCE(const Json& data);
+    void OnGETNONCE(const messages::NonceReply& nonce);
 };
 
 // Makes the dispatcher on a persistent node (once; a second call returns the live one).

@@ -94,7 +94,7 @@ void CloseLoadingScreen() {
 void ShowAlert(const std::string& text) {
     Record("ALERT " + text);
     if (AlertPopUP::Inst)
-        AlertPopUP::Inst->OnReceiveAlertMessage(Json{{"msg", text}});
+        AlertPopUP::Inst->OnReceiveAlertMessage(text);
     else
         NotBuiltYet("AlertPopUP on this screen");
 }

@@ -27,7 +27,7 @@ ReferralCode DecodeReferralCode(const Json& data) {
 
 PrivateTableAlert DecodePrivateTableAlert(const Json& data) {
     PrivateTableAlert a;
-    a.msg = TryRead([&] { return ServerText(data, "msg"); });
+    a.msg = TryRead([&] { return ServerMessageText(data, "msg"); });
     return a;
 }
 

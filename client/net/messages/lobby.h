@@ -34,7 +34,7 @@ struct ReferralCode {
 
 struct PrivateTableAlert {
     static constexpr const char* kEvent = "WC";
-    Field<std::string> msg;
+    Field<std::string> msg;  // shown without the quotes the server may put around it
 };
 
 struct LobbyReady {

@@ -9,17 +9,19 @@ SignInReply DecodeSignInReply(const Json& data) {
     SignInReply r;
     if (HasServerField(data, "err")) {
         r.refusal = ServerText(data, "err");
-        r.msg = TryRead([&] { return ServerText(data, "msg"); });
+        r.msg = TryRead([&] { return ServerMessageText(data, "msg"); });
         return r;
     }
-    r.tbid = ServerText(data, "tbid");
+    // Read whole before anything changes. "tbid" absent or null: no table.
+    if (HasServerField(data, "tbid")) r.tbid = ServerText(data, "tbid");
+    if (!r.tbid.empty()) r.gameType = ServerText(data, "gameType");
     r.id = ServerText(data, "_id");
     r.ult = ServerText(data, "ult");
     r.name = ServerText(data, "un");
     r.picture = ServerText(data, "pp");
     r.coins = ServerDouble(data, "coins");
     if (HasServerField(data, "at")) r.accountToken = ServerText(data, "at");
-    if (!r.tbid.empty()) r.gameType = ServerText(data, "gameType");
+    if (HasServerField(data, "notice")) r.notice = ServerText(data, "notice");
     return r;
 }
 

@@ -92,7 +92,7 @@ PlayerLeft DecodePlayerLeft(const Json& data) {
 PowerEmpty DecodePowerEmpty(const Json& data) {
     PowerEmpty p;
     p.si = ServerInt(data, "si");
-    p.msg = TryRead([&] { return ServerText(data, "msg"); });
+    p.msg = TryRead([&] { return ServerMessageText(data, "msg"); });
     return p;
 }
 

@@ -79,7 +79,7 @@ struct PlayerLeft {
 struct PowerEmpty {
     static constexpr const char* kEvent = "POWEREMPTY";
     int32_t si = 0;
-    Field<std::string> msg;
+    Field<std::string> msg;  // shown without the quotes the server may put around it
 };
 
 }  // namespace client::messages

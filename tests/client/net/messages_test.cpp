@@ -359,7 +359,7 @@ TEST(SignInAndLobbyMessages, GoodMessagesDecodeToTheirValues) {
                                                     {"coins", "1500.5"}});
     EXPECT_FALSE(s.refusal);
     EXPECT_DOUBLE_EQ(s.coins, 1500.5);
-    EXPECT_FALSE(s.accountToken);
+    EXPECT_EQ(s.accountToken, "");
     EXPECT_EQ(s.gameType, "");  // not read without a table
     s = Decoded<SignInReply>("SP", Json{{"err", "token"}, {"msg", "Sign in again."}});
     EXPECT_EQ(s.refusal, "token");
