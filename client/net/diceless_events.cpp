@@ -1,9 +1,11 @@
 #include "client/net/diceless_events.h"
 
+#include <fmt/format.h>
+
 #include "client/core/gs.h"
+#include "client/core/number_text.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_event_values.h"
 #include "client/net/table_join_events.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
@@ -19,18 +21,18 @@ namespace {
 
 constexpr const char* kScreen = "LudoPlayDiceLess";
 
-void ApplyTAD(SocketEventReceiver& receiver, const Json& data) {
+void ApplyTAD(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot) {
     link::OpenLoadingScreen("Please wait..");
-    TAD_DATA_SET(receiver, data);
+    TAD_DATA_SET(receiver, snapshot);
     try {
-        ApplyNumberSequence(data, 0);
+        ApplyNumberSequence(snapshot.sequence, 0);
         OpenNumberStrip();
     } catch (const std::exception& e) {
         engine::log::Error("DiceLessTAD : {}", e.what());
     }
 }
 
-engine::Routine LoadThenApply(SocketEventReceiver& receiver, Json data) {
+engine::Routine LoadThenApply(SocketEventReceiver& receiver, messages::TableSnapshot snapshot) {
     co_await receiver.loadScene(kScreen);
     // The screen is built at the end of the frame that asked for it.
     co_await engine::Until([] {
@@ -38,17 +40,29 @@ engine::Routine LoadThenApply(SocketEventReceiver& receiver, Json data) {
         return !w || w->screenName() == kScreen;
     });
     co_await engine::NextFrame();
-    ApplyTAD(receiver, data);
+    ApplyTAD(receiver, snapshot);
+}
+
+// A value of the strip as a die's face, or why it is not one.
+int32_t FaceOf(const std::string& text) {
+    int32_t v = 0;
+    try {
+        v = ParseInt32(text);
+    } catch (const ServerValueError& e) {
+        throw ServerValueError(std::string("key \"v\": ") + e.what());
+    }
+    if (v < 1 || v > 6) throw ServerValueError(fmt::format("\"v\" {} is outside 1..6", v));
+    return v;
 }
 
 }  // namespace
 
-void DiceLessTAD(SocketEventReceiver& receiver, const Json& data) {
+void DiceLessTAD(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot) {
     if (engine::World* w = engine::World::Current(); w && w->screenName() == kScreen) {
-        ApplyTAD(receiver, data);
+        ApplyTAD(receiver, snapshot);
         return;
     }
-    receiver.StartRoutine(LoadThenApply(receiver, data));
+    receiver.StartRoutine(LoadThenApply(receiver, snapshot));
 }
 
 void ShowTurnValue(int32_t seat, int32_t value) {
@@ -69,33 +83,24 @@ void OpenNumberStrip() {
     panel->scale = {1, 1, 1};
 }
 
-void ApplyNumberSequence(const Json& data, float secondsGone) {
+void ApplyNumberSequence(const messages::Field<messages::NumberSequence>& sequence,
+                         float secondsGone) {
     NumberCellController* strip = NumberCellController::Inst;
     if (!strip) return;
-    if (HasServerField(data, "numberSequence")) {
-        const Json& seq = ArrayField(data, "numberSequence");
-        if (strip->numberList != seq) strip->generateCell_Data(seq);
+    const messages::NumberSequence& seq = *sequence;
+    if (seq.values && strip->numberList != *seq.values) strip->generateCell_Data(*seq.values);
+    if (seq.index) {
+        strip->setTimerAndDisableObjectForNumberSequence(*seq.index, secondsGone);
+        strip->showEntry(*seq.index);
     }
-    if (HasServerField(data, "sequenceIndex")) {
-        const int32_t index = ServerInt(data, "sequenceIndex");
-        strip->setTimerAndDisableObjectForNumberSequence(index, secondsGone);
-        strip->showEntry(index);
-    }
-}
-
-int32_t CurrentSequenceValue(const Json& data, int32_t fallback) {
-    if (!NumberCellController::Inst || !HasServerField(data, "sequenceIndex")) return fallback;
-    return CurrentSequenceValue(std::optional<int32_t>(ServerInt(data, "sequenceIndex")), fallback);
 }
 
 int32_t CurrentSequenceValue(std::optional<int32_t> sequenceIndex, int32_t fallback) {
     NumberCellController* strip = NumberCellController::Inst;
-    if (!strip || !sequenceIndex || !strip->numberList.is_array()) return fallback;
+    if (!strip || !sequenceIndex) return fallback;
     const int32_t index = *sequenceIndex;
     if (index < 0 || static_cast<size_t>(index) >= strip->numberList.size()) return fallback;
-    Json holder = Json::object();
-    holder["v"] = strip->numberList[static_cast<size_t>(index)];
-    return DiceValue(holder, "v");
+    return FaceOf(strip->numberList[static_cast<size_t>(index)]);
 }
 
 void MarkTurnStart(std::optional<int32_t> index) {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/diceless.h"
+#include "client/net/messages/field.h"
+#include "client/net/messages/table_join.h"
 #include "engine/routine.h"
 
 namespace client {
@@ -21,18 +23,19 @@ class SocketEventReceiver;
 namespace table_events {
 
 // "TAD" of a dice-less table: applied at once on "LudoPlayDiceLess", else after loading it.
-void DiceLessTAD(SocketEventReceiver& receiver, const Json& data);
+void DiceLessTAD(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot);
 
 // Without a die the values are what the player plays by: a dice-less table starts with its
 // strip in sight (shown as its "Information" button shows it; its close button hides it).
 void OpenNumberStrip();
 
 // Builds the strip from "numberSequence" (unless it already holds that sequence) and marks
-// "sequenceIndex" with `secondsGone` of its turn gone. Payloads without the keys change nothing.
-void ApplyNumberSequence(const Json& data, float secondsGone);
+// "sequenceIndex" with `secondsGone` of its turn gone. Payloads without the keys change nothing;
+// keys that did not read throw their reason.
+void ApplyNumberSequence(const messages::Field<messages::NumberSequence>& sequence,
+                         float secondsGone);
 
 // The value of the turn at "sequenceIndex", or `fallback` when the strip does not hold it.
-int32_t CurrentSequenceValue(const Json& data, int32_t fallback);
 int32_t CurrentSequenceValue(std::optional<int32_t> index, int32_t fallback);
 
 // Marks the current entry of a turn start (the index of "UTS"), its ring starting full.

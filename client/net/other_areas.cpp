@@ -110,10 +110,10 @@ void showTokenAimation(bool on) {
     Route(LudoMatchController::Inst, "LudoMatchController.showTokenAimation",
           [&](auto& c) { c.showTokenAimation(on); });
 }
-void OnReceiveWinnerevent(SocketEventReceiver&, const Json& data) {
+void OnReceiveWinnerevent(SocketEventReceiver&, const messages::WinnerDeclared& result) {
     // The result routine runs on the table screen's GameManager.
     Route(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
-          [&](auto& c) { c.OnReceiveWinnerevent(data); });
+          [&](auto& c) { c.OnReceiveWinnerevent(result); });
 }
 void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names) {
     Route(DiceProofCard::Inst, "DiceProofCard.Show", [&](auto& c) { c.Show(verdict, names); });
@@ -135,14 +135,14 @@ void resetDiceProperty() {
 
 // Table join, turn and rejoin handlers (client/net/table_join_events.h, turn_events.h,
 // rejoin_events.h); the rejoin routines run on the receiver.
-void setJTData(SocketEventReceiver& r, const Json& data) {
-    table_events::setJTData(r, data);
+void setJTData(SocketEventReceiver& r, const messages::PlayerJoined& joined) {
+    table_events::setJTData(r, joined);
 }
-bool Set_GTI_Data(SocketEventReceiver& r, const Json& data) {
-    return table_events::Set_GTI_Data(r, data);
+bool Set_GTI_Data(SocketEventReceiver& r, const messages::TableInfo& info) {
+    return table_events::Set_GTI_Data(r, info);
 }
-void TAD_DATA_SET(SocketEventReceiver& r, const Json& data) {
-    table_events::TAD_DATA_SET(r, data);
+void TAD_DATA_SET(SocketEventReceiver& r, const messages::TableSnapshot& snapshot) {
+    table_events::TAD_DATA_SET(r, snapshot);
 }
 void setAllPlayerIndex(SocketEventReceiver& r) {
     table_events::setAllPlayerIndex(r);
@@ -159,11 +159,12 @@ void MUK_SET_DATA(SocketEventReceiver& r, const messages::MoveToken& move) {
 void KUK_SET(SocketEventReceiver& r, const messages::KillToken& capture) {
     table_events::KUK_SET(r, capture);
 }
-void RJT_GTI_SET(SocketEventReceiver& r, const Json& data) {
-    r.StartRoutine(table_events::RJT_GTI_SET(r, data));
+void RJT_GTI_SET(SocketEventReceiver& r, const messages::RejoinSnapshot& snapshot) {
+    r.StartRoutine(table_events::RJT_GTI_SET(r, snapshot));
 }
-void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& r, const Json& data) {
-    r.StartRoutine(table_events::setReconnect_RJTGTI_WhenReconnectFromPlaying(r, data));
+void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& r,
+                                                  const messages::RejoinSnapshot& snapshot) {
+    r.StartRoutine(table_events::setReconnect_RJTGTI_WhenReconnectFromPlaying(r, snapshot));
 }
 
 void OnReceiveGetBoot(const messages::BootList& list) {

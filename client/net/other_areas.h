@@ -11,8 +11,11 @@
 #include "client/core/server_value.h"
 #include "client/net/messages/field.h"
 #include "client/net/messages/lobby.h"
+#include "client/net/messages/rejoin.h"
 #include "client/net/messages/requests.h"
+#include "client/net/messages/result.h"
 #include "client/net/messages/shop.h"
+#include "client/net/messages/table_join.h"
 #include "client/net/messages/turn.h"
 
 namespace client {
@@ -51,7 +54,7 @@ void FinishRunningMoves();  // LudoMatchController: running moves and walk backs
 void SetTurnCount(int si, int timeOutCount);  // the `turnCount` of the panel of seat si
 void showAlertOnTurnSkip();
 void showTokenAimation(bool on);
-void OnReceiveWinnerevent(SocketEventReceiver& receiver, const Json& data);  // started on it
+void OnReceiveWinnerevent(SocketEventReceiver& receiver, const messages::WinnerDeclared& result);
 // The result card's dice check (DiceProofCard), with the result's names by seat.
 void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names);
 void closeInvitebuttons();
@@ -60,17 +63,19 @@ void updateDicePowerCounter(int evenPower, int oddPower, int highPower, int lowP
 void resetDiceProperty();
 
 // Table join, turn and rejoin handlers of the receiver.
-void setJTData(SocketEventReceiver& receiver, const Json& data);
-bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);  // false: refused
-void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data);
+void setJTData(SocketEventReceiver& receiver, const messages::PlayerJoined& joined);
+bool Set_GTI_Data(SocketEventReceiver& receiver,
+                  const messages::TableInfo& info);  // false: refused
+void TAD_DATA_SET(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot);
 void setAllPlayerIndex(SocketEventReceiver& receiver);
 void UTS_Set_Data(SocketEventReceiver& receiver, const messages::TurnStart& turn);
 void RC_Set_Data(SocketEventReceiver& receiver, const messages::RollResult& roll);
 void MUK_SET_DATA(SocketEventReceiver& receiver, const messages::MoveToken& move);
 void KUK_SET(SocketEventReceiver& receiver, const messages::KillToken& capture);
-void RJT_GTI_SET(SocketEventReceiver& receiver, const Json& data);  // started on it
-void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
-                                                  const Json& data);  // started on it
+void RJT_GTI_SET(SocketEventReceiver& receiver,
+                 const messages::RejoinSnapshot& snapshot);  // started on it
+void setReconnect_RJTGTI_WhenReconnectFromPlaying(
+    SocketEventReceiver& receiver, const messages::RejoinSnapshot& snapshot);  // started on it
 
 // Lobby.
 void OnReceiveGetBoot(const messages::BootList& list);  // DashBoardController

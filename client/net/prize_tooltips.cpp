@@ -4,18 +4,13 @@
 
 namespace client::table_events {
 
-void ShowPrizeTooltips(const Json& data) {
+void ShowPrizeTooltips(const messages::RankPrizes& prizes) {
     LudoWinningController* w = LudoWinningController::Inst;
-    if (!w || !data.is_object()) return;
-    using Setter = void (LudoWinningController::*)(const Json&);
-    static const std::pair<const char*, Setter> ranks[4] = {
-        {"firstWinner", &LudoWinningController::setFirstTextData},
-        {"secondWinner", &LudoWinningController::setSecondTextData},
-        {"thirdWinner", &LudoWinningController::setThirdTextData},
-        {"fourthWinner", &LudoWinningController::setForthTextData},
-    };
-    for (const auto& [key, set] : ranks)
-        if (data.contains(key) && data[key].is_object()) (w->*set)(data[key]);
+    if (!w) return;
+    if (prizes[0]) w->setFirstTextData(*prizes[0]);
+    if (prizes[1]) w->setSecondTextData(*prizes[1]);
+    if (prizes[2]) w->setThirdTextData(*prizes[2]);
+    if (prizes[3]) w->setForthTextData(*prizes[3]);
 }
 
 }  // namespace client::table_events

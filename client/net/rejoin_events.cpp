@@ -10,9 +10,9 @@
 #include "client/core/gs.h"
 #include "client/net/diceless_events.h"
 #include "client/net/other_areas.h"
+#include "client/net/own_user.h"
 #include "client/net/prize_tooltips.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_event_values.h"
 #include "client/net/table_join_events.h"
 #include "client/net/table_panels.h"
 #include "client/table/game_manager.h"
@@ -37,48 +37,28 @@ void FinishRunningMoves(GS& gs) {
     gs.moveMentAnim = {};
 }
 
-// Reads every value the rejoin uses, so that a bad snapshot is refused before it changes
-// anything (the signed-in user's id and seat among them).
-void CheckSnapshot(const Json& data, Road road, int32_t ownSeat) {
-    const std::string tableStatus = ServerText(data, "tableStatus");
-    ServerText(data, "gameType");
-    ServerText(data, "_id");
-    if (road == Road::Full) {
-        ServerInt(data, "maxSeat");
-        ownSeat = SeatValue(data, "si");
-        RequireOwnSnapshot(data);
-        ServerInt(data, "entryFee");
-        ServerText(data, "winScore");
-        for (const char* key : {"link", "code"})
-            if (HasServerField(data, key)) ServerText(data, key);
-    } else {
-        PrizeTotal(data);
-    }
-    if (HasServerField(data, "turn")) {
-        const int32_t turn = ServerInt(data, "turn");
-        if (turn < -1 || turn >= kSeats)
-            throw ServerValueError(fmt::format("\"turn\" {} is outside -1..{}", turn, kSeats - 1));
-    }
-    if (HasServerField(data, "uldv")) DiceValue(data, "uldv", true);
-    TurnSecondsValue(data, "tt");
-    ServerInt(data, "Timer");
-    for (const Json& leaver : ArrayField(data, "leave_players")) SeatValue(leaver, "si");
-    for (const Json& entry : ArrayField(data, "players")) {
-        if (!IsSeatEntry(entry)) continue;
-        const int32_t si = SeatValue(entry, "si");
-        ServerText(entry, "score");
-        const Json& ui = ServerField(entry, "ui");
-        ServerText(ui, "un");
-        ServerText(ui, "pp");
-        if (ServerText(entry, "timeOutCount") != "-1") ServerInt(entry, "timeOutCount");
-        if (!tableStatus.empty())
-            for (const Json& v : ArrayField(entry, "currentTokenPosition")) ServerInt(v);
-        if (si == ownSeat) {
-            for (const char* key : {"evenPower", "oddPower", "highPower", "lowPower"})
-                ServerInt(entry, key);
-            ServerText(entry, "playerStatus");
-        }
-    }
+// What the rejoin uses is read at the door; a snapshot that does not read, or that is for
+// another user, is refused here before it changes anything. The on-screen rejoin needs the
+// counts and state of the seat this client holds now.
+const messages::RejoinState& CheckSnapshot(const messages::RejoinSnapshot& snapshot, Road road,
+                                           int32_t ownSeat) {
+    const messages::RejoinState& s = *snapshot.state;
+    if (road == Road::Full) RequireOwnUser(snapshot.uid);
+    if (road == Road::FromPlay)
+        for (const messages::RejoinPlayer& p : s.players)
+            if (p.player.si == ownSeat) {
+                p.powers.get();
+                p.playerStatus.get();
+            }
+    return s;
+}
+
+// The seats of the snapshot with their tokens' steps.
+std::vector<TokenSteps> Board(const messages::RejoinState& s) {
+    std::vector<TokenSteps> board;
+    for (const messages::RejoinPlayer& p : s.players)
+        board.push_back({p.player.si, p.tokenPositions});
+    return board;
 }
 
 // Every token of the table goes: out of its cells, its home's list and the table's list.
@@ -92,27 +72,20 @@ void DestroyAllTokens(GameManager& gm) {
     gm.ALLKUKARIS = {};
 }
 
-void ReadTurnAndDice(LudoMatchController& mc, const Json& data) {
-    if (HasServerField(data, "turn")) {
-        const int32_t turn = ServerInt(data, "turn");
-        if (turn < -1 || turn >= kSeats)
-            throw ServerValueError(fmt::format("\"turn\" {} is outside -1..{}", turn, kSeats - 1));
-        mc.ActivePlayer = turn;
-    }
-    if (HasServerField(data, "uldv")) mc.dicenumber = DiceValue(data, "uldv", true);
+void ReadTurnAndDice(LudoMatchController& mc, const messages::RejoinState& s) {
+    if (s.turn) mc.ActivePlayer = *s.turn;
+    if (s.lastDice) mc.dicenumber = *s.lastDice;
 }
 
 // The turn's length and what of it is gone; the seats that have left.
-void ReadTimerAndLeavers(GS& gs, LudoMatchController& mc, const Json& data, int32_t& timer) {
-    const int32_t tt = ServerInt(data, "tt");
-    timer = ServerInt(data, "Timer");
+void ReadTimerAndLeavers(GS& gs, LudoMatchController& mc, const messages::RejoinState& s) {
+    const int32_t tt = s.turnSeconds;
     if (LudoGS::Inst) LudoGS::Inst->totalSecond = static_cast<float>(tt);
     gs.TturnSeconds = tt;
     // "Timer" is the server's: the difference is taken in 64 bits and kept within the turn.
-    const int64_t gone = std::clamp<int64_t>(int64_t{tt} - timer, 0, tt);
+    const int64_t gone = std::clamp<int64_t>(int64_t{tt} - s.timer, 0, tt);
     mc.timerstart = static_cast<float>(gone);
-    for (const Json& leaver : ArrayField(data, "leave_players"))
-        mc.RemovePlayerWhenDisconnect(SeatValue(leaver, "si"));
+    for (int32_t leaver : s.leavers) mc.RemovePlayerWhenDisconnect(leaver);
 }
 
 // Restarts the running turn's timer and die (only while a turn runs with time left).
@@ -163,24 +136,22 @@ void RestoreRolledDie(GameManager& gm, Players& panel) {
 // seat is the own one (another seat's entry holds that seat's counts, not the player's); the
 // on-screen rejoin also refreshes every seat's score and count.
 void ApplySeatEntries(GS& gs, GameManager& gm, LudoMatchController& mc, Road road,
-                      const Json& players) {
+                      const std::vector<messages::RejoinPlayer>& players) {
     const bool ownTurn = gs.PlaysSeatHere(mc.ActivePlayer);
     Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer);
-    for (const Json& entry : players) {
-        if (!IsSeatEntry(entry)) continue;
-        const int32_t si = SeatValue(entry, "si");
+    for (const messages::RejoinPlayer& entry : players) {
+        const int32_t si = entry.player.si;
         if (ownTurn && active && si == gs.userinfo.Player_Seat) {
-            StorePowerCounts(*active, entry);
-            const bool rolled = ServerText(entry, "playerStatus") == "RD";
+            StorePowerCounts(*active, *entry.powers);
+            const bool rolled = *entry.playerStatus == "RD";
             // A dice-less table has no die to restore: its move is offered with the value.
             const bool applyRolled = gs.gameType != GS::GameType::DICELESS;
             if (rolled && applyRolled) RestoreRolledDie(gm, *active);
         }
         if (road == Road::FromPlay) {
-            mc.updateScore(si, ServerText(entry, "score"));
+            mc.updateScore(si, entry.player.score);
             Players* p = gm.GetPlayerSetIndex(si);
-            if (p && ServerText(entry, "timeOutCount") != "-1")
-                p->turnCount = ServerInt(entry, "timeOutCount");
+            if (p && entry.player.timeOutCount) p->turnCount = *entry.player.timeOutCount;
         }
     }
 }
@@ -193,13 +164,12 @@ void FinishRestore(GS& gs, GameManager& gm, LudoMatchController& mc) {
 
 // A dice-less table gets its strip back, marked at the running turn's value with the time gone,
 // and the own running turn its move.
-void RestoreDiceLess(GS& gs, LudoMatchController& mc, const Json& data,
-                     const std::string& tableStatus, int32_t timer) {
+void RestoreDiceLess(GS& gs, LudoMatchController& mc, const messages::RejoinState& s) {
     if (gs.gameType != GS::GameType::DICELESS) return;
-    ApplyNumberSequence(data, mc.timerstart);
-    const bool turnRuns = !tableStatus.empty() && mc.ActivePlayer != -1 && timer > 1;
+    ApplyNumberSequence(s.sequence, mc.timerstart);
+    const bool turnRuns = !s.tableStatus.empty() && mc.ActivePlayer != -1 && s.timer > 1;
     if (!turnRuns) return;
-    mc.dicenumber = CurrentSequenceValue(data, mc.dicenumber);
+    mc.dicenumber = CurrentSequenceValue(s.sequence->index, mc.dicenumber);
     ShowTurnValue(mc.ActivePlayer, mc.dicenumber);
     if (mc.ActivePlayer == gs.userinfo.Player_Seat) OfferDiceLessMove(mc);
 }
@@ -212,47 +182,48 @@ void EndRejoin() {
     GS::Inst->isAppPause = false;
 }
 
-void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
+void FullRejoin(SocketEventReceiver& receiver, const messages::RejoinSnapshot& snapshot) {
     GS& gs = *GS::Inst;
-    CheckSnapshot(data, Road::Full, -1);
+    const messages::RejoinState& s = CheckSnapshot(snapshot, Road::Full, -1);
     FinishRunningMoves(gs);
-    const std::string tableStatus = ServerText(data, "tableStatus");
+    const std::string& tableStatus = s.tableStatus;
     if (!tableStatus.empty())
         if (GameManager* gm = GameManager::Inst) DestroyAllTokens(*gm);
-    gs.MaxPlayer = ServerInt(data, "maxSeat");
-    gs.userinfo.Player_Seat = SeatValue(data, "si");
-    gs.bootData.bootValue = ServerInt(data, "entryFee");
-    gs.gameinfo.tabelId = ServerText(data, "_id");
-    if (HasServerField(data, "link")) gs.playWithFriendShareInviteLink = ServerText(data, "link");
-    if (HasServerField(data, "code")) gs.inviteRoomCode = ServerText(data, "code");
+    gs.MaxPlayer = s.maxSeat;
+    gs.userinfo.Player_Seat = s.si;
+    gs.bootData.bootValue = *s.table.entryFee;
+    gs.gameinfo.tabelId = s.id;
+    if (s.link) gs.playWithFriendShareInviteLink = *s.link;
+    if (s.code) gs.inviteRoomCode = *s.code;
     gs.userinfo.Current_Table_ID = gs.gameinfo.tabelId;
-    TAD_DATA_SET(receiver, data);
+    TAD_DATA_SET(receiver, s.table);
     if (!tableStatus.empty()) {
-        receiver.playerTADData = data;
+        receiver.playerTADData = s.table;
         if (gs.gameType == GS::GameType::PLAYWITHFRIENDS) setAllPlayerIndex(receiver);
     }
     TableParts table = RequireTable();
     GameManager& gm = *table.gm;
     LudoMatchController& mc = *table.mc;
-    const Json& players = ArrayField(data, "players");
-    const bool seated = mc.checkPlayerInListOrNot(players);
+    const std::vector<TokenSteps> board = Board(s);
+    const bool seated = mc.checkPlayerInListOrNot(board);
     if (!seated) {
         mc.RESET_turn();
     } else {
-        ReadTurnAndDice(mc, data);
-        if (!tableStatus.empty()) mc.SetBoardDataWhenTimeStart(players);
-        int32_t timer = 0;
-        ReadTimerAndLeavers(gs, mc, data, timer);
-        RestartTurn(gs, gm, mc, Road::Full, tableStatus, timer);
+        ReadTurnAndDice(mc, s);
+        if (!tableStatus.empty()) mc.SetBoardDataWhenTimeStart(board);
+        ReadTimerAndLeavers(gs, mc, s);
+        RestartTurn(gs, gm, mc, Road::Full, tableStatus, s.timer);
         ShowNode(gm.diceCases);
-        ApplySeatEntries(gs, gm, mc, Road::Full, players);
+        ApplySeatEntries(gs, gm, mc, Road::Full, s.players);
         FinishRestore(gs, gm, mc);
-        RestoreDiceLess(gs, mc, data, tableStatus, timer);
+        RestoreDiceLess(gs, mc, s);
         if (gs.gameType == GS::GameType::DICELESS) OpenNumberStrip();
     }
-    ShowPrizeTooltips(data);
+    ShowPrizeTooltips(s.prizes);
     if (seated)
-        engine::log::Info("Reconnect all data set when kill game and rejoin --:: {}", data.dump());
+        engine::log::Info(
+            "Reconnect all data set when kill game and rejoin --:: table {}, seat {}, turn {}",
+            s.id, s.si, mc.ActivePlayer);
     else
         engine::log::Info(
             "Rejoin: the own seat {} is not among the table's players; only the "
@@ -261,50 +232,48 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
     link::CloseLoadingScreen();
 }
 
-void RejoinOnScreen(const Json& data) {
+void RejoinOnScreen(const messages::RejoinSnapshot& snapshot) {
     GS& gs = *GS::Inst;
     TableParts table = RequireTable();
-    CheckSnapshot(data, Road::FromPlay, gs.userinfo.Player_Seat);
+    const messages::RejoinState& s =
+        CheckSnapshot(snapshot, Road::FromPlay, gs.userinfo.Player_Seat);
     FinishRunningMoves(gs);
     GameManager& gm = *table.gm;
     LudoMatchController& mc = *table.mc;
-    const std::string tableStatus = ServerText(data, "tableStatus");
-    const Json& players = ArrayField(data, "players");
-    if (!mc.checkPlayerInListOrNot(players)) {
+    const std::string& tableStatus = s.tableStatus;
+    const std::vector<TokenSteps> board = Board(s);
+    if (!mc.checkPlayerInListOrNot(board)) {
         mc.RESET_turn();
         link::CloseLoadingScreen();
         return;
     }
-    ReadTurnAndDice(mc, data);
-    if (!tableStatus.empty()) mc.SetBoardDataWhenTimeStart(players);
-    gs.userinfo.totalPrizeAmount = PrizeTotal(data);
+    ReadTurnAndDice(mc, s);
+    if (!tableStatus.empty()) mc.SetBoardDataWhenTimeStart(board);
+    gs.userinfo.totalPrizeAmount = PrizeTotal(s);
     if (gm.entryFeeText) gm.entryFeeText->text = PrizeText(gs.userinfo.totalPrizeAmount);
-    const std::string type = ServerText(data, "gameType");
+    const std::string& type = snapshot.gameType;
     gs.gameType = type == "private"    ? GS::GameType::PLAYWITHFRIENDS
                   : type == "diceLess" ? GS::GameType::DICELESS
                                        : GS::GameType::ONLINE;
-    int32_t timer = 0;
-    ReadTimerAndLeavers(gs, mc, data, timer);
+    ReadTimerAndLeavers(gs, mc, s);
     mc.movement_property = MovementProperty::Simple;
     mc.gamePlaystep = GamePlay::None;
-    RestartTurn(gs, gm, mc, Road::FromPlay, tableStatus, timer);
+    RestartTurn(gs, gm, mc, Road::FromPlay, tableStatus, s.timer);
     ShowNode(gm.diceCases);
-    ApplySeatEntries(gs, gm, mc, Road::FromPlay, players);
+    ApplySeatEntries(gs, gm, mc, Road::FromPlay, s.players);
     FinishRestore(gs, gm, mc);
-    RestoreDiceLess(gs, mc, data, tableStatus, timer);
-    ShowPrizeTooltips(data);
-    engine::log::Info("Reconnect data when game come from pause --:: {}", data.dump());
+    RestoreDiceLess(gs, mc, s);
+    ShowPrizeTooltips(s.prizes);
+    engine::log::Info("Reconnect data when game come from pause --:: table {}, turn {}", s.id,
+                      mc.ActivePlayer);
     link::CloseLoadingScreen();
 }
 
 }  // namespace
 
-double PrizeTotal(const Json& data) {
+double PrizeTotal(const messages::RejoinState& snapshot) {
     double sum = 0;
-    for (const char* key : {"firstWinner", "secondWinner", "thirdWinner", "fourthWinner"}) {
-        const Json& w = ServerField(data, key);
-        sum += ServerDouble(w, "bonus") + ServerDouble(w, "winning");
-    }
+    for (double rank : snapshot.prizeSums) sum += rank;
     return std::round(sum * 100.0) / 100.0;
 }
 
@@ -312,10 +281,10 @@ std::string PrizeText(double total) {
     return fmt::format("{}", total);
 }
 
-engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, Json data) {
+engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, messages::RejoinSnapshot snapshot) {
     co_await engine::Seconds(1);
     try {
-        FullRejoin(receiver, data);
+        FullRejoin(receiver, snapshot);
     } catch (const std::exception& e) {
         engine::log::Error("RJT_GTI_SET : {}", e.what());
     }
@@ -324,9 +293,9 @@ engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, Json data) {
 }
 
 engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
-                                                             Json data) {
+                                                             messages::RejoinSnapshot snapshot) {
     try {
-        RejoinOnScreen(data);
+        RejoinOnScreen(snapshot);
     } catch (const std::exception& e) {
         engine::log::Error("setReconnect_RJTGTI_WhenReconnectFromPlaying : {}", e.what());
     }

@@ -4,7 +4,7 @@
 // rebuilt from the snapshot) and the rejoin of a table still on screen (after a pause or the
 // refresh button), which brings the board, the turn and the counts up to date.
 
-#include "client/core/server_value.h"
+#include "client/net/messages/rejoin.h"
 #include "engine/routine.h"
 
 namespace client {
@@ -13,12 +13,12 @@ class SocketEventReceiver;
 
 namespace table_events {
 
-engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, Json data);
+engine::Routine RJT_GTI_SET(SocketEventReceiver& receiver, messages::RejoinSnapshot snapshot);
 engine::Routine setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& receiver,
-                                                             Json data);
+                                                             messages::RejoinSnapshot snapshot);
 
 // The prize total of "firstWinner" ... "fourthWinner" ("bonus" + "winning"), to 2 decimals.
-double PrizeTotal(const Json& data);
+double PrizeTotal(const messages::RejoinState& snapshot);
 // The prize total as the table shows it ("30.75", "0.67", "40").
 std::string PrizeText(double total);
 

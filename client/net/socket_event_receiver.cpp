@@ -14,6 +14,7 @@
 #include "client/net/message_receiver.h"
 #include "client/net/messages/decode.h"
 #include "client/net/other_areas.h"
+#include "client/net/own_user.h"
 #include "client/net/prize_tooltips.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
@@ -57,10 +58,10 @@ struct SocketEventReceiver::Route {
     bool whilePaused;
     bool (*when)(const SocketEventReceiver&);
     const char* label = nullptr;
+    // What a message that does not decode does besides its error line.
+    void (SocketEventReceiver::*refused)(const std::string& why) = nullptr;
     bool (SocketEventReceiver::*before)() = nullptr;
     void (*handle)(SocketEventReceiver&, const messages::ServerRecord&) = nullptr;
-    // An event still handled from its JSON payload.
-    void (SocketEventReceiver::*handleJson)(const Json& data) = nullptr;
 };
 
 namespace {
@@ -80,28 +81,45 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .when = always,
          .label = "SP",
          .handle = &Call<m::SignInReply, &R::OnSP>},
-        {.en = "RJT_GTI", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnRJT_GTI},
+        {.en = "RJT_GTI",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .refused = &R::RefusedRJT_GTI,
+         .handle = &Call<m::RejoinSnapshot, &R::OnRJT_GTI>},
         {.en = "LT",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "LT",
          .before = &R::BeforeLT,
          .handle = &Call<m::PlayerLeft, &R::OnLT>},
-        {.en = "WD", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnWD},
-        {.en = "RJTN", .whilePaused = kWhilePaused, .when = always, .handleJson = &R::OnRJTN},
+        {.en = "WD",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .handle = &Call<m::WinnerDeclared, &R::OnWD>},
+        {.en = "RJTN",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .handle = &Call<m::NoTable, &R::OnRJTN>},
         {.en = "GETBOOT",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "GETBOOT",
          .handle = &Call<m::BootList, &R::OnGETBOOT>},
-        {.en = "TAD", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnTAD},
+        {.en = "TAD",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::TableSnapshot, &R::OnTAD>},
         {.en = "TUT",
          .whilePaused = kNotPaused,
          .when = onTable,
          .label = "TUT",
          .before = &R::BeforeTUT,
          .handle = &Call<m::TurnTimeOut, &R::OnTUT>},
-        {.en = "JT", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnJT},
+        {.en = "JT",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "setJTData",
+         .handle = &Call<m::PlayerJoined, &R::OnJT>},
         {.en = "WC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -123,7 +141,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
                  return State().gameType == GS::GameType::ONLINE ||
                         State().gameType == GS::GameType::DICELESS;
              },
-         .handleJson = &R::OnPSCO},
+         .handle = &Call<m::PlayScreenOpen, &R::OnPSCO>},
         // Moves are shown on both table screens: a dice-less move is the whole of its turn.
         {.en = "MUK",
          .whilePaused = kNotPaused,
@@ -134,7 +152,10 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .label = "MUK_SET_DATA",
          .before = &R::BeforeMUK,
          .handle = &Call<m::MoveToken, &R::OnMUK>},
-        {.en = "CB", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnCB},
+        {.en = "CB",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::BootCollected, &R::OnCB>},
         {.en = "UC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -181,7 +202,10 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .when = always,
          .label = "INAPPPOWERLIST",
          .handle = &Call<m::PowerPackList, &R::OnINAPPPOWERLIST>},
-        {.en = "GTI", .whilePaused = kNotPaused, .when = always, .handleJson = &R::OnGTI},
+        {.en = "GTI",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::TableInfo, &R::OnGTI>},
         // Added to the protocol: the referral answer and the credit answer.
         {.en = "GRC",
          .whilePaused = kNotPaused,
@@ -255,9 +279,7 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     Incoming in;
     in.route = route;
     in.en = en;
-    if (route->handleJson) {
-        in.data = data;
-    } else if (route->handle) {
+    if (route->handle) {
         try {
             in.record = messages::DecodeServerMessage(en, data);
         } catch (const std::exception& ex) {
@@ -291,14 +313,13 @@ void SocketEventReceiver::Deliver(Incoming in) {
     if (in.en == "MUK" || in.en == "UTS" || in.en == "RJT_GTI") moveShown_ = false;
     if (State().isAppPause && !route.whilePaused) return;
     if (!route.when(*this)) return;
-    if (!route.handle && !route.handleJson) return;
+    if (!route.handle) return;
     if (route.before && !(this->*route.before)()) return;
     // A bad field stops this one message where it is; what it set before stays.
     try {
-        if (route.handleJson) {
-            (this->*route.handleJson)(in.data);
-        } else if (!in.record) {
+        if (!in.record) {
             if (route.label) engine::log::Error("{} : {}", route.label, in.refusal);
+            if (route.refused) (this->*route.refused)(in.refusal);
         } else {
             route.handle(*this, *in.record);
         }
@@ -368,18 +389,20 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
     StartRoutine(loadScene("Dashboard"));
 }
 
-void SocketEventReceiver::OnRJT_GTI(const Json& data) {
+void SocketEventReceiver::RefusedRJT_GTI(const std::string& why) {
+    engine::log::Error("RJT_GTI : refused: {}", why);
+    EndRefusedRejoin();
+}
+
+void SocketEventReceiver::OnRJT_GTI(const messages::RejoinSnapshot& snapshot) {
     GS& gs = State();
-    bool fromPlay = false;
-    std::string type;
+    const bool fromPlay = snapshot.fromPlay;
+    const std::string& type = snapshot.gameType;
     try {
-        fromPlay = ServerFlag(data, "fromPlay");
-        type = ServerText(data, "gameType");
         // The full rejoin seats the signed-in user; the on-screen one names it when it can.
-        if (!fromPlay || HasServerField(data, "uid")) table_events::RequireOwnSnapshot(data);
+        if (!fromPlay || snapshot.uid) RequireOwnUser(snapshot.uid);
     } catch (const std::exception& e) {
-        engine::log::Error("RJT_GTI : refused: {}", e.what());
-        EndRefusedRejoin();
+        RefusedRJT_GTI(e.what());
         return;
     }
     gs.gameType = type == "private"    ? GS::GameType::PLAYWITHFRIENDS
@@ -390,11 +413,11 @@ void SocketEventReceiver::OnRJT_GTI(const Json& data) {
     isWD = false;
     HoldTurnEventsForSnapshot();
     if (fromPlay) {
-        link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, data);
+        link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, snapshot);
         return;
     }
     world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
-    link::RJT_GTI_SET(*this, data);
+    link::RJT_GTI_SET(*this, snapshot);
 }
 
 // A refused snapshot ends the rejoin it answers: the table's events flow again, and a player who
@@ -444,20 +467,18 @@ void SocketEventReceiver::OnLT(const messages::PlayerLeft& left) {
         OpenScreenTimeOutAnimation();
 }
 
-void SocketEventReceiver::OnWD(const Json& data) {
+void SocketEventReceiver::OnWD(const messages::WinnerDeclared& result) {
     isWD = true;
     table_events::StopSequenceTimer();
-    table_events::ShowPrizeTooltips(data);
-    link::OnReceiveWinnerevent(*this, data);
+    table_events::ShowPrizeTooltips(result.prizes);
+    link::OnReceiveWinnerevent(*this, result);
     // The record of this table has its result (a game played on this device has no record).
     const DiceLedger& ledger = State().diceLedger;
-    if (ledger.finished && HasServerField(data, "tbid") &&
-        ServerText(data, "tbid") == ledger.tableId)
-        link::ShowDiceProof(CheckRecord(ledger.entries),
-                            dice_events::NamesBySeat(messages::DecodeWinnerDeclared(data)));
+    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId)
+        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(result));
 }
 
-void SocketEventReceiver::OnRJTN(const Json&) {
+void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
     link::CloseLoadingScreen();
     State().isAppPause = false;
     State().isCanRejoin = false;  // the table is gone: the rejoin is over
@@ -468,13 +489,13 @@ void SocketEventReceiver::OnGETBOOT(const messages::BootList& list) {
     link::OnReceiveGetBoot(list);
 }
 
-void SocketEventReceiver::OnTAD(const Json& data) {
+void SocketEventReceiver::OnTAD(const messages::TableSnapshot& snapshot) {
     link::closeInvitebuttons();
     if (State().gameType == GS::GameType::ONLINE) {
         link::OpenLoadingScreen("Please wait..");
-        link::TAD_DATA_SET(*this, data);
+        link::TAD_DATA_SET(*this, snapshot);
     } else if (State().gameType == GS::GameType::DICELESS) {
-        table_events::DiceLessTAD(*this, data);
+        table_events::DiceLessTAD(*this, snapshot);
     } else {
         link::setAllPlayerIndex(*this);
     }
@@ -494,8 +515,8 @@ void SocketEventReceiver::OnTUT(const messages::TurnTimeOut& timeOut) {
     link::showTokenAimation(false);
 }
 
-void SocketEventReceiver::OnJT(const Json& data) {
-    link::setJTData(*this, data);
+void SocketEventReceiver::OnJT(const messages::PlayerJoined& joined) {
+    link::setJTData(*this, joined);
 }
 
 void SocketEventReceiver::OnWC(const messages::PrivateTableAlert& alert) {
@@ -512,7 +533,7 @@ void SocketEventReceiver::OnIC(const messages::LobbyReady&) {
     if (Screen() == "Dashboard") link::CloseLoadingScreen();
 }
 
-void SocketEventReceiver::OnPSCO(const Json&) {
+void SocketEventReceiver::OnPSCO(const messages::PlayScreenOpen&) {
     const bool diceLess = State().gameType == GS::GameType::DICELESS;
     StartRoutine(loadScene(diceLess ? "LudoPlayDiceLess" : "LudoPlay"));
 }
@@ -530,7 +551,7 @@ void SocketEventReceiver::OnMUK(const messages::MoveToken& move) {
     moveShown_ = State().isMUKAnimation;
 }
 
-void SocketEventReceiver::OnCB(const Json&) {
+void SocketEventReceiver::OnCB(const messages::BootCollected&) {
     link::setBootAnimation();
 }
 
@@ -611,10 +632,11 @@ void SocketEventReceiver::OnINAPPPOWERLIST(const messages::PowerPackList& list) 
     link::OnReceive_INAPPPOWERLIST_DATA(list);
 }
 
-void SocketEventReceiver::OnGTI(const Json& data) {
-    if (!link::Set_GTI_Data(*this, data)) return;
+void SocketEventReceiver::OnGTI(const messages::TableInfo& info) {
+    if (!link::Set_GTI_Data(*this, info)) return;
     isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
-    if (State().gameType == GS::GameType::PLAYWITHFRIENDS) StartRoutine(waitUntilSceneLoad(data));
+    if (State().gameType == GS::GameType::PLAYWITHFRIENDS)
+        StartRoutine(waitUntilSceneLoad(info.snapshot));
 }
 
 // --- routines
@@ -627,9 +649,9 @@ engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
     world().LoadScreen(sceneName);
 }
 
-engine::Routine SocketEventReceiver::waitUntilSceneLoad(Json data) {
+engine::Routine SocketEventReceiver::waitUntilSceneLoad(messages::TableSnapshot snapshot) {
     co_await engine::Seconds(0.5);
-    link::TAD_DATA_SET(*this, data);
+    link::TAD_DATA_SET(*this, snapshot);
 }
 
 void SocketEventReceiver::OpenScreenTimeOutAnimation() {

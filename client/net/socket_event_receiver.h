@@ -29,8 +29,8 @@ class SocketEventReceiver : public engine::Component {
   public:
     static SocketEventReceiver* Inst;
 
-    bool isWD = false;                    // a winner was declared; "RJTN" then stays on the table
-    Json playerTADData = Json::object();  // last table snapshot of the private-table flow
+    bool isWD = false;                      // a winner was declared; "RJTN" then stays on the table
+    messages::TableSnapshot playerTADData;  // last table snapshot of the private-table flow
 
     // The door: an envelope as the connection received it.
     void ReceiveData(const Json& e);
@@ -40,7 +40,7 @@ class SocketEventReceiver : public engine::Component {
     // The one screen switch: release what nothing uses, wait 0.1 s, load.
     engine::Routine loadScene(std::string sceneName);
     // Waits 0.5 s, then applies the table snapshot.
-    engine::Routine waitUntilSceneLoad(Json data);
+    engine::Routine waitUntilSceneLoad(messages::TableSnapshot snapshot);
     // Shows the table's timed-out panel ("timeOutUSer").
     void OpenScreenTimeOutAnimation();
 
@@ -65,7 +65,6 @@ class SocketEventReceiver : public engine::Component {
         std::string en;
         std::optional<messages::ServerRecord> record;
         std::string refusal;
-        Json data;  // the payload of an event still handled from its JSON
     };
     template <typename R, void (SocketEventReceiver::*Handle)(const R&)>
     static void Call(SocketEventReceiver& r, const messages::ServerRecord& record) {
@@ -85,22 +84,23 @@ class SocketEventReceiver : public engine::Component {
     bool OnTableScreen() const;
 
     void OnSP(const messages::SignInReply& reply);
-    void OnRJT_GTI(const Json& data);
+    void RefusedRJT_GTI(const std::string& why);
+    void OnRJT_GTI(const messages::RejoinSnapshot& snapshot);
     void OnLT(const messages::PlayerLeft& left);
-    void OnWD(const Json& data);
-    void OnRJTN(const Json& data);
+    void OnWD(const messages::WinnerDeclared& result);
+    void OnRJTN(const messages::NoTable& none);
     void OnGETBOOT(const messages::BootList& list);
-    void OnTAD(const Json& data);
+    void OnTAD(const messages::TableSnapshot& snapshot);
     bool BeforeTUT();
     void OnTUT(const messages::TurnTimeOut& timeOut);
-    void OnJT(const Json& data);
+    void OnJT(const messages::PlayerJoined& joined);
     void OnWC(const messages::PrivateTableAlert& alert);
     void OnPOWEREMPTY(const messages::PowerEmpty& empty);
     void OnIC(const messages::LobbyReady& ready);
-    void OnPSCO(const Json& data);
+    void OnPSCO(const messages::PlayScreenOpen& open);
     bool BeforeMUK();
     void OnMUK(const messages::MoveToken& move);
-    void OnCB(const Json& data);
+    void OnCB(const messages::BootCollected& collected);
     void OnUC(const messages::CoinsChanged& coins);
     bool BeforeRC();
     void OnRC(const messages::RollResult& roll);
@@ -114,7 +114,7 @@ class SocketEventReceiver : public engine::Component {
     void OnUTS(const messages::TurnStart& turn);
     void OnERROR(const messages::GameRequestRefused& refused);
     void OnINAPPPOWERLIST(const messages::PowerPackList& list);
-    void OnGTI(const Json& data);
+    void OnGTI(const messages::TableInfo& info);
     void OnGRC(const messages::ReferralCode& code);
     void OnCOINSUPDATE(const messages::CoinsCredit& answer);
     void OnGETNONCE(const messages::NonceReply& nonce);

@@ -4,6 +4,7 @@
 
 #include "client/core/gs.h"
 #include "client/net/other_areas.h"
+#include "client/net/own_user.h"
 #include "client/net/socket_event_receiver.h"
 #include "client/net/table_event_values.h"
 #include "client/net/table_panels.h"
@@ -24,78 +25,81 @@ GS::GameType GameTypeOf(const std::string& wireName) {
     return GS::GameType::ONLINE;
 }
 
+// The creator of a private table, read when the invite view is decided.
+const std::string& AdminOf(const messages::TableSnapshot& t) {
+    if (!t.adminID) throw ServerValueError("missing key \"adminID\"");
+    return *t.adminID;
+}
+
 // Fills the panel of one seated player and makes its tokens.
-void SeatPlayer(GameManager& gm, LudoMatchController& mc, const Json& entry) {
-    const int32_t si = SeatValue(entry, "si");
-    Players* panel = gm.GetPlayerSetIndex(si);
-    if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(si));
-    mc.updateScore(si, ServerText(entry, "score"));
-    const Json& ui = ServerField(entry, "ui");
-    LoadPanelPicture(*panel, ServerText(ui, "pp"));
-    if (panel->playerName) panel->playerName->text = ServerText(ui, "un");
+void SeatPlayer(GameManager& gm, LudoMatchController& mc, const messages::SnapshotPlayer& p) {
+    Players* panel = gm.GetPlayerSetIndex(p.si);
+    if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(p.si));
+    mc.updateScore(p.si, p.score);
+    LoadPanelPicture(*panel, p.picture);
+    if (panel->playerName) panel->playerName->text = p.name;
     ShowNode(panel->node());
     panel->status = "play";
-    if (ServerText(entry, "timeOutCount") != "-1")
-        panel->turnCount = ServerInt(entry, "timeOutCount");
+    if (p.timeOutCount) panel->turnCount = *p.timeOutCount;
     // A dice-less table shows no die.
     if (GS::Inst->gameType != GS::GameType::DICELESS) ShowNode(panel->diceObject);
     gm.ActivePlayerList.push_back(panel);
     panel->GeneRatePlayer();
 }
 
-void ApplySnapshot(SocketEventReceiver& receiver, const Json& data) {
+// The snapshot, value by value: a value that did not read stops it there.
+void ApplySnapshot(SocketEventReceiver& receiver, const messages::TableSnapshot& t) {
     GS& gs = *GS::Inst;
-    gs.gameType = GameTypeOf(ServerText(data, "gameType"));
+    gs.gameType = GameTypeOf(*t.gameType);
     TableParts table = RequireTable();
     table.mc->removeAllHomeControllerPlayer();
-    gs.bootData.bootValue = ServerInt(data, "entryFee");
-    gs.userinfo.Current_Table_ID = ServerText(data, "_id");
-    gs.gameinfo.winScoreValue = ServerText(data, "winScore");
+    gs.bootData.bootValue = *t.entryFee;
+    gs.userinfo.Current_Table_ID = *t.id;
+    gs.gameinfo.winScoreValue = *t.winScore;
     gs.gameinfo.tabelId = gs.userinfo.Current_Table_ID;
     table.gm->ActivePlayerList.clear();
     table.gm->SetPlayerSeatIndex(gs.userinfo.Player_Seat);
     if (gs.gameType != GS::GameType::DICELESS && table.gm->TargetPointText)
         table.gm->TargetPointText->text = gs.gameinfo.winScoreValue;
-    gs.gameinfo.maxPlayer = ServerText(data, "maxSeat");
-    for (const Json& entry : ArrayField(data, "players")) {
-        if (!IsSeatEntry(entry)) continue;  // an empty seat
-        SeatPlayer(*table.gm, *table.mc, entry);
+    gs.gameinfo.maxPlayer = *t.maxSeat;
+    for (const messages::Field<messages::SnapshotPlayer>& entry : *t.players) {
+        SeatPlayer(*table.gm, *table.mc, *entry);
         if (gs.gameType != GS::GameType::PLAYWITHFRIENDS)
-            table.mc->match_detail.player_info.push_back(MakePlayerInfo(entry));
+            table.mc->match_detail.player_info.push_back(MakePlayerInfo(*entry));
     }
     if (gs.gameType == GS::GameType::PLAYWITHFRIENDS)
-        receiver.playerTADData = data;  // its player list is made when the game starts
+        receiver.playerTADData = t;  // its player list is made when the game starts
     else
         table.mc->SETUP_Player();
-    const std::string tableStatus = ServerText(data, "tableStatus");
+    const std::string& tableStatus = *t.tableStatus;
     if (gs.gameType == GS::GameType::PLAYWITHFRIENDS) {
-        if (tableStatus.empty() && ServerText(data, "adminID") == gs.userinfo.ID)
+        if (tableStatus.empty() && AdminOf(t) == gs.userinfo.ID)
             table.gm->setinvitePlayer();
         else
             table.gm->closeInvitebuttons();
     }
     table.gm->updateWinPrizeTargetPoints();
-    engine::log::Info("Set All Game Start Data --:: {}", data.dump());
+    engine::log::Info("Set All Game Start Data --:: table {}, {} seated", *t.id,
+                      table.gm->ActivePlayerList.size());
 }
 
 }  // namespace
 
-PlayerInfo MakePlayerInfo(const Json& entry) {
+PlayerInfo MakePlayerInfo(const messages::SnapshotPlayer& p) {
     PlayerInfo info;
-    info.index = SeatValue(entry, "si");
+    info.index = p.si;
     info.id = info.index;
-    const Json& ui = ServerField(entry, "ui");
-    info.name = ServerText(ui, "un");
-    info.profile_pic = ServerText(ui, "pp");
+    info.name = p.name;
+    info.profile_pic = p.picture;
     info.tokenName = "blue";
     info.status = false;
     return info;
 }
 
-bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
+bool Set_GTI_Data(SocketEventReceiver& receiver, const messages::TableInfo& t) {
     GS& gs = *GS::Inst;
     try {
-        RequireOwnSnapshot(data);
+        RequireOwnUser(*t.uid);
     } catch (const std::exception& e) {
         engine::log::Error("Set_GTI_Data : refused: {}", e.what());
         return false;
@@ -106,32 +110,28 @@ bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
             link::OpenLoadingScreen("Please wait..");
             receiver.StartRoutine(receiver.loadScene("LudoPlay"));
         }
-        gs.gameType = GameTypeOf(ServerText(data, "gameType"));
+        gs.gameType = GameTypeOf(*t.gameType);
         engine::platform::SetNeverSleep(true);
-        gs.gameinfo.tabelId = ServerText(data, "_id");
-        if (HasServerField(data, "link"))
-            gs.playWithFriendShareInviteLink = ServerText(data, "link");
-        if (HasServerField(data, "code")) gs.inviteRoomCode = ServerText(data, "code");
+        gs.gameinfo.tabelId = *t.id;
+        if (t.link) gs.playWithFriendShareInviteLink = *t.link;
+        if (t.code) gs.inviteRoomCode = *t.code;
         gs.userinfo.Current_Table_ID = gs.gameinfo.tabelId;
-        gs.MaxPlayer = ServerInt(data, "maxSeat");
-        gs.userinfo.Player_Seat = SeatValue(data, "si");
-        if (HasServerField(data, "entryFee")) gs.bootData.bootValue = ServerInt(data, "entryFee");
-        int seated = 0;
-        if (HasServerField(data, "players"))
-            for (const Json& p : ArrayField(data, "players")) seated += !p.empty();
+        gs.MaxPlayer = *t.maxSeat;
+        gs.userinfo.Player_Seat = *t.si;
+        if (*t.entryFee) gs.bootData.bootValue = **t.entryFee;
         engine::log::Info("Set all GTI Data --:: seat {} of {}, {} seated", gs.userinfo.Player_Seat,
-                          gs.MaxPlayer, seated);
+                          gs.MaxPlayer, *t.seated);
     } catch (const std::exception& e) {
         engine::log::Error("Set_GTI_Data : {}", e.what());
     }
     return true;
 }
 
-void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data) {
+void TAD_DATA_SET(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot) {
     engine::log::Info("Called TAD");
     if (GS::Inst->userinfo.Player_Seat != -1) {
         try {
-            ApplySnapshot(receiver, data);
+            ApplySnapshot(receiver, snapshot);
         } catch (const std::exception& e) {
             engine::log::Error("TAD_DATA_SET : {}", e.what());
         }
@@ -146,31 +146,27 @@ void setAllPlayerIndex(SocketEventReceiver& receiver) {
         return;
     }
     try {
-        for (const Json& entry : ArrayField(receiver.playerTADData, "players"))
-            if (IsSeatEntry(entry)) mc->match_detail.player_info.push_back(MakePlayerInfo(entry));
+        for (const auto& entry : *receiver.playerTADData.players)
+            mc->match_detail.player_info.push_back(MakePlayerInfo(*entry));
         mc->SETUP_Player();
     } catch (const std::exception&) {
         // Stops without a log entry.
     }
 }
 
-void setJTData(SocketEventReceiver&, const Json& data) {
+void setJTData(SocketEventReceiver&, const messages::PlayerJoined& j) {
     try {
-        ServerText(data, "_id");
-        const int32_t si = SeatValue(data, "si");
-        ServerInt(data, "ap");
         GS& gs = *GS::Inst;
-        if (gs.gameType != GS::GameType::PLAYWITHFRIENDS || si == gs.userinfo.Player_Seat) return;
+        if (gs.gameType != GS::GameType::PLAYWITHFRIENDS || j.si == gs.userinfo.Player_Seat) return;
         TableParts table = RequireTable();
-        table.mc->updateScore(si, ServerText(data, "score"));
-        Players* panel = table.gm->GetPlayerSetIndex(si);
-        if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(si));
-        LoadPanelPicture(*panel, ServerText(data, "pp"));
-        if (panel->playerName && HasServerField(data, "un"))
-            panel->playerName->text = ServerText(data, "un");
+        table.mc->updateScore(j.si, *j.score);
+        Players* panel = table.gm->GetPlayerSetIndex(j.si);
+        if (!panel) throw std::runtime_error("no seat panel for seat " + std::to_string(j.si));
+        LoadPanelPicture(*panel, *j.picture);
+        if (panel->playerName && j.name) panel->playerName->text = *j.name;
         ShowNode(panel->node());
         panel->status = "play";
-        panel->turnCount = ServerInt(data, "timeOutCount");
+        panel->turnCount = *j.timeOutCount;
         ShowNode(panel->diceObject);
         table.gm->ActivePlayerList.push_back(panel);
         panel->GeneRatePlayer();

@@ -4,7 +4,7 @@
 // table snapshot (seat panels, tokens, player list), the player list of a private table once it
 // starts, and "JT" (a later player at a private table).
 
-#include "client/core/server_value.h"
+#include "client/net/messages/table_join.h"
 
 namespace client {
 
@@ -14,15 +14,15 @@ struct PlayerInfo;
 namespace table_events {
 
 // False when the "GTI" is refused (before a sign-in, or for another user): nothing changed.
-bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);
+bool Set_GTI_Data(SocketEventReceiver& receiver, const messages::TableInfo& info);
 // Also the snapshot step of the private-table "GTI" and of the full rejoin; closes the overlay
 // in every case.
-void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data);
+void TAD_DATA_SET(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot);
 void setAllPlayerIndex(SocketEventReceiver& receiver);
-void setJTData(SocketEventReceiver& receiver, const Json& data);
+void setJTData(SocketEventReceiver& receiver, const messages::PlayerJoined& joined);
 
 // A player entry ("si", "ui" with "un" and "pp") as an entry of the turn controller's list.
-PlayerInfo MakePlayerInfo(const Json& entry);
+PlayerInfo MakePlayerInfo(const messages::SnapshotPlayer& player);
 
 }  // namespace table_events
 }  // namespace client

@@ -37,13 +37,6 @@ void LoadPanelPicture(Players& panel, const std::string& url) {
     loader->LoadIMG(url);
 }
 
-void StorePowerCounts(Players& panel, const Json& entry) {
-    panel.eventCount = ServerInt(entry, "evenPower");
-    panel.oddCount = ServerInt(entry, "oddPower");
-    panel.highCount = ServerInt(entry, "highPower");
-    panel.lowCount = ServerInt(entry, "lowPower");
-}
-
 void StorePowerCounts(Players& panel, const messages::PowerCounts& powers) {
     panel.eventCount = powers.even;
     panel.oddCount = powers.odd;

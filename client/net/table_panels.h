@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "client/core/server_value.h"
 #include "client/net/messages/turn.h"
 
 namespace engine {
@@ -36,7 +35,6 @@ void HideNode(engine::Node* n);
 // Loads a picture address into the panel's profile picture (nothing for an empty address).
 void LoadPanelPicture(Players& panel, const std::string& url);
 // "evenPower", "oddPower", "highPower", "lowPower" of a seat entry onto a panel's counts.
-void StorePowerCounts(Players& panel, const Json& entry);
 void StorePowerCounts(Players& panel, const messages::PowerCounts& powers);
 // The local player's power counters show the counts of a panel.
 void ShowPowerCounts(GameManager& gm, const Players& panel);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/net/messages/requests.h"
+#include "client/net/messages/result.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -85,7 +86,7 @@ class GameManager : public engine::Component {
     void updateDicePowerCounter(int32_t even, int32_t odd, int32_t high, int32_t low);
     void TurnSkipPopup();
     void showAlertOnTurnSkip();
-    void OnReceiveWinnerevent(const Json& data);
+    void OnReceiveWinnerevent(const messages::WinnerDeclared& result);
     void OpenPanelWithAnim(engine::Node* panel);
     void ClosePanelWithAnim(engine::Node* panel);
     void OpenButtonsWithAnim(engine::Node* button) { OpenPanelWithAnim(button); }
@@ -124,7 +125,7 @@ class GameManager : public engine::Component {
   private:
     engine::Routine CoinStream(engine::Node* start, double duration,
                                std::vector<engine::Vec3> path);
-    engine::Routine WinnerRoutine(Json data);
+    engine::Routine WinnerRoutine(messages::WinnerDeclared result);
     engine::Routine TurnSkipRoutine();
     engine::Routine SceneRoutine(std::string name);
     void Toggle(const char* key, engine::Image* picture);

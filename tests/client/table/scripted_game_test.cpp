@@ -1,6 +1,7 @@
 // A whole game driven through the operations the server's events call: turn starts, rolls,
 // moves, a capture, a token reaching home, a leaving player and the result.
 
+#include "client/net/messages/decode.h"
 #include "table_fixture.h"
 
 namespace client::testing {
@@ -97,9 +98,10 @@ TEST_F(ScriptedGame, FromTheFirstRollToTheResult) {
     EXPECT_EQ(Home("yellow")->score->text, "00");
 
     // The result.
-    gm()->OnReceiveWinnerevent(LudoMatchController::Json::parse(R"({"players": [
+    gm()->OnReceiveWinnerevent(
+        messages::DecodeWinnerDeclared(LudoMatchController::Json::parse(R"({"players": [
         {"ui": {"_id": "me"}, "score": 64, "prize": 1800},
-        {"ui": {"_id": "r"}, "score": 20, "prize": 0}]})"));
+        {"ui": {"_id": "r"}, "score": 20, "prize": 0}]})")));
     StepSeconds(2);
     EXPECT_EQ(gm()->ResultScreen->scale.x, 1);
     EXPECT_EQ(gm()->ResultTitle->sprite, "Winner");
