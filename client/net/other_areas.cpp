@@ -1,20 +1,13 @@
 #include "client/net/other_areas.h"
 
 #include "client/core/alert_popup.h"
-#include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
-#include "client/lobby/dashboard_controller.h"
-#include "client/lobby/play_with_friends_controller.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/rejoin_events.h"
 #include "client/net/socket_event_receiver.h"
 #include "client/net/table_join_events.h"
 #include "client/net/turn_events.h"
-#include "client/shop/coin_credits.h"
-#include "client/shop/iap_manager.h"
-#include "client/shop/purchase_controller.h"
-#include "client/shop/shop_controller.h"
 #include "client/table/dice_proof_card.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_dice.h"
@@ -165,49 +158,6 @@ void RJT_GTI_SET(SocketEventReceiver& r, const messages::RejoinSnapshot& snapsho
 void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& r,
                                                   const messages::RejoinSnapshot& snapshot) {
     r.StartRoutine(table_events::setReconnect_RJTGTI_WhenReconnectFromPlaying(r, snapshot));
-}
-
-void OnReceiveGetBoot(const messages::BootList& list) {
-    Route(DashBoardController::Inst, "DashBoardController.OnReceiveGetBoot",
-          [&](auto& c) { c.OnReceiveGetBoot(list); });
-}
-void updateChips() {
-    Route(DashBoardController::Inst, "DashBoardController.updateChips",
-          [](auto& c) { c.updateChips(); });
-}
-void OnReceivePlayWithFriendsAlert(const messages::PrivateTableAlert& alert) {
-    Route(PlayWithFriendsController::Inst, "PlayWithFriendsController.OnReceiveAlertMessage",
-          [&](auto& c) { c.OnReceiveAlertMessage(alert); });
-}
-
-void HideConnectingScreen() {
-    if (DashBoardController::Inst) DashBoardController::Inst->HideConnectingScreen();
-}
-
-void OnReceiveReferCode(const messages::ReferralCode& code) {
-    Route(DashBoardController::Inst, "DashBoardController.OnReceiveReferCode",
-          [&](auto& c) { c.OnReceiveReferCode(code); });
-}
-
-void ShopCloseScreen() {
-    Route(ShopController::Inst, "ShopController.CloseScreen", [](auto& c) { c.CloseScreen(); });
-}
-void OnReceive_INAPPPOWERLIST_DATA(const messages::PowerPackList& list) {
-    Route(ShopController::Inst, "ShopController.OnReceive_INAPPPOWERLIST_DATA",
-          [&](auto& c) { c.OnReceive_INAPPPOWERLIST_DATA(list); });
-}
-void OpenRewardScreen() {
-    Route(PurchaseController::Inst, "PurchaseController.OpenRewardScreen",
-          [](auto& c) { c.OpenRewardScreen(); });
-}
-
-void OnCoinsUpdateAnswer(const messages::CoinsCredit& answer) {
-    Route(CoinCredits::Inst, "CoinCredits.OnAnswer", [&](auto& c) { c.OnAnswer(answer); });
-}
-void SendPendingCredits() {
-    if (CoinCredits::Inst) CoinCredits::Inst->SendAll();
-    // And whatever the store still holds unfinished for this account (an answer lost in a kill).
-    if (GS::Inst) IAPManager::RestorePendingPurchases(GS::Inst->userinfo.ID);
 }
 
 void OnReceiveAlertMessage(const messages::Field<std::string>& msg) {

@@ -77,21 +77,6 @@ void RJT_GTI_SET(SocketEventReceiver& receiver,
 void setReconnect_RJTGTI_WhenReconnectFromPlaying(
     SocketEventReceiver& receiver, const messages::RejoinSnapshot& snapshot);  // started on it
 
-// Lobby.
-void OnReceiveGetBoot(const messages::BootList& list);  // DashBoardController
-void updateChips();                                     // DashBoardController
-void OnReceivePlayWithFriendsAlert(const messages::PrivateTableAlert& alert);
-// A game request was refused: the lobby's connecting panel goes (nothing off the lobby).
-void HideConnectingScreen();                                  // DashBoardController
-void OnReceiveReferCode(const messages::ReferralCode& code);  // DashBoardController
-
-// Shop.
-void ShopCloseScreen();  // ShopController.CloseScreen
-void OnReceive_INAPPPOWERLIST_DATA(const messages::PowerPackList& list);  // ShopController
-void OpenRewardScreen();                                                  // PurchaseController
-void OnCoinsUpdateAnswer(const messages::CoinsCredit& answer);            // CoinCredits
-void SendPendingCredits();                                                // CoinCredits
-
 // Start-up screens.
 // The message's "msg" in the alert popup, or the error line of why it did not read.
 void OnReceiveAlertMessage(const messages::Field<std::string>& msg);

@@ -6,8 +6,6 @@
 #include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
-#include "client/lobby/login_plugin.h"
-#include "client/lobby/login_proccess.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
 #include "client/net/diceless_events.h"
@@ -16,6 +14,7 @@
 #include "client/net/other_areas.h"
 #include "client/net/own_user.h"
 #include "client/net/prize_tooltips.h"
+#include "client/net/routes.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
 #include "client/net/table_event_values.h"
@@ -80,7 +79,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "SP",
-         .handle = &Call<m::SignInReply, &R::OnSP>},
+         .handle = &CallOnly<m::SignInReply, &R::OnSP>},
         {.en = "RJT_GTI",
          .whilePaused = kWhilePaused,
          .when = always,
@@ -104,7 +103,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = always,
          .label = "GETBOOT",
-         .handle = &Call<m::BootList, &R::OnGETBOOT>},
+         .handle = &Areas<m::BootList>},
         {.en = "TAD",
          .whilePaused = kNotPaused,
          .when = always,
@@ -124,7 +123,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = always,
          .label = "WC",
-         .handle = &Call<m::PrivateTableAlert, &R::OnWC>},
+         .handle = &Areas<m::PrivateTableAlert>},
         {.en = "POWEREMPTY",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay"; },
@@ -196,12 +195,12 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "ERROR",
          .whilePaused = kNotPaused,
          .when = always,
-         .handle = &Call<m::GameRequestRefused, &R::OnERROR>},
+         .handle = &Areas<m::GameRequestRefused>},
         {.en = "INAPPPOWERLIST",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "INAPPPOWERLIST",
-         .handle = &Call<m::PowerPackList, &R::OnINAPPPOWERLIST>},
+         .handle = &Areas<m::PowerPackList>},
         {.en = "GTI",
          .whilePaused = kNotPaused,
          .when = always,
@@ -211,18 +210,18 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "Dashboard"; },
          .label = "GRC",
-         .handle = &Call<m::ReferralCode, &R::OnGRC>},
+         .handle = &Areas<m::ReferralCode>},
         {.en = "COINSUPDATE",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "COINSUPDATE",
-         .handle = &Call<m::CoinsCredit, &R::OnCOINSUPDATE>},
+         .handle = &Areas<m::CoinsCredit>},
         // Added: the nonce a Google sign-in waits for.
         {.en = "GETNONCE",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "GETNONCE",
-         .handle = &Call<m::NonceReply, &R::OnGETNONCE>},
+         .handle = &Areas<m::NonceReply>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
         // Added: the warning before a connection that sends too much is cut; nothing to show.
@@ -336,8 +335,7 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
         // The server refused the sign-in: the stored account stays as it is, for a later try.
         engine::log::Error("SP : sign-in refused ({})", *reply.refusal);
         link::OnReceiveAlertMessage(reply.msg);
-        // At start-up the player chooses on the "Login" screen how to go on.
-        if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
+        RunAreas(reply);  // at start-up the player chooses on the "Login" screen how to go on
         return;
     }
     if (DEDORSocketConnection::instance) DEDORSocketConnection::instance->OnSignedIn();
@@ -354,15 +352,9 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
         prefs->SetString("UID", gs.userinfo.ID);
         // Issued with a new account, or once to an account made before tokens existed.
         if (!reply.accountToken.empty()) prefs->SetString("UAT", reply.accountToken);
-        if (LoginProccess::Inst) {
-            LoginProccess::Inst->Ult = prefs->GetString("ULT");
-            // The sign-in again after a drop names the account signed in now (a Google sign-in
-            // from the profile may have changed it), whose token is the one stored.
-            LoginProccess::Inst->ID = gs.userinfo.ID;
-        }
     }
-    // Signed in: every purchase and advert reward not credited yet is asked for again.
-    link::SendPendingCredits();
+    // The areas take the account signed in now (the next sign-in's, the credits still owed).
+    RunAreas(reply);
     // What happened while the player was away (a table ended by a server stop, its fee back).
     if (!reply.notice.empty())
         link::OnReceiveAlertMessage(messages::Field<std::string>::Of(TrimQuotes(reply.notice)));
@@ -485,10 +477,6 @@ void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
     if (!isWD) StartRoutine(loadScene("Dashboard"));
 }
 
-void SocketEventReceiver::OnGETBOOT(const messages::BootList& list) {
-    link::OnReceiveGetBoot(list);
-}
-
 void SocketEventReceiver::OnTAD(const messages::TableSnapshot& snapshot) {
     link::closeInvitebuttons();
     if (State().gameType == GS::GameType::ONLINE) {
@@ -517,10 +505,6 @@ void SocketEventReceiver::OnTUT(const messages::TurnTimeOut& timeOut) {
 
 void SocketEventReceiver::OnJT(const messages::PlayerJoined& joined) {
     link::setJTData(*this, joined);
-}
-
-void SocketEventReceiver::OnWC(const messages::PrivateTableAlert& alert) {
-    link::OnReceivePlayWithFriendsAlert(alert);
 }
 
 void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
@@ -557,8 +541,6 @@ void SocketEventReceiver::OnCB(const messages::BootCollected&) {
 
 void SocketEventReceiver::OnUC(const messages::CoinsChanged& coins) {
     State().userinfo.Chips = coins.coins;
-    if (Screen() == "Dashboard") link::updateChips();
-    link::ShopCloseScreen();
 }
 
 void SocketEventReceiver::OnRC(const messages::RollResult& roll) {
@@ -567,11 +549,9 @@ void SocketEventReceiver::OnRC(const messages::RollResult& roll) {
 
 void SocketEventReceiver::OnMAINTENANCE(const messages::Maintenance& maintenance) {
     const bool on = maintenance.on;
-    if (on) {
-        // Also the answer to a game request: no table is coming, so its waiting goes.
-        link::HideConnectingScreen();
-        link::CloseLoadingScreen();
-    }
+    // Also the answer to a game request: no table is coming, so its waiting goes (the lobby's
+    // connecting panel with it).
+    if (on) link::CloseLoadingScreen();
     link::receiveMaintenanceModeEvent(on);
 }
 
@@ -610,33 +590,15 @@ void SocketEventReceiver::OnUTS(const messages::TurnStart& turn) {
     link::UTS_Set_Data(*this, turn);
 }
 
-void SocketEventReceiver::OnERROR(const messages::GameRequestRefused&) {
-    // The refusal of a game request: the lobby stays usable under the buy-coins popup.
-    link::HideConnectingScreen();
-    link::OpenRewardScreen();
-}
-
-void SocketEventReceiver::OnGRC(const messages::ReferralCode& code) {
-    link::OnReceiveReferCode(code);
-}
-
-void SocketEventReceiver::OnGETNONCE(const messages::NonceReply& nonce) {
-    login_plugin::OnNonce(nonce.nonce);
-}
-
-void SocketEventReceiver::OnCOINSUPDATE(const messages::CoinsCredit& answer) {
-    link::OnCoinsUpdateAnswer(answer);
-}
-
-void SocketEventReceiver::OnINAPPPOWERLIST(const messages::PowerPackList& list) {
-    link::OnReceive_INAPPPOWERLIST_DATA(list);
-}
-
 void SocketEventReceiver::OnGTI(const messages::TableInfo& info) {
     if (!link::Set_GTI_Data(*this, info)) return;
     isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
     if (State().gameType == GS::GameType::PLAYWITHFRIENDS)
         StartRoutine(waitUntilSceneLoad(info.snapshot));
+}
+
+void SocketEventReceiver::RunAreas(const messages::ServerRecord& record) {
+    routes::Handle(record);
 }
 
 // --- routines
