@@ -4,7 +4,7 @@
 #include "client/lobby/lobby_screens.h"
 #include "client/lobby/login_screens.h"
 #include "client/net/dedor_socket_connection.h"
-#include "client/net/table_events_setup.h"
+#include "client/table/table_events_setup.h"
 #include "client/shop/shop_screens.h"
 #include "client/table/table_screen.h"
 

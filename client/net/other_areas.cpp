@@ -4,15 +4,6 @@
 #include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
 #include "client/net/dedor_socket_connection.h"
-#include "client/net/rejoin_events.h"
-#include "client/net/socket_event_receiver.h"
-#include "client/net/table_join_events.h"
-#include "client/net/turn_events.h"
-#include "client/table/dice_proof_card.h"
-#include "client/table/game_manager.h"
-#include "client/table/ludo_dice.h"
-#include "client/table/ludo_match_controller.h"
-#include "client/table/players.h"
 #include "engine/log.h"
 
 namespace client::link {
@@ -59,12 +50,8 @@ void CloseLoadingScreen() {
     client::CloseLoadingScreen();
 }
 
-int DiceNumber() {
-    return LudoMatchController::Inst ? LudoMatchController::Inst->dicenumber : 0;
-}
-
-// --- The dispatcher's routes into other components. `Route(Inst, "what", call)` runs the call
-// on the live instance or logs the skip; a component still to come is a single Skipped line here.
+// --- Calls into the start-up's components. `Route(Inst, "what", call)` runs the call on the live
+// instance or logs the skip.
 
 namespace {
 
@@ -77,88 +64,6 @@ void Route(C* inst, const char* what, F&& call) {
 }
 
 }  // namespace
-
-void RemovePlayerWhenDisconnect(int si) {
-    Route(LudoMatchController::Inst, "LudoMatchController.RemovePlayerWhenDisconnect",
-          [&](auto& c) { c.RemovePlayerWhenDisconnect(si); });
-}
-void RESET_turn() {
-    Route(LudoMatchController::Inst, "LudoMatchController.RESET_turn",
-          [](auto& c) { c.RESET_turn(); });
-}
-void FinishRunningMoves() {
-    Route(LudoMatchController::Inst, "LudoMatchController.FinishRunningMoves",
-          [](auto& c) { c.FinishRunningMoves(); });
-}
-void SetTurnCount(int si, int timeOutCount) {
-    Route(GameManager::Inst, "GameManager turnCount", [&](auto& c) {
-        if (Players* p = c.GetPlayerSetIndex(si)) p->turnCount = timeOutCount;
-    });
-}
-void showAlertOnTurnSkip() {
-    Route(GameManager::Inst, "GameManager.showAlertOnTurnSkip",
-          [](auto& c) { c.showAlertOnTurnSkip(); });
-}
-void showTokenAimation(bool on) {
-    Route(LudoMatchController::Inst, "LudoMatchController.showTokenAimation",
-          [&](auto& c) { c.showTokenAimation(on); });
-}
-void OnReceiveWinnerevent(SocketEventReceiver&, const messages::WinnerDeclared& result) {
-    // The result routine runs on the table screen's GameManager.
-    Route(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
-          [&](auto& c) { c.OnReceiveWinnerevent(result); });
-}
-void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names) {
-    Route(DiceProofCard::Inst, "DiceProofCard.Show", [&](auto& c) { c.Show(verdict, names); });
-}
-void closeInvitebuttons() {
-    Route(GameManager::Inst, "GameManager.closeInvitebuttons",
-          [](auto& c) { c.closeInvitebuttons(); });
-}
-void setBootAnimation() {
-    Route(GameManager::Inst, "GameManager.setBootAnimation", [](auto& c) { c.setBootAnimation(); });
-}
-void updateDicePowerCounter(int evenPower, int oddPower, int highPower, int lowPower) {
-    Route(GameManager::Inst, "GameManager.updateDicePowerCounter",
-          [&](auto& c) { c.updateDicePowerCounter(evenPower, oddPower, highPower, lowPower); });
-}
-void resetDiceProperty() {
-    Route(LudoDice::Inst, "LudoDice.resetDiceProperty", [](auto& c) { c.resetDiceProperty(); });
-}
-
-// Table join, turn and rejoin handlers (client/net/table_join_events.h, turn_events.h,
-// rejoin_events.h); the rejoin routines run on the receiver.
-void setJTData(SocketEventReceiver& r, const messages::PlayerJoined& joined) {
-    table_events::setJTData(r, joined);
-}
-bool Set_GTI_Data(SocketEventReceiver& r, const messages::TableInfo& info) {
-    return table_events::Set_GTI_Data(r, info);
-}
-void TAD_DATA_SET(SocketEventReceiver& r, const messages::TableSnapshot& snapshot) {
-    table_events::TAD_DATA_SET(r, snapshot);
-}
-void setAllPlayerIndex(SocketEventReceiver& r) {
-    table_events::setAllPlayerIndex(r);
-}
-void UTS_Set_Data(SocketEventReceiver& r, const messages::TurnStart& turn) {
-    table_events::UTS_Set_Data(r, turn);
-}
-void RC_Set_Data(SocketEventReceiver& r, const messages::RollResult& roll) {
-    table_events::RC_Set_Data(r, roll);
-}
-void MUK_SET_DATA(SocketEventReceiver& r, const messages::MoveToken& move) {
-    table_events::MUK_SET_DATA(r, move);
-}
-void KUK_SET(SocketEventReceiver& r, const messages::KillToken& capture) {
-    table_events::KUK_SET(r, capture);
-}
-void RJT_GTI_SET(SocketEventReceiver& r, const messages::RejoinSnapshot& snapshot) {
-    r.StartRoutine(table_events::RJT_GTI_SET(r, snapshot));
-}
-void setReconnect_RJTGTI_WhenReconnectFromPlaying(SocketEventReceiver& r,
-                                                  const messages::RejoinSnapshot& snapshot) {
-    r.StartRoutine(table_events::setReconnect_RJTGTI_WhenReconnectFromPlaying(r, snapshot));
-}
 
 void OnReceiveAlertMessage(const messages::Field<std::string>& msg) {
     Route(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage", [&](auto& c) {

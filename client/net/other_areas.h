@@ -1,7 +1,7 @@
 #pragma once
 
 // What the request and sign-in code reaches in components of other areas (the connection, the
-// loading overlay, the turn controller), each behind one function here. While such a component is
+// loading overlay, the alert popup), each behind one function here. While such a component is
 // not in the tree, or has no live instance, the call logs at info level and does nothing.
 
 #include <array>
@@ -17,11 +17,6 @@
 #include "client/net/messages/shop.h"
 #include "client/net/messages/table_join.h"
 #include "client/net/messages/turn.h"
-
-namespace client {
-class SocketEventReceiver;
-struct DiceVerdict;
-}  // namespace client
 
 namespace client::link {
 
@@ -40,42 +35,6 @@ void UnsubscribeSocketConnected(const void* owner);
 // LudoLoading: the loading overlay.
 void OpenLoadingScreen(const std::string& text);
 void CloseLoadingScreen();
-
-// LudoMatchController::Inst->dicenumber, 0 without a table.
-int DiceNumber();
-
-// --- The dispatcher's calls into the screens' components. Each is one call to the component's
-// single instance; a component that is not built yet, or not on the current screen, is skipped.
-
-// Table: turn controller, table screen, dice.
-void RemovePlayerWhenDisconnect(int si);
-void RESET_turn();
-void FinishRunningMoves();  // LudoMatchController: running moves and walk backs land at once
-void SetTurnCount(int si, int timeOutCount);  // the `turnCount` of the panel of seat si
-void showAlertOnTurnSkip();
-void showTokenAimation(bool on);
-void OnReceiveWinnerevent(SocketEventReceiver& receiver, const messages::WinnerDeclared& result);
-// The result card's dice check (DiceProofCard), with the result's names by seat.
-void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names);
-void closeInvitebuttons();
-void setBootAnimation();
-void updateDicePowerCounter(int evenPower, int oddPower, int highPower, int lowPower);
-void resetDiceProperty();
-
-// Table join, turn and rejoin handlers of the receiver.
-void setJTData(SocketEventReceiver& receiver, const messages::PlayerJoined& joined);
-bool Set_GTI_Data(SocketEventReceiver& receiver,
-                  const messages::TableInfo& info);  // false: refused
-void TAD_DATA_SET(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot);
-void setAllPlayerIndex(SocketEventReceiver& receiver);
-void UTS_Set_Data(SocketEventReceiver& receiver, const messages::TurnStart& turn);
-void RC_Set_Data(SocketEventReceiver& receiver, const messages::RollResult& roll);
-void MUK_SET_DATA(SocketEventReceiver& receiver, const messages::MoveToken& move);
-void KUK_SET(SocketEventReceiver& receiver, const messages::KillToken& capture);
-void RJT_GTI_SET(SocketEventReceiver& receiver,
-                 const messages::RejoinSnapshot& snapshot);  // started on it
-void setReconnect_RJTGTI_WhenReconnectFromPlaying(
-    SocketEventReceiver& receiver, const messages::RejoinSnapshot& snapshot);  // started on it
 
 // Start-up screens.
 // The message's "msg" in the alert popup, or the error line of why it did not read.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <variant>
 
 #include "client/net/messages/server_record.h"
@@ -44,5 +45,10 @@ void On(std::function<void(const R&)> handler) {
 
 // Runs the handlers of the record's kind; the number that ran.
 int Handle(const messages::ServerRecord& record);
+
+// A step an event takes once it passed the dispatcher's filter, before its values are used (also
+// when they did not decode): false stops the message there. Steps run in registration order.
+void Before(const char* en, std::function<bool()> step);
+bool RunBefore(const std::string& en);
 
 }  // namespace client::routes

@@ -3,22 +3,18 @@
 #include <array>
 #include <exception>
 
-#include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
-#include "client/net/diceless_events.h"
 #include "client/net/message_receiver.h"
 #include "client/net/messages/decode.h"
 #include "client/net/other_areas.h"
 #include "client/net/own_user.h"
-#include "client/net/prize_tooltips.h"
 #include "client/net/routes.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
 #include "client/net/table_event_values.h"
-#include "client/net/turn_events.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -84,13 +80,13 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kWhilePaused,
          .when = always,
          .refused = &R::RefusedRJT_GTI,
-         .handle = &Call<m::RejoinSnapshot, &R::OnRJT_GTI>},
+         .handle = &CallOnly<m::RejoinSnapshot, &R::OnRJT_GTI>},
         {.en = "LT",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "LT",
          .before = &R::BeforeLT,
-         .handle = &Call<m::PlayerLeft, &R::OnLT>},
+         .handle = &Areas<m::PlayerLeft>},
         {.en = "WD",
          .whilePaused = kWhilePaused,
          .when = always,
@@ -107,18 +103,17 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "TAD",
          .whilePaused = kNotPaused,
          .when = always,
-         .handle = &Call<m::TableSnapshot, &R::OnTAD>},
+         .handle = &Areas<m::TableSnapshot>},
         {.en = "TUT",
          .whilePaused = kNotPaused,
          .when = onTable,
          .label = "TUT",
-         .before = &R::BeforeTUT,
-         .handle = &Call<m::TurnTimeOut, &R::OnTUT>},
+         .handle = &Areas<m::TurnTimeOut>},
         {.en = "JT",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "setJTData",
-         .handle = &Call<m::PlayerJoined, &R::OnJT>},
+         .handle = &Areas<m::PlayerJoined>},
         {.en = "WC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -128,7 +123,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay"; },
          .label = "POWEREMPTY",
-         .handle = &Call<m::PowerEmpty, &R::OnPOWEREMPTY>},
+         .handle = &Areas<m::PowerEmpty>},
         {.en = "IC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -149,12 +144,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
                  return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
              },
          .label = "MUK_SET_DATA",
-         .before = &R::BeforeMUK,
-         .handle = &Call<m::MoveToken, &R::OnMUK>},
-        {.en = "CB",
-         .whilePaused = kNotPaused,
-         .when = always,
-         .handle = &Call<m::BootCollected, &R::OnCB>},
+         .handle = &CallOnly<m::MoveToken, &R::OnMUK>},
+        {.en = "CB", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::BootCollected>},
         {.en = "UC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -164,8 +155,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "RC",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; },
-         .before = &R::BeforeRC,
-         .handle = &Call<m::RollResult, &R::OnRC>},
+         .handle = &Areas<m::RollResult>},
         {.en = "MAINTENANCE",
          .whilePaused = kNotPaused,
          .when = always,
@@ -176,12 +166,12 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = onTable,
          .before = &R::BeforeKUK,
-         .handle = &Call<m::KillToken, &R::OnKUK>},
+         .handle = &Areas<m::KillToken>},
         {.en = "POWERSTABLE",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "POWERSTABLE",
-         .handle = &Call<m::PowerTable, &R::OnPOWERSTABLE>},
+         .handle = &Areas<m::PowerTable>},
         {.en = "RTS",
          .whilePaused = kNotPaused,
          .when = always,
@@ -191,7 +181,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .when = [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
          .label = "UTS",
          .before = &R::BeforeUTS,
-         .handle = &Call<m::TurnStart, &R::OnUTS>},
+         .handle = &Areas<m::TurnStart>},
         {.en = "ERROR",
          .whilePaused = kNotPaused,
          .when = always,
@@ -201,10 +191,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .when = always,
          .label = "INAPPPOWERLIST",
          .handle = &Areas<m::PowerPackList>},
-        {.en = "GTI",
-         .whilePaused = kNotPaused,
-         .when = always,
-         .handle = &Call<m::TableInfo, &R::OnGTI>},
+        {.en = "GTI", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::TableInfo>},
         // Added to the protocol: the referral answer and the credit answer.
         {.en = "GRC",
          .whilePaused = kNotPaused,
@@ -314,6 +301,7 @@ void SocketEventReceiver::Deliver(Incoming in) {
     if (!route.when(*this)) return;
     if (!route.handle) return;
     if (route.before && !(this->*route.before)()) return;
+    if (!routes::RunBefore(in.en)) return;
     // A bad field stops this one message where it is; what it set before stays.
     try {
         if (!in.record) {
@@ -404,12 +392,10 @@ void SocketEventReceiver::OnRJT_GTI(const messages::RejoinSnapshot& snapshot) {
     // A running table: any result shown before belongs to an earlier game.
     isWD = false;
     HoldTurnEventsForSnapshot();
-    if (fromPlay) {
-        link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, snapshot);
-        return;
-    }
-    world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
-    link::RJT_GTI_SET(*this, snapshot);
+    // The full rejoin opens its table screen, on which the table applies the snapshot.
+    if (!fromPlay)
+        world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
+    RunAreas(snapshot);
 }
 
 // A refused snapshot ends the rejoin it answers: the table's events flow again, and a player who
@@ -453,21 +439,8 @@ bool SocketEventReceiver::BeforeLT() {
     return true;
 }
 
-void SocketEventReceiver::OnLT(const messages::PlayerLeft& left) {
-    link::RemovePlayerWhenDisconnect(left.si);
-    if (left.si == State().userinfo.Player_Seat && left.removed && Screen() == "LudoPlay")
-        OpenScreenTimeOutAnimation();
-}
-
 void SocketEventReceiver::OnWD(const messages::WinnerDeclared& result) {
-    isWD = true;
-    table_events::StopSequenceTimer();
-    table_events::ShowPrizeTooltips(result.prizes);
-    link::OnReceiveWinnerevent(*this, result);
-    // The record of this table has its result (a game played on this device has no record).
-    const DiceLedger& ledger = State().diceLedger;
-    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId)
-        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(result));
+    isWD = true;  // the table shows the result and its dice check
 }
 
 void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
@@ -475,42 +448,6 @@ void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
     State().isAppPause = false;
     State().isCanRejoin = false;  // the table is gone: the rejoin is over
     if (!isWD) StartRoutine(loadScene("Dashboard"));
-}
-
-void SocketEventReceiver::OnTAD(const messages::TableSnapshot& snapshot) {
-    link::closeInvitebuttons();
-    if (State().gameType == GS::GameType::ONLINE) {
-        link::OpenLoadingScreen("Please wait..");
-        link::TAD_DATA_SET(*this, snapshot);
-    } else if (State().gameType == GS::GameType::DICELESS) {
-        table_events::DiceLessTAD(*this, snapshot);
-    } else {
-        link::setAllPlayerIndex(*this);
-    }
-}
-
-bool SocketEventReceiver::BeforeTUT() {
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    return true;
-}
-
-void SocketEventReceiver::OnTUT(const messages::TurnTimeOut& timeOut) {
-    link::SetTurnCount(timeOut.si, timeOut.timeOutCount);
-    if (timeOut.timeOutCount == 3 && timeOut.si == State().userinfo.Player_Seat)
-        link::showAlertOnTurnSkip();
-    link::showTokenAimation(false);
-}
-
-void SocketEventReceiver::OnJT(const messages::PlayerJoined& joined) {
-    link::setJTData(*this, joined);
-}
-
-void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
-    if (empty.si != State().userinfo.Player_Seat) return;
-    link::OnReceiveAlertMessage(empty.msg);
-    link::resetDiceProperty();
 }
 
 void SocketEventReceiver::OnIC(const messages::LobbyReady&) {
@@ -522,29 +459,13 @@ void SocketEventReceiver::OnPSCO(const messages::PlayScreenOpen&) {
     StartRoutine(loadScene(diceLess ? "LudoPlayDiceLess" : "LudoPlay"));
 }
 
-bool SocketEventReceiver::BeforeMUK() {
-    // The move before this one lands first, with its capture, before the turn reset clears it.
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    return true;
-}
-
 void SocketEventReceiver::OnMUK(const messages::MoveToken& move) {
-    link::MUK_SET_DATA(*this, move);
+    RunAreas(move);
     moveShown_ = State().isMUKAnimation;
-}
-
-void SocketEventReceiver::OnCB(const messages::BootCollected&) {
-    link::setBootAnimation();
 }
 
 void SocketEventReceiver::OnUC(const messages::CoinsChanged& coins) {
     State().userinfo.Chips = coins.coins;
-}
-
-void SocketEventReceiver::OnRC(const messages::RollResult& roll) {
-    link::RC_Set_Data(*this, roll);
 }
 
 void SocketEventReceiver::OnMAINTENANCE(const messages::Maintenance& maintenance) {
@@ -561,16 +482,7 @@ bool SocketEventReceiver::BeforeKUK() {
         return false;
     }
     moveShown_ = false;  // one capture per move
-    return table_events::KUK_Before();
-}
-
-void SocketEventReceiver::OnKUK(const messages::KillToken& capture) {
-    link::KUK_SET(*this, capture);
-}
-
-void SocketEventReceiver::OnPOWERSTABLE(const messages::PowerTable& table) {
-    const messages::PowerCounts& p = table.powers;
-    link::updateDicePowerCounter(p.even, p.odd, p.high, p.low);
+    return true;
 }
 
 void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
@@ -579,22 +491,8 @@ void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
 
 bool SocketEventReceiver::BeforeUTS() {
     State().isMUKReceive = false;
-    return table_events::UTS_Before();
-}
-
-bool SocketEventReceiver::BeforeRC() {
-    return table_events::RC_Before();
-}
-
-void SocketEventReceiver::OnUTS(const messages::TurnStart& turn) {
-    link::UTS_Set_Data(*this, turn);
-}
-
-void SocketEventReceiver::OnGTI(const messages::TableInfo& info) {
-    if (!link::Set_GTI_Data(*this, info)) return;
-    isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
-    if (State().gameType == GS::GameType::PLAYWITHFRIENDS)
-        StartRoutine(waitUntilSceneLoad(info.snapshot));
+    link::CloseLoadingScreen();
+    return true;
 }
 
 void SocketEventReceiver::RunAreas(const messages::ServerRecord& record) {
@@ -609,11 +507,6 @@ engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
     co_await engine::ReleaseUnusedAssets();
     co_await engine::Seconds(0.1);
     world().LoadScreen(sceneName);
-}
-
-engine::Routine SocketEventReceiver::waitUntilSceneLoad(messages::TableSnapshot snapshot) {
-    co_await engine::Seconds(0.5);
-    link::TAD_DATA_SET(*this, snapshot);
 }
 
 void SocketEventReceiver::OpenScreenTimeOutAnimation() {

@@ -39,8 +39,6 @@ class SocketEventReceiver : public engine::Component {
 
     // The one screen switch: release what nothing uses, wait 0.1 s, load.
     engine::Routine loadScene(std::string sceneName);
-    // Waits 0.5 s, then applies the table snapshot.
-    engine::Routine waitUntilSceneLoad(messages::TableSnapshot snapshot);
     // Shows the table's timed-out panel ("timeOutUSer").
     void OpenScreenTimeOutAnimation();
 
@@ -99,31 +97,17 @@ class SocketEventReceiver : public engine::Component {
     void OnSP(const messages::SignInReply& reply);
     void RefusedRJT_GTI(const std::string& why);
     void OnRJT_GTI(const messages::RejoinSnapshot& snapshot);
-    void OnLT(const messages::PlayerLeft& left);
     void OnWD(const messages::WinnerDeclared& result);
     void OnRJTN(const messages::NoTable& none);
-    void OnTAD(const messages::TableSnapshot& snapshot);
-    bool BeforeTUT();
-    void OnTUT(const messages::TurnTimeOut& timeOut);
-    void OnJT(const messages::PlayerJoined& joined);
-    void OnPOWEREMPTY(const messages::PowerEmpty& empty);
     void OnIC(const messages::LobbyReady& ready);
     void OnPSCO(const messages::PlayScreenOpen& open);
-    bool BeforeMUK();
     void OnMUK(const messages::MoveToken& move);
-    void OnCB(const messages::BootCollected& collected);
     void OnUC(const messages::CoinsChanged& coins);
-    bool BeforeRC();
-    void OnRC(const messages::RollResult& roll);
     void OnMAINTENANCE(const messages::Maintenance& maintenance);
     bool BeforeKUK();
-    void OnKUK(const messages::KillToken& capture);
-    void OnPOWERSTABLE(const messages::PowerTable& table);
     bool BeforeLT();
     void OnRTS(const messages::RequestSettled& settled);
     bool BeforeUTS();
-    void OnUTS(const messages::TurnStart& turn);
-    void OnGTI(const messages::TableInfo& info);
 };
 
 // Makes the dispatcher on a persistent node (once; a second call returns the live one).

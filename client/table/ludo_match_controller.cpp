@@ -10,6 +10,7 @@
 #include "client/table/ludo_home_controller.h"
 #include "client/table/ludo_player.h"
 #include "client/table/players.h"
+#include "client/table/table_routes.h"
 #include "client/table/turn_clock.h"
 #include "client/table/turn_pulse.h"
 #include "engine/log.h"
@@ -30,6 +31,7 @@ TableEvent<LudoPlayer*> LudoMatchController::Forget_Token;
 
 void LudoMatchController::Awake() {
     Inst = this;
+    RegisterTableRoutes();
     if (engine::Node* b = world().FindNode("Board")) bc = b->GetComponent<LudoBoardController>();
     if (engine::Node* m = world().FindNode("MC")) mc = m->GetComponent<LudoMatchController>();
     int32_t seat = GS::Inst ? GS::Inst->userinfo.Player_Seat : 0;
