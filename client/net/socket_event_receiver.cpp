@@ -439,7 +439,7 @@ bool SocketEventReceiver::BeforeLT() {
     return true;
 }
 
-void SocketEventReceiver::OnWD(const messages::WinnerDeclared& result) {
+void SocketEventReceiver::OnWD(const messages::WinnerDeclared&) {
     isWD = true;  // the table shows the result and its dice check
 }
 
