@@ -14,7 +14,6 @@
 #include "client/net/routes.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
-#include "client/net/table_event_values.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"

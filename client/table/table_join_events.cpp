@@ -6,7 +6,6 @@
 #include "client/net/other_areas.h"
 #include "client/net/own_user.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_event_values.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/players.h"
