@@ -14,6 +14,7 @@ namespace client {
 namespace {
 
 namespace m = messages;
+using link::Reach;
 
 void HideConnectingScreen() {
     if (DashBoardController::Inst) DashBoardController::Inst->HideConnectingScreen();
@@ -26,32 +27,24 @@ void RegisterLobbyRoutes() {
     if (registered) return;
     registered = true;
     routes::On<m::BootList>([](const m::BootList& list) {
-        if (DashBoardController::Inst)
-            DashBoardController::Inst->OnReceiveGetBoot(list);
-        else
-            link::Skipped("DashBoardController.OnReceiveGetBoot");
+        Reach(DashBoardController::Inst, "DashBoardController.OnReceiveGetBoot",
+              [&](DashBoardController& c) { c.OnReceiveGetBoot(list); });
     });
     routes::On<m::ReferralCode>([](const m::ReferralCode& code) {
-        if (DashBoardController::Inst)
-            DashBoardController::Inst->OnReceiveReferCode(code);
-        else
-            link::Skipped("DashBoardController.OnReceiveReferCode");
+        Reach(DashBoardController::Inst, "DashBoardController.OnReceiveReferCode",
+              [&](DashBoardController& c) { c.OnReceiveReferCode(code); });
     });
     routes::On<m::PrivateTableAlert>([](const m::PrivateTableAlert& alert) {
-        if (PlayWithFriendsController::Inst)
-            PlayWithFriendsController::Inst->OnReceiveAlertMessage(alert);
-        else
-            link::Skipped("PlayWithFriendsController.OnReceiveAlertMessage");
+        Reach(PlayWithFriendsController::Inst, "PlayWithFriendsController.OnReceiveAlertMessage",
+              [&](PlayWithFriendsController& c) { c.OnReceiveAlertMessage(alert); });
     });
     routes::On<m::NonceReply>(
         [](const m::NonceReply& nonce) { login_plugin::OnNonce(nonce.nonce); });
     routes::On<m::CoinsChanged>([](const m::CoinsChanged&) {
         engine::World* w = engine::World::Current();
         if (!w || w->screenName() != "Dashboard") return;
-        if (DashBoardController::Inst)
-            DashBoardController::Inst->updateChips();
-        else
-            link::Skipped("DashBoardController.updateChips");
+        Reach(DashBoardController::Inst, "DashBoardController.updateChips",
+              [](DashBoardController& c) { c.updateChips(); });
     });
     // No table is coming: the lobby stays usable.
     routes::On<m::GameRequestRefused>([](const m::GameRequestRefused&) { HideConnectingScreen(); });

@@ -50,23 +50,8 @@ void CloseLoadingScreen() {
     client::CloseLoadingScreen();
 }
 
-// --- Calls into the start-up's components. `Route(Inst, "what", call)` runs the call on the live
-// instance or logs the skip.
-
-namespace {
-
-template <typename C, typename F>
-void Route(C* inst, const char* what, F&& call) {
-    if (inst)
-        call(*inst);
-    else
-        Skipped(what);
-}
-
-}  // namespace
-
 void OnReceiveAlertMessage(const messages::Field<std::string>& msg) {
-    Route(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage", [&](auto& c) {
+    Reach(AlertPopUP::Inst, "AlertPopUP.OnReceiveAlertMessage", [&](auto& c) {
         if (msg.ok())
             c.OnReceiveAlertMessage(*msg);
         else
@@ -75,7 +60,7 @@ void OnReceiveAlertMessage(const messages::Field<std::string>& msg) {
 }
 
 void receiveMaintenanceModeEvent(bool flag) {
-    Route(MaintenanceMode::Inst, "MaintenanceMode.receiveMaintenanceModeEvent",
+    Reach(MaintenanceMode::Inst, "MaintenanceMode.receiveMaintenanceModeEvent",
           [&](auto& c) { c.receiveMaintenanceModeEvent(flag); });
 }
 

@@ -44,4 +44,13 @@ void receiveMaintenanceModeEvent(bool flag);  // MaintenanceMode
 // The log line for a call whose component is not there.
 void Skipped(const char* what);
 
+// The call on the component's live instance, or the Skipped line for `what`.
+template <typename C, typename F>
+void Reach(C* inst, const char* what, F&& call) {
+    if (inst)
+        call(*inst);
+    else
+        Skipped(what);
+}
+
 }  // namespace client::link

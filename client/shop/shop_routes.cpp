@@ -13,14 +13,7 @@ namespace client {
 namespace {
 
 namespace m = messages;
-
-template <typename C, typename F>
-void Reach(C* inst, const char* what, F&& call) {
-    if (inst)
-        call(*inst);
-    else
-        link::Skipped(what);
-}
+using link::Reach;
 
 }  // namespace
 

@@ -24,15 +24,7 @@ namespace client {
 namespace {
 
 namespace m = messages;
-
-// The call on the component's live instance, or a log line that it is not there.
-template <typename C, typename F>
-void Reach(C* inst, const char* what, F&& call) {
-    if (inst)
-        call(*inst);
-    else
-        link::Skipped(what);
-}
+using link::Reach;
 
 // Handlers run while the dispatcher delivers a message: it is there.
 SocketEventReceiver& Receiver() {
