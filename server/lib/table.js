@@ -12,14 +12,15 @@ import { quickRules, winScoreFor } from './quick.js';
 const SEAT_ORDER = { 2: [0, 2], 4: [0, 1, 2, 3] };
 
 export class Table {
-  constructor(hub, { id, kind, maxSeat, fee, code = '', adminId = '', diceLess = false, quick = false }) {
+  // sequence: a dice-less table's values when it is made again from its stored state.
+  constructor(hub, { id, kind, maxSeat, fee, code = '', adminId = '', diceLess = false, quick = false, sequence = null }) {
     this.hub = hub;
     this.id = id;
     this.kind = kind; // 'normal' (public) or 'private'
     // A dice-less table plays the values of `sequence` in order, one per turn; `sequenceIndex`
     // is the current turn's value (-1 before the first turn).
     this.diceLess = diceLess;
-    this.sequence = diceLess ? drawSequence(hub.dice, id, hub.settings.game.diceLessLength) : null;
+    this.sequence = diceLess ? (sequence ?? drawSequence(hub.dice, id, hub.settings.game.diceLessLength)) : null;
     this.sequenceIndex = -1;
     this.maxSeat = maxSeat;
     this.fee = fee;
@@ -48,6 +49,8 @@ export class Table {
   // A zero delay runs the step later in this loop turn (the hub's soon()) rather than from a timer.
   schedule(ms, fn) {
     const run = () => {
+      // A process that may have lost its lease acts once it knows (cluster.js).
+      if (this.hub.cluster?.paused(run)) return;
       this.timers.delete(handle);
       if (this.status === 'finished') return;
       try {
@@ -169,6 +172,7 @@ export class Table {
   startPublic() {
     this.cancel(this.botFill);
     this.status = 'starting';
+    this.hub.keepTable?.(this);
     this.hub.cluster?.closeOpen(this);
     this.broadcast('PSCO', {});
     this.schedule(this.game.loadDelayMs, () => this.begin());
@@ -177,6 +181,7 @@ export class Table {
   startPrivate() {
     this.cancel(this.expiry);
     this.status = 'starting';
+    this.hub.keepTable?.(this);
     this.schedule(this.game.loadDelayMs, () => this.begin());
   }
 
@@ -188,11 +193,36 @@ export class Table {
     this.broadcast('TAD', (uid) => this.view.tad(uid));
     this.broadcast('CB', { tbid: this.id, entryFee: this.fee });
     for (const s of this.humans()) this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
+    this.hub.keepTable?.(this);
+    this.scheduleFirstTurn();
+  }
+
+  scheduleFirstTurn() {
     this.schedule(this.game.startDelayMs, () => {
       const active = this.activeSeats();
       if (active.length < 2) return this.finish(active[0]?.si ?? null);
       this.startTurn(active[0].si);
     });
+  }
+
+  // A table made again from its stored state (table-state.js) goes on from where it was stored:
+  // the turn then in progress begins again with a fresh timer. A public table that had not
+  // started is not played on: the caller gives its fees back.
+  resume() {
+    const saved = this.resumeFrom;
+    this.resumeFrom = null;
+    if (this.status === 'waiting') {
+      if (this.isFull()) return this.startPrivate();
+      return this.armExpiry();
+    }
+    if (this.status === 'starting') return this.schedule(this.game.loadDelayMs, () => this.begin());
+    if (!saved) return this.scheduleFirstTurn();
+    const diceLess = this.diceLess;
+    this.turn = {
+      seat: saved.seat, stage: diceLess ? 'move' : 'roll', dice: diceLess ? this.sequence[this.sequenceIndex] : 0,
+      sixes: saved.sixes, deadline: Date.now() + this.game.turnTimeMs, ...(saved.drawn ? { drawn: saved.drawn } : {}),
+    };
+    return diceLess ? this.openDiceLessTurn() : this.openTurn();
   }
 
   // ---- turns --------------------------------------------------------------------------------
@@ -203,7 +233,14 @@ export class Table {
     // After two sixes this turn's roll is drawn now, so that "UTS" can say whether it is the
     // third six (the client then offers no move) before the die is rolled.
     if (sixes === 2) this.turn.drawn = this.fair.roll(si, 'normal', this.hub.dice.take(this.id));
+    this.openTurn();
+  }
+
+  // The turn is announced and stored, and its timer (and a bot's roll) set.
+  openTurn() {
+    const si = this.turn.seat;
     this.broadcast('UTS', this.view.uts(this.turn.drawn?.diceValue === 6));
+    this.hub.keepTable?.(this);
     this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
     if (this.seats.get(si).bot) this.scheduleForTurn(this.game.botDelayMs, () => this.roll(si, 'normal'));
   }
@@ -216,7 +253,13 @@ export class Table {
     const dice = this.sequence[this.sequenceIndex];
     this.lastDice = dice;
     this.turn = { seat: si, stage: 'move', dice, sixes: 0, deadline: Date.now() + this.game.turnTimeMs };
+    this.openDiceLessTurn();
+  }
+
+  openDiceLessTurn() {
+    const { seat: si, dice } = this.turn;
     this.broadcast('UTS', this.view.uts(false));
+    this.hub.keepTable?.(this);
     const seat = this.seats.get(si);
     if (movableTokens(seat.tokens, dice).length === 0) {
       this.turn.stage = 'passing';
@@ -350,6 +393,7 @@ export class Table {
     if (!seat || seat.left) return;
     seat.left = true;
     this.leaveOrder.push(si);
+    this.hub.seatLeftKept?.(this, si);
     const lt = reason === 'timeout' ? { si, LFMM: true } : { si };
     this.broadcast('LT', lt, reason === 'timeout' && seat.uid ? [seat.uid] : []);
     if (seat.uid) this.hub.onUserLeft(seat.uid, this);
