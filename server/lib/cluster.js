@@ -50,8 +50,9 @@ if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) 
 return 0`;
 
 // The open public table of a fee level is "<owner pid>|<table id>|<free seats>".
-// Takes one of its seats, or opens a new table of this process when there is none.
-// KEYS: open, claims. ARGV: pid, new table id, seats. Returns { owner, table id }.
+// Takes one of its seats, or opens a new table of this process when there is none (shown to the
+// other processes at once when ARGV[4] is '1', else later by SHARE). KEYS: open, claims. ARGV: pid,
+// new table id, seats, share. Returns { owner, table id }.
 const TAKE_SEAT = `
 local v = redis.call('GET', KEYS[1])
 if v then
@@ -60,11 +61,26 @@ if v then
   if free > 0 then redis.call('SET', KEYS[1], owner .. '|' .. tbid .. '|' .. free) else redis.call('DEL', KEYS[1]) end
   return { owner, tbid }
 end
-if tonumber(ARGV[3]) > 1 then
+if tonumber(ARGV[3]) > 1 and ARGV[4] == '1' then
   redis.call('SET', KEYS[1], ARGV[1] .. '|' .. ARGV[2] .. '|' .. (tonumber(ARGV[3]) - 1))
   redis.call('SADD', KEYS[2], KEYS[1])
 end
 return { ARGV[1], ARGV[2] }`;
+
+// Shows a table of this process that still waits for players to the other processes, unless one
+// of theirs is shown already. KEYS: open, claims. ARGV: "<pid>|<table id>|<free seats>".
+const SHARE = `
+if redis.call('SET', KEYS[1], ARGV[1], 'NX') then redis.call('SADD', KEYS[2], KEYS[1]) return 1 end
+return 0`;
+
+// A seat of this process's shown table was taken here: one free seat less. KEYS: open.
+// ARGV: "<pid>|<table id>|".
+const TAKEN_HERE = `
+local v = redis.call('GET', KEYS[1])
+if not v or string.sub(v, 1, #ARGV[1]) ~= ARGV[1] then return 0 end
+local free = tonumber(string.sub(v, #ARGV[1] + 1)) - 1
+if free > 0 then redis.call('SET', KEYS[1], ARGV[1] .. free) else redis.call('DEL', KEYS[1]) end
+return 1`;
 
 // Closes a table for new players. KEYS: open. ARGV: "<pid>|<table id>|".
 const CLOSE = `
@@ -147,6 +163,8 @@ export class Cluster {
     this.sub = this.redis.duplicate().on('error', onError('adapter'));
     this.inbox = this.redis.duplicate().on('error', onError('channel'));
     this.calls = new Map(); // call id -> { resolve, reject, timer }
+    this.planned = new Map(); // open-table key -> { id, maxSeat }: a public table a request here opens
+    this.reserving = new Map(); // table id -> requests here taking one of its seats
     this.seq = 0;
   }
 
@@ -268,8 +286,12 @@ export class Cluster {
       }
     }
     await this.loaded(uid);
-    if (!this.seatAt(uid, tbid)) return 'elsewhere';
-    await this.hub.handle(socket, raw);
+    try {
+      if (!this.seatAt(uid, tbid)) return 'elsewhere';
+      await this.hub.handle(socket, raw);
+    } finally {
+      if (tbid && this.reserving.has(tbid)) this.reserved(tbid);
+    }
     this.hub.reservedTable.delete(uid); // a refused request leaves nothing for the next one
     if (claimed && !this.hub.codes.has(code)) await this.release(K.code(code));
     return null;
@@ -294,10 +316,79 @@ export class Cluster {
     if (![2, 4].includes(data.maxSeat) || !level || !type) return { owner: null };
     await this.loaded(uid);
     if (!(this.store.getUser(uid)?.coins >= data.boot)) return { owner: null };
+    // A table of this process first: the requests of its players then never cross Redis.
+    const key = openKey(data);
+    const here = this.seatHere(key, data);
+    if (here) return here;
+    const shareMs = this.hub.settings.game.matchShareMs ?? 0;
+    const id = randomBytes(8).toString('hex');
+    // None here: a table another process shows, else a new one (shown later, or at once).
     const [owner, tbid] = await this.redis.eval(TAKE_SEAT, {
-      keys: [openKey(data), K.claims(this.pid)], arguments: [this.pid, randomBytes(8).toString('hex'), String(data.maxSeat)],
+      keys: [key, K.claims(this.pid)], arguments: [this.pid, id, String(data.maxSeat), shareMs > 0 ? '0' : '1'],
     });
+    if (owner !== this.pid || tbid !== id) return { owner, tbid };
+    // Another request may have opened a table here meanwhile.
+    if (shareMs > 0) {
+      const joined = this.seatHere(key, data);
+      if (joined) return joined;
+    }
+    this.planned.set(key, { id, maxSeat: data.maxSeat });
+    this.reserving.set(id, 1);
+    this.shareLater(id, shareMs);
     return { owner, tbid };
+  }
+
+  // A seat at this process's public table of the request's kind (one made, or one planned by a
+  // request still on its way), counting the seats other requests are taking: { owner, tbid }.
+  seatHere(key, data) {
+    const diceLess = data.gameType === 'diceLess';
+    const quick = data.quick === true;
+    const take = (id, free) => {
+      const n = this.reserving.get(id) ?? 0;
+      if (free - n <= 0) return null;
+      this.reserving.set(id, n + 1);
+      const t = this.hub.tables.get(id);
+      if (t?.shared) this.send(this.redis.eval(TAKEN_HERE, { keys: [key], arguments: [`${this.pid}|${id}|`] }));
+      return { owner: this.pid, tbid: id };
+    };
+    for (const t of this.hub.tables.values()) {
+      if (t.kind === 'normal' && t.status === 'waiting' && t.maxSeat === data.maxSeat && t.fee === data.boot
+        && t.diceLess === diceLess && t.quick === quick) {
+        const seat = take(t.id, t.seatOrder.filter((si) => !t.seats.has(si)).length);
+        if (seat) return seat;
+      }
+    }
+    const plan = this.planned.get(key);
+    if (plan && !this.hub.tables.has(plan.id)) return take(plan.id, plan.maxSeat);
+    if (plan) this.planned.delete(key);
+    return null;
+  }
+
+  // The request that took a seat here is done (seated or refused).
+  reserved(tbid) {
+    const n = (this.reserving.get(tbid) ?? 0) - 1;
+    if (n > 0) this.reserving.set(tbid, n);
+    else this.reserving.delete(tbid);
+    for (const [key, plan] of this.planned) if (plan.id === tbid && this.hub.tables.has(tbid)) this.planned.delete(key);
+  }
+
+  // A new table is shown to the other processes when it still waits for players after `ms` (0:
+  // shown at once by TAKE_SEAT), so players of one process meet at its own tables first and
+  // players of several still meet when few are playing.
+  shareLater(id, ms) {
+    const table = () => this.hub.tables.get(id);
+    if (ms <= 0) {
+      setImmediate(() => { if (table()) table().shared = true; });
+      return;
+    }
+    const timer = setTimeout(() => {
+      const t = table();
+      if (!t || t.status !== 'waiting' || t.isFull()) return;
+      const free = t.seatOrder.filter((si) => !t.seats.has(si)).length;
+      this.redis.eval(SHARE, { keys: [tableOpenKey(t), K.claims(this.pid)], arguments: [`${this.pid}|${id}|${free}`] })
+        .then((ok) => { if (ok) t.shared = true; }, (err) => this.log.error(`redis: ${err.message}`));
+    }, ms);
+    timer.unref();
   }
 
   // Prepares the lobby to seat the user at its reserved table; false when that table is no longer

@@ -4,6 +4,7 @@
 // version it holds, and a process that takes a table over raises the version, so whatever the
 // former owner still sends (it stalled, and woke after the takeover) changes nothing.
 import { KeeperBase } from './table-keeper.js';
+import { decode, encode } from './table-state.js';
 
 export const TK = {
   table: (id) => `ludo:table:${id}`,
@@ -38,13 +39,15 @@ return 1`;
 // A table's prizes, the release of the fees it holds and the end of its record, in one script,
 // only while this process owns the table at its version and has not been settled as dead: a
 // table is paid once, and never both refunded and paid. KEYS: held, dead, table, tables, users
-// to pay... ARGV: pid, version, table id, count of held fields, the fields, then the prizes in
+// to pay... ARGV: pid, version (0: a table that was never stored), table id, count of held fields, the fields, then the prizes in
 // the order of the users. Returns 1 when paid.
 export const PAY_PRIZES = `
 if redis.call('EXISTS', KEYS[2]) == 1 then return 0 end
-if redis.call('HGET', KEYS[3], 'owner') ~= ARGV[1] or redis.call('HGET', KEYS[3], 'version') ~= ARGV[2] then return 0 end
-redis.call('DEL', KEYS[3])
-redis.call('SREM', KEYS[4], ARGV[3])
+if ARGV[2] ~= '0' then
+  if redis.call('HGET', KEYS[3], 'owner') ~= ARGV[1] or redis.call('HGET', KEYS[3], 'version') ~= ARGV[2] then return 0 end
+  redis.call('DEL', KEYS[3])
+  redis.call('SREM', KEYS[4], ARGV[3])
+end
 local fields = tonumber(ARGV[4])
 for i = 5, fields + 4 do redis.call('HDEL', KEYS[1], ARGV[i]) end
 for k = 5, #KEYS do redis.call('HINCRBY', KEYS[k], 'coins', ARGV[fields + k]) end
@@ -145,7 +148,7 @@ export class RedisTableKeeper extends KeeperBase {
       t.keptVersion = version || 1;
       this.cluster.send(redis.eval(SAVE, {
         keys: [TK.table(t.id), TK.tables(pid), `ludo:dead:${pid}`],
-        arguments: [pid, String(version), this.seal.seal(t.id, t.kept), t.code || '', phaseOf(t), t.id],
+        arguments: [pid, String(version), this.seal.seal(t.id, encode(t.kept)), t.code || '', phaseOf(t), t.id],
       }).then((ok) => {
         if (!ok) this.cluster.lost(t);
       }));
@@ -165,6 +168,6 @@ export class RedisTableKeeper extends KeeperBase {
   async load(id) {
     const [state, version] = await this.cluster.redis.hmGet(TK.table(id), ['state', 'version']);
     if (!state) throw new Error('no stored state');
-    return { state: this.seal.open(id, state), version: Number(version) };
+    return { state: decode(this.seal.open(id, state)), version: Number(version) };
   }
 }

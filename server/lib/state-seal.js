@@ -40,23 +40,23 @@ export class StateSeal {
     this.key = key;
   }
 
-  // The text of `state` sealed for the table `id` (the id is bound in, so one table's record
-  // cannot stand in for another's).
-  seal(id, state) {
+  // `text` sealed for the table `id` (the id is bound in, so one table's record cannot stand in
+  // for another's).
+  seal(id, text) {
     const iv = randomBytes(IV_BYTES);
     const cipher = createCipheriv('aes-256-gcm', this.key, iv);
     cipher.setAAD(Buffer.from(id, 'utf8'));
-    const body = Buffer.concat([cipher.update(JSON.stringify(state), 'utf8'), cipher.final()]);
+    const body = Buffer.concat([cipher.update(text, 'utf8'), cipher.final()]);
     return Buffer.concat([iv, cipher.getAuthTag(), body]).toString('base64');
   }
 
-  // The state, or an exception when the record was not sealed with this key for this table.
+  // The text, or an exception when the record was not sealed with this key for this table.
   open(id, text) {
     const raw = Buffer.from(text, 'base64');
     const decipher = createDecipheriv('aes-256-gcm', this.key, raw.subarray(0, IV_BYTES));
     decipher.setAAD(Buffer.from(id, 'utf8'));
     decipher.setAuthTag(raw.subarray(IV_BYTES, IV_BYTES + TAG_BYTES));
     const body = Buffer.concat([decipher.update(raw.subarray(IV_BYTES + TAG_BYTES)), decipher.final()]);
-    return JSON.parse(body.toString('utf8'));
+    return body.toString('utf8');
   }
 }

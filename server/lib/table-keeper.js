@@ -1,7 +1,7 @@
 // Keeps every table's state where the next start of the server finds it: one process keeps it
 // in its SQLite database. The state is taken when the table changes (table-state.js) and written,
 // sealed, once the loop turn's work is done, all tables of that turn in one transaction.
-import { markLeft, tableState } from './table-state.js';
+import { decode, encode, markLeft, tableState } from './table-state.js';
 
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS kept_tables (
@@ -75,7 +75,7 @@ export class SqliteTableKeeper extends KeeperBase {
   }
 
   write(tables) {
-    this.putAll(tables.map((t) => [t.id, this.seal.seal(t.id, t.kept)]));
+    this.putAll(tables.map((t) => [t.id, this.seal.seal(t.id, encode(t.kept))]));
   }
 
   // The table ended without a result (nobody left, or it closed): nothing is kept of it.
@@ -98,7 +98,7 @@ export class SqliteTableKeeper extends KeeperBase {
   loadAll() {
     return this.q.all.all().map(({ id, state }) => {
       try {
-        return { id, state: this.seal.open(id, state) };
+        return { id, state: decode(this.seal.open(id, state)) };
       } catch (err) {
         return { id, error: err.message };
       }

@@ -3,36 +3,26 @@
 // plays the table on from the turn that was last stored: that turn begins again, with a fresh
 // timer. Rolls are derived from the table's secret, its seeds and the roll's number, so a turn
 // played again rolls what it rolled before.
+//
+// Taking the state is cheap (it runs at every turn start): small parts are copied, the parts that
+// no longer change once the game runs (the secret, the seeds, a dice-less sequence) are held as
+// they are, and of the roll log, which only grows, only its length is noted. `encode` makes the
+// stored text later, once the loop turn's work is done.
 import { FairDice } from './fair-dice.js';
 import { Table } from './table.js';
 
 export const STATE_FORMAT = 1;
 
-// Buffers (the dice secret, seeds) are kept as hex, everything else as it is.
-function replacer(key, value) {
-  const raw = this[key];
-  return Buffer.isBuffer(raw) ? { $hex: raw.toString('hex') } : value;
-}
+const hex = (b) => (b ? b.toString('hex') : null);
+const buf = (h) => (h ? Buffer.from(h, 'hex') : null);
 
-function reviver(key, value) {
-  return value && typeof value === 'object' && typeof value.$hex === 'string' && Object.keys(value).length === 1
-    ? Buffer.from(value.$hex, 'hex') : value;
-}
-
-// A deep copy in which every Buffer is { $hex }: what is stored.
-export function plainCopy(value) {
-  return JSON.parse(JSON.stringify(value, replacer));
-}
-
-// Back to Buffers.
-export function revive(value) {
-  return JSON.parse(JSON.stringify(value), reviver);
+function copySeat(seat) {
+  return { ...seat, tokens: [...seat.tokens] };
 }
 
 // Everything the table holds that the game needs to go on (the chat's per-game counts aside).
 export function tableState(t) {
-  return plainCopy({
-    format: STATE_FORMAT,
+  return {
     id: t.id,
     kind: t.kind,
     maxSeat: t.maxSeat,
@@ -45,15 +35,54 @@ export function tableState(t) {
     status: t.status,
     lastDice: t.lastDice,
     lastDiceN: t.lastDiceN,
-    leaveOrder: t.leaveOrder,
+    leaveOrder: [...t.leaveOrder],
     sequence: t.sequence,
     sequenceIndex: t.sequenceIndex,
-    seats: [...t.seats.values()],
+    seats: [...t.seats.values()].map(copySeat),
     // The turn as it started: its seat, the sixes before it, and the roll drawn at its start
     // after two sixes.
     turn: t.turn ? { seat: t.turn.seat, sixes: t.turn.sixes, drawn: t.turn.drawn ?? null } : null,
-    fair: t.fair ? { ...t.fair } : null,
+    fair: t.fair,
+    rolls: t.fair ? t.fair.log.length : 0,
+  };
+}
+
+// The stored text of a state taken by tableState.
+export function encode(state) {
+  const { fair, rolls, seats, ...rest } = state;
+  return JSON.stringify({
+    format: STATE_FORMAT,
+    ...rest,
+    seats: seats.map((s) => ({ ...s, diceSeed: hex(s.diceSeed) })),
+    fair: fair && {
+      tableId: fair.tableId,
+      secret: hex(fair.secret),
+      commitment: fair.commitment,
+      seeds: fair.seeds && fair.seeds.map(hex),
+      bots: fair.bots,
+      // Each roll as [seat, roll type, value, derived]; its number is its place.
+      log: fair.log.slice(0, rolls).map((e) => [e.si, e.rollType, e.diceValue, e.derived ? 1 : 0]),
+    },
   });
+}
+
+// A stored text back to a state.
+export function decode(text) {
+  const s = JSON.parse(text);
+  if (s.format !== STATE_FORMAT) throw new Error(`unknown stored table format ${s.format}`);
+  s.seats = s.seats.map((seat) => ({ ...seat, diceSeed: buf(seat.diceSeed) }));
+  if (s.fair) {
+    const f = s.fair;
+    s.fair = Object.assign(Object.create(FairDice.prototype), {
+      tableId: f.tableId,
+      secret: buf(f.secret),
+      commitment: f.commitment,
+      seeds: f.seeds && f.seeds.map(buf),
+      bots: f.bots,
+      log: f.log.map(([si, rollType, diceValue, derived], n) => ({ n, si, rollType, diceValue, derived: derived === 1 })),
+    });
+  }
+  return s;
 }
 
 // A seat left after the state was taken: the stored state says so too, so the player is not
@@ -64,15 +93,13 @@ export function markLeft(state, si, leaveOrder) {
   state.leaveOrder = [...leaveOrder];
 }
 
-// The humans still seated in a stored state, and the fee each paid.
+// The humans still seated in a state.
 export function seatedHumans(state) {
   return state.seats.filter((s) => s.uid && !s.left).map((s) => s.uid);
 }
 
-// The table of a stored state, not started again yet (see Table.resume).
-export function restoreTable(hub, stored) {
-  if (stored.format !== STATE_FORMAT) throw new Error(`stored table ${stored.id}: unknown format ${stored.format}`);
-  const s = revive(stored);
+// The table of a decoded state, not started again yet (see Table.resume).
+export function restoreTable(hub, s) {
   const t = new Table(hub, {
     id: s.id, kind: s.kind, maxSeat: s.maxSeat, fee: s.fee, code: s.code, adminId: s.adminId,
     diceLess: s.diceLess, quick: s.quick, sequence: s.sequence,
@@ -86,8 +113,7 @@ export function restoreTable(hub, stored) {
     sequenceIndex: s.sequenceIndex,
     seats: new Map(s.seats.map((seat) => [seat.si, seat])),
   });
-  if (s.fair) t.fair = Object.assign(Object.create(FairDice.prototype), s.fair);
+  if (s.fair) t.fair = s.fair;
   t.resumeFrom = s.turn;
-  t.kept = stored;
   return t;
 }
