@@ -17,6 +17,9 @@ const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wa
 // Requests a socket may send before it has signed in: the sign-in and what it needs first.
 const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
 const CUT_AFTER_MS = 500; // a connection disconnected for flooding is cut this long after
+// The heartbeat goes out in slices spread over its interval: one "HB" to every connection at once
+// held the event loop for tens of milliseconds with thousands connected.
+const HB_SLICES = 50;
 
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
@@ -68,11 +71,18 @@ export class Game {
   restartHeartbeat() {
     clearInterval(this.heartbeat);
     const ms = this.settings.game.heartbeatMs;
-    if (ms > 0) this.heartbeat = setInterval(() => this.beat(), ms);
+    this.beatSlice = 0;
+    if (ms > 0) this.heartbeat = setInterval(() => this.beat(), ms / HB_SLICES);
   }
 
+  // One slice of the connections: each gets its "HB" once every heartbeatMs.
   beat() {
-    for (const socket of this.sockets.values()) if (!socket.remote) socket.emit('res', { en: 'HB', data: {} });
+    const slice = this.beatSlice;
+    this.beatSlice = (slice + 1) % HB_SLICES;
+    let i = 0;
+    for (const socket of this.sockets.values()) {
+      if (i++ % HB_SLICES === slice && !socket.remote) socket.emit('res', { en: 'HB', data: {} });
+    }
   }
 
   stop() {
