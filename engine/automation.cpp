@@ -304,7 +304,9 @@ Json Server::Dispatch(const Json& req) {
         Json lines = Json::array();
         for (const auto& l : log::Since(since))
             lines.push_back({{"seq", l.seq},
-                             {"level", l.level == log::Level::Error ? "error" : "info"},
+                             {"level", l.level == log::Level::Error   ? "error"
+                                       : l.level == log::Level::Debug ? "debug"
+                                                                      : "info"},
                              {"text", l.text}});
         Json j = Ok();
         j["lines"] = std::move(lines);

@@ -70,8 +70,10 @@ class BufferSink : public spdlog::sinks::base_sink<std::mutex> {
 
   protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        Line line{next_++, msg.level >= spdlog::level::err ? Level::Error : Level::Info,
-                  std::string(msg.payload.data(), msg.payload.size())};
+        const Level level = msg.level >= spdlog::level::err     ? Level::Error
+                            : msg.level <= spdlog::level::debug ? Level::Debug
+                                                                : Level::Info;
+        Line line{next_++, level, std::string(msg.payload.data(), msg.payload.size())};
         lines_.push_back(std::move(line));
         if (lines_.size() > kKeepLines) lines_.pop_front();
     }
@@ -115,7 +117,8 @@ struct State {
 
     State() {
         logger = std::make_shared<spdlog::logger>("ludo", spdlog::sinks_init_list{buffer, console});
-        logger->set_level(spdlog::level::info);
+        logger->set_level(spdlog::level::debug);
+        console->set_level(spdlog::level::info);
     }
 };
 
@@ -128,6 +131,9 @@ State& S() {
 
 spdlog::logger& Logger() {
     return *S().logger;
+}
+std::shared_ptr<spdlog::logger> SharedLogger() {
+    return S().logger;
 }
 std::vector<Line> Since(uint64_t since) {
     return S().buffer->Since(since);
@@ -149,7 +155,14 @@ bool Contains(Level level, const std::string& fragment, uint64_t since) {
 }
 
 void SetConsole(bool on) {
-    S().console->set_level(on ? spdlog::level::trace : spdlog::level::off);
+    S().console->set_level(on ? spdlog::level::info : spdlog::level::off);
+}
+
+bool ShownOnConsole(Level level) {
+    const auto l = level == Level::Error   ? spdlog::level::err
+                   : level == Level::Debug ? spdlog::level::debug
+                                           : spdlog::level::info;
+    return S().console->should_log(l);
 }
 
 }  // namespace engine::log

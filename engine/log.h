@@ -1,9 +1,11 @@
 #pragma once
 
 // The game's log: info and error lines through spdlog, mirrored into a numbered in-memory buffer
-// that tests and the automation port read back.
+// that tests and the automation port read back. Debug lines (the transport's chatter: heartbeats,
+// each attempt of a reconnection) go to the buffer only, not to the terminal.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +14,7 @@
 
 namespace engine::log {
 
-enum class Level { Info, Error };
+enum class Level { Info, Error, Debug };
 
 struct Line {
     uint64_t seq;
@@ -22,10 +24,16 @@ struct Line {
 
 // The logger every part of the game writes to; set up on first use.
 spdlog::logger& Logger();
+// The same logger shared, to be made spdlog's default one (so a library's lines go through it).
+std::shared_ptr<spdlog::logger> SharedLogger();
 
 template <typename... Args>
 void Info(spdlog::format_string_t<Args...> fmt, Args&&... args) {
     Logger().info(fmt, std::forward<Args>(args)...);
+}
+template <typename... Args>
+void Debug(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+    Logger().debug(fmt, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Error(spdlog::format_string_t<Args...> fmt, Args&&... args) {
@@ -47,6 +55,8 @@ bool Contains(const std::string& fragment, uint64_t since = 0);
 bool Contains(Level level, const std::string& fragment, uint64_t since = 0);
 // Quiets the console copy (the buffer keeps everything); tests use it to keep output short.
 void SetConsole(bool on);
+// Whether a line of `level` shows on the terminal (debug lines never do).
+bool ShownOnConsole(Level level);
 
 // A line as the terminal shows it: each "<color=NAME>" ... "</color>" tag becomes the terminal's
 // colour code when `colour` is set, and is left out otherwise; the rest of the text is kept.

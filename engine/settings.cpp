@@ -1,66 +1,35 @@
 #include "engine/settings.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
 
 #include "engine/log.h"
 
 namespace engine {
 
 namespace {
+
 Settings* gCurrent = nullptr;
 
-constexpr int kBusyTimeoutMs = 1000;  // SQLite's own wait for a lock, per statement
-constexpr int kBusyRetries = 4;       // then the statement is tried again this many times
+constexpr int kBusyMs = 200;  // the writer's wait inside SQLite for one attempt
+constexpr std::chrono::milliseconds kFirstBackoff{50};
+constexpr std::chrono::milliseconds kMaxBackoff{1000};
+constexpr std::chrono::seconds kExitWait{3};  // for the last changes when the program ends
+constexpr size_t kBatch = 256;                // changes per transaction
 
-bool IsLocked(int rc) {
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-}
-bool IsCorrupt(int rc) {
-    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
-}
-
-constexpr const char* kCreate =
-    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, is_int INTEGER NOT NULL, ival "
-    "INTEGER, sval TEXT)";
-
-// The stored settings hold the account's token: the file is its owner's alone. SQLite gives its
-// journal files the database file's mode, so the file is made (or set) that way before it opens.
-void MakeOwnerOnly(const std::string& path) {
-    if (path.empty() || path == ":memory:") return;
-    const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const std::string file = path + suffix;
-        if (::chmod(file.c_str(), 0600) != 0 && *suffix == '\0')
-            log::Error("settings: cannot make {} readable by its owner only", path);
+void ApplyTo(std::map<std::string, SettingValue>& values, const SettingChange& c) {
+    switch (c.kind) {
+        case SettingChange::Kind::Set:
+            values[c.key] = c.value;
+            break;
+        case SettingChange::Kind::Delete:
+            values.erase(c.key);
+            break;
+        case SettingChange::Kind::DeleteAll:
+            values.clear();
+            break;
     }
 }
 
-// One statement, prepared and finalised around a call.
-class Statement {
-  public:
-    // Preparing reads the schema, which waits for a lock like any statement.
-    Statement(sqlite3* db, const char* sql) {
-        for (int attempt = 0; db && attempt <= kBusyRetries; ++attempt) {
-            const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-            if (rc == SQLITE_OK) return;
-            stmt_ = nullptr;
-            if (!IsLocked(rc)) return;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    sqlite3_stmt* get() const { return stmt_; }
-    explicit operator bool() const { return stmt_ != nullptr; }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
 }  // namespace
 
 Settings* Settings::Current() {
@@ -71,221 +40,199 @@ void Settings::SetCurrent(Settings* s) {
 }
 
 Settings::Settings(std::string path, std::vector<std::string> keepOnCorruption)
-    : path_(std::move(path)), keep_(std::move(keepOnCorruption)) {
-    std::error_code ec;
-    auto dir = std::filesystem::path(path_).parent_path();
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    switch (Open()) {
-        case Opened::ok:
-            return;
-        case Opened::locked:
-            // Kept open: every later call waits for the lock again, and nothing is thrown away.
-            log::Error("settings: {} stays locked by another process; reading it again later",
-                       path_);
-            return;
-        case Opened::corrupt:
-            SetAside();
-            return;
-        case Opened::failed:
-            log::Error("settings: {} cannot be opened; settings live in memory only", path_);
-            sqlite3_close(db_);
-            db_ = nullptr;
-            OpenInMemory();
-            return;
+    : path_(std::move(path)), file_(path_, std::move(keepOnCorruption)) {
+    // The first attempt does not wait for a lock: a locked file is read by the writer later.
+    std::vector<SettingRow> rows;
+    switch (file_.Load(rows, 0)) {
+        case SettingsFile::Result::ok:
+            for (SettingRow& r : rows) values_[r.key] = std::move(r.value);
+            loaded_ = true;
+            break;
+        case SettingsFile::Result::failed:
+            log::Error("settings: {} cannot be opened ({}); settings live in memory only", path_,
+                       file_.error());
+            loaded_ = memoryOnly_ = true;
+            break;
+        case SettingsFile::Result::locked:
+        case SettingsFile::Result::corrupt:
+            log::Info("settings: {} is locked by another process; it is read once it is free",
+                      path_);
+            failing_ = true;
+            break;
     }
+    writer_ = std::thread([this] { Run(); });
 }
 
 Settings::~Settings() {
     if (gCurrent == this) gCurrent = nullptr;
-    sqlite3_close(db_);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        giveUpAt_ = Clock::now() + kExitWait;
+    }
+    wake_.notify_all();
+    writer_.join();
 }
 
-int Settings::Step(sqlite3_stmt* st) const {
-    for (int attempt = 0;; ++attempt) {
-        const int rc = sqlite3_step(st);
-        if (!IsLocked(rc) || attempt == kBusyRetries) return rc;
-        if (attempt == 0) log::Info("settings: {} is locked by another process; waiting", path_);
-        sqlite3_reset(st);
-    }
-}
-
-int Settings::Exec(const char* sql) const {
-    for (int attempt = 0;; ++attempt) {
-        char* err = nullptr;
-        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
-        if (rc == SQLITE_OK) return rc;
-        if (IsLocked(rc) && attempt < kBusyRetries) {
-            if (attempt == 0)
-                log::Info("settings: {} is locked by another process; waiting", path_);
-            sqlite3_free(err);
-            continue;
-        }
-        log::Error("settings: \"{}\" failed in {}: {}", sql, path_, err ? err : sqlite3_errstr(rc));
-        sqlite3_free(err);
-        return rc;
-    }
-}
-
-Settings::Opened Settings::Open() {
-    MakeOwnerOnly(path_);
-    if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) {
-        log::Error("settings: cannot open {}: {}", path_, db_ ? sqlite3_errmsg(db_) : "no memory");
-        return Opened::failed;
-    }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    const Opened o = Prepare();
-    ready_ = o == Opened::ok;
-    return o;
-}
-
-// Reading the schema and the check are what find a file that is not a database.
-Settings::Opened Settings::Prepare() const {
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kCreate}) {
-        const int rc = Exec(sql);
-        if (rc == SQLITE_OK) continue;
-        return IsLocked(rc) ? Opened::locked : IsCorrupt(rc) ? Opened::corrupt : Opened::failed;
-    }
-    Statement check(db_, "PRAGMA quick_check");
-    if (!check) {
-        const int rc = sqlite3_errcode(db_);
-        return IsLocked(rc) ? Opened::locked : IsCorrupt(rc) ? Opened::corrupt : Opened::failed;
-    }
-    const int rc = Step(check.get());
-    if (IsLocked(rc)) return Opened::locked;
-    if (rc != SQLITE_ROW) return IsCorrupt(rc) ? Opened::corrupt : Opened::failed;
-    const unsigned char* verdict = sqlite3_column_text(check.get(), 0);
-    return verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok" ? Opened::ok
-                                                                                  : Opened::corrupt;
-}
-
-bool Settings::Ready() const {
-    if (!ready_ && db_) ready_ = Prepare() == Opened::ok;
-    return ready_;
-}
-
-// The rows of the kept keys that the damaged file still gives up, each read on its own.
-std::vector<Settings::Row> Settings::Salvage() const {
-    std::vector<Row> rows;
-    for (const std::string& key : keep_) {
-        Statement st(db_, "SELECT is_int, ival, sval FROM prefs WHERE key = ?1");
-        if (!st) break;  // no readable table at all
-        sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) != SQLITE_ROW) continue;
-        const unsigned char* text = sqlite3_column_text(st.get(), 2);
-        rows.push_back({key, sqlite3_column_int(st.get(), 0) != 0,
-                        sqlite3_column_int64(st.get(), 1),
-                        text ? std::string(reinterpret_cast<const char*>(text)) : std::string()});
-    }
-    return rows;
-}
-
-void Settings::SetAside() {
-    log::Error("settings: {} is corrupt; it is kept as {}.corrupt and settings start empty", path_,
-               path_);
-    const std::vector<Row> rows = Salvage();
-    sqlite3_close(db_);
-    db_ = nullptr;
-    std::error_code ec;
-    std::filesystem::rename(path_, path_ + ".corrupt", ec);
-    if (ec) std::filesystem::remove(path_, ec);
-    std::filesystem::rename(path_ + "-wal", path_ + ".corrupt-wal", ec);
-    std::filesystem::remove(path_ + "-shm", ec);
-    if (Open() != Opened::ok) {
-        log::Error("settings: {} cannot be created; settings live in memory only", path_);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        OpenInMemory();
-    }
-    for (const Row& r : rows) Write(r.key, r.isInt, r.ival, r.sval);
-    if (!rows.empty())
-        log::Info("settings: {} of {} kept keys recovered from the corrupt file", rows.size(),
-                  keep_.size());
-}
-
-void Settings::OpenInMemory() {
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || Exec(kCreate) != SQLITE_OK) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return;
-    }
-    ready_ = true;
-}
-
-std::optional<std::string> Settings::Read(const std::string& key, bool wantInt,
-                                          int64_t* ival) const {
-    if (!Ready()) return std::nullopt;
-    Statement st(db_, "SELECT is_int, ival, sval FROM prefs WHERE key = ?1");
-    if (!st) return std::nullopt;
-    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    const int rc = Step(st.get());
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE)
-            log::Error("settings: reading \"{}\" failed: {}", key, sqlite3_errstr(rc));
-        return std::nullopt;
-    }
-    bool isInt = sqlite3_column_int(st.get(), 0) != 0;
-    if (isInt != wantInt) return std::nullopt;  // a key holds one kind, as on the phone
-    if (ival) *ival = sqlite3_column_int64(st.get(), 1);
-    const unsigned char* text = sqlite3_column_text(st.get(), 2);
-    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string{};
-}
-
-void Settings::Write(const std::string& key, bool isInt, int64_t ival, const std::string& sval) {
-    if (!Ready()) {
-        log::Error("settings: cannot write \"{}\": {} is not ready", key, path_);
-        return;
-    }
-    Statement st(db_,
-                 "INSERT INTO prefs (key, is_int, ival, sval) VALUES (?1, ?2, ?3, ?4) "
-                 "ON CONFLICT(key) DO UPDATE SET is_int = ?2, ival = ?3, sval = ?4");
-    if (!st) {
-        log::Error("settings: cannot write \"{}\"", key);
-        return;
-    }
-    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st.get(), 2, isInt ? 1 : 0);
-    sqlite3_bind_int64(st.get(), 3, ival);
-    sqlite3_bind_text(st.get(), 4, sval.c_str(), static_cast<int>(sval.size()), SQLITE_TRANSIENT);
-    if (const int rc = Step(st.get()); rc != SQLITE_DONE)
-        log::Error("settings: writing \"{}\" failed: {}", key, sqlite3_errstr(rc));
-}
+// --- the frame thread's side: memory only
 
 int Settings::GetInt(const std::string& key, int fallback) const {
-    int64_t v = 0;
-    return Read(key, true, &v) ? static_cast<int>(v) : fallback;
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    // A key holds one kind, as on the phone: a text is no integer.
+    return it != values_.end() && it->second.isInt ? static_cast<int>(it->second.ival) : fallback;
 }
 
 std::string Settings::GetString(const std::string& key, const std::string& fallback) const {
-    auto v = Read(key, false, nullptr);
-    return v ? *v : fallback;
-}
-
-void Settings::SetInt(const std::string& key, int value) {
-    Write(key, true, value, "");
-}
-void Settings::SetString(const std::string& key, const std::string& value) {
-    Write(key, false, 0, value);
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    return it != values_.end() && !it->second.isInt ? it->second.sval : fallback;
 }
 
 bool Settings::HasKey(const std::string& key) const {
-    if (!Ready()) return false;
-    Statement st(db_, "SELECT 1 FROM prefs WHERE key = ?1");
-    if (!st) return false;
-    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return Step(st.get()) == SQLITE_ROW;
+    std::lock_guard lock(mutex_);
+    return values_.count(key) != 0;
 }
 
+bool Settings::Loaded() const {
+    std::lock_guard lock(mutex_);
+    return loaded_;
+}
+
+size_t Settings::PendingWrites() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
+bool Settings::Flush(double seconds) const {
+    std::unique_lock lock(mutex_);
+    return landed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                            [this] { return loaded_ && pending_.empty(); });
+}
+
+void Settings::SetInt(const std::string& key, int value) {
+    Change({SettingChange::Kind::Set, key, {true, value, ""}});
+}
+void Settings::SetString(const std::string& key, const std::string& value) {
+    Change({SettingChange::Kind::Set, key, {false, 0, value}});
+}
 void Settings::DeleteKey(const std::string& key) {
-    if (!Ready()) return;
-    Statement st(db_, "DELETE FROM prefs WHERE key = ?1");
-    if (!st) return;
-    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (const int rc = Step(st.get()); rc != SQLITE_DONE)
-        log::Error("settings: deleting \"{}\" failed: {}", key, sqlite3_errstr(rc));
+    Change({SettingChange::Kind::Delete, key, {}});
+}
+void Settings::DeleteAll() {
+    Change({SettingChange::Kind::DeleteAll, {}, {}});
 }
 
-void Settings::DeleteAll() {
-    if (Ready()) Exec("DELETE FROM prefs");
+void Settings::Change(SettingChange change) {
+    {
+        std::lock_guard lock(mutex_);
+        ApplyTo(values_, change);
+        if (!memoryOnly_) pending_.push_back(std::move(change));
+    }
+    wake_.notify_one();
+}
+
+// --- the writer thread
+
+void Settings::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const bool waiting = !loaded_ || !pending_.empty();
+        if (stopping_ && (!waiting || Clock::now() >= giveUpAt_)) break;
+        if (!loaded_) {
+            if (!LoadFile(lock)) Pause(lock);
+            continue;
+        }
+        if (pending_.empty()) {
+            wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            continue;
+        }
+        if (!WriteBatch(lock)) Pause(lock);
+    }
+    if (!loaded_)
+        log::Error("settings: {} was never free to read; {} changes of this run are not stored",
+                   path_, pending_.size());
+    else if (!pending_.empty())
+        log::Error("settings: {} changes could not be written to {} before the end",
+                   pending_.size(), path_);
+}
+
+// The file's values, with every change made meanwhile applied over them in order.
+bool Settings::LoadFile(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    std::vector<SettingRow> rows;
+    const SettingsFile::Result r = file_.Load(rows, kBusyMs);
+    lock.lock();
+    if (r == SettingsFile::Result::failed) {
+        log::Error("settings: {} cannot be opened ({}); settings live in memory only", path_,
+                   file_.error());
+        loaded_ = memoryOnly_ = true;
+        pending_.clear();
+        landed_.notify_all();
+        return true;
+    }
+    if (r != SettingsFile::Result::ok) return false;
+    std::map<std::string, SettingValue> values;
+    for (SettingRow& row : rows) values[row.key] = std::move(row.value);
+    for (const SettingChange& c : pending_) ApplyTo(values, c);
+    values_ = std::move(values);
+    loaded_ = true;
+    if (failing_) log::Info("settings: {} is free again and read", path_);
+    failing_ = false;
+    backoff_ = {};
+    landed_.notify_all();
+    return true;
+}
+
+bool Settings::WriteBatch(std::unique_lock<std::mutex>& lock) {
+    const size_t n = std::min(kBatch, pending_.size());
+    std::vector<SettingChange> batch(pending_.begin(), pending_.begin() + static_cast<long>(n));
+    lock.unlock();
+    SettingsFile::Result r = file_.Apply(batch, kBusyMs);
+    if (r == SettingsFile::Result::corrupt) {
+        // Damaged under us: set aside, and the file starts again from what memory holds.
+        std::vector<SettingRow> salvaged;
+        if (file_.Load(salvaged, kBusyMs) == SettingsFile::Result::ok) {
+            lock.lock();
+            batch = {{SettingChange::Kind::DeleteAll, {}, {}}};
+            for (const auto& [key, value] : values_)
+                batch.push_back({SettingChange::Kind::Set, key, value});
+            const size_t all = pending_.size();
+            lock.unlock();
+            r = file_.Apply(batch, kBusyMs);
+            if (r == SettingsFile::Result::ok) {
+                lock.lock();
+                pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(all));
+                landed_.notify_all();
+                return true;
+            }
+        }
+    }
+    lock.lock();
+    if (r == SettingsFile::Result::ok) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(n));
+        if (failing_) log::Info("settings: {} is written again", path_);
+        failing_ = false;
+        backoff_ = {};
+        if (pending_.empty()) landed_.notify_all();
+        return true;
+    }
+    if (!failing_) {
+        if (r == SettingsFile::Result::locked)
+            log::Info("settings: {} is locked by another process; {} changes wait for it", path_,
+                      pending_.size());
+        else
+            log::Error("settings: writing {} failed ({}); trying again", path_, file_.error());
+    }
+    failing_ = true;
+    return false;
+}
+
+// The next attempt after a pause that grows to a second, or at once when the run ends.
+void Settings::Pause(std::unique_lock<std::mutex>& lock) {
+    backoff_ = std::clamp(backoff_ * 2, kFirstBackoff, kMaxBackoff);
+    if (stopping_) return;
+    wake_.wait_for(lock, backoff_, [this] { return stopping_; });
 }
 
 }  // namespace engine

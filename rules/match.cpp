@@ -109,6 +109,7 @@ std::optional<std::string> Match::Move(int si, int token, MatchEvents& out) {
     const auto capture = FindCapture(board, si, token, dice);
     s.tokens[token] += dice;
     Seat* victim = capture ? seat(capture->seat) : nullptr;
+    const int victimAt = victim ? victim->tokens[capture->token] : 0;
     if (victim) {
         victim->tokens[capture->token] = kStartPos;
         s.captures += 1;
@@ -123,7 +124,8 @@ std::optional<std::string> Match::Move(int si, int token, MatchEvents& out) {
         out.push_back({.kind = MatchEvent::Kind::Kill,
                        .si = capture->seat,
                        .token = capture->token,
-                       .score = scoreOf(*victim)});
+                       .score = scoreOf(*victim),
+                       .from = victimAt});
     const bool reachedHome = s.tokens[token] == kHomePos;
     const bool allHome =
         std::all_of(s.tokens.begin(), s.tokens.end(), [](int p) { return p == kHomePos; });

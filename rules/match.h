@@ -49,6 +49,7 @@ struct MatchEvent {
     int dice = 0;
     int score = 0;
     int timeOutCount = 0;
+    int from = 0;                // Kill: the position the captured token stood at
     bool timedOut = false;       // Left: removed after too many missed turns
     std::vector<int> ranking{};  // Result: seats in rank order
 };

@@ -29,7 +29,9 @@ void BuildTable(World& w) {
             img->color = (x + y) % 2 ? Color::Hex("#f4f4f4") : Color::Hex("#e94b3c");
         }
     for (int t = 0; t < 16; ++t) {
-        Node* tok = board->AddChild("T" + std::to_string(t));
+        std::string name = "T";
+        name += std::to_string(t);
+        Node* tok = board->AddChild(name);
         tok->position = {t * 1.5f - 12, -10, 0};
         tok->order = 5;
         tok->AddComponent<Image>()->size = {1.6f, 1.6f};

@@ -56,8 +56,8 @@ void TableScene::SeatFour(int ownSeat) {
     gs.userinfo.ID = "me";
     gs.gameType = GS::GameType::ONLINE;
     gs.bootData.bootValue = 500;
-    gs.gameinfo.maxPlayer = "4";
-    gs.gameinfo.winScoreValue = "60";
+    gs.gameinfo.maxPlayer = std::to_string(4);
+    gs.gameinfo.winScoreValue = std::to_string(60);
     mc->removeAllHomeControllerPlayer();
     gm->ActivePlayerList.clear();
     gm->SetPlayerSeatIndex(ownSeat);

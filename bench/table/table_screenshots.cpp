@@ -128,6 +128,24 @@ int main(int argc, char** argv) {
             strip->setTimerAndDisableObjectForNumberSequence(2, 0);
             scene.StepSeconds(3);
             ok &= Shoot(scene, out / "table_diceless.png");
+            // The end of a long strip: its last value whole, clear of the close button.
+            client::GameManager::Json values = client::GameManager::Json::array();
+            for (int i = 0; i < 40; ++i) values.push_back(i % 6 + 1);
+            strip->generateCell_Data(values);
+            scene.StepSeconds(2);
+            strip->showEntry(39);
+            scene.Step();
+            ok &= Shoot(scene, out / "table_diceless_end.png");
+        }
+        {
+            TableScene scene;
+            scene.SeatFour();
+            scene.StepSeconds(0.6);
+            client::GameManager::Inst->OnReceiveWinnerevent(client::GameManager::Json::parse(
+                R"({"players": [{"ui": {"_id": "me", "un": "You"}, "score": 64, "prize": 40},
+                                {"ui": {"_id": "r", "un": "Riya"}, "score": 41, "prize": 0}]})"));
+            scene.StepSeconds(2);
+            ok &= Shoot(scene, out / "table_result_two_seats.png");
         }
     }
     return ok ? 0 : 1;

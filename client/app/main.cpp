@@ -21,7 +21,9 @@
 #include "client/app/frame_milestones.h"
 #include "client/app/options.h"
 #include "client/app/screens.h"
+#include "client/app/verify_record.h"
 #include "client/core/load_asset_bundle.h"
+#include "client/core/stored_settings_wait.h"
 #include "engine/android_platform_classes.h"
 #include "engine/audio.h"
 #include "engine/automation.h"
@@ -55,7 +57,10 @@ int main(int argc, char** argv) {
         std::fputs(client::UsageText().c_str(), stdout);
         return 0;
     }
+    if (!opts->verifyFile.empty()) return client::VerifyRecordFile(opts->verifyFile);
     client::SetStartupSettings(client::ToStartupSettings(*opts));
+    // The libraries' lines (the Socket.IO client's) go through the game's log and its levels.
+    spdlog::set_default_logger(engine::log::SharedLogger());
 #if defined(__GLIBC__)
     // Pictures decode on short-lived threads: with an allocation arena per thread, what they
     // free stays with the process. Two arenas keep the resident memory near what is in use.
@@ -119,7 +124,8 @@ int main(int argc, char** argv) {
     }
 
     client::RegisterScreens(world);
-    world.LoadScreenNow("SplashScreen");
+    // A settings file that another program holds is waited for before the start-up begins.
+    world.LoadScreenNow(client::StartScreenName());
     engine::log::Info("ludo started ({})", display->kind());
 
     if (opts->manualClock) {

@@ -1,5 +1,6 @@
 #include "client/app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -16,6 +17,12 @@ bool ToPort(std::string_view text, int& out) {
     if (ec != std::errc() || p != text.data() + text.size() || v < 0 || v > 65535) return false;
     out = v;
     return true;
+}
+
+bool IsSeedHex(const std::string& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 std::string DefaultDataDir() {
@@ -37,6 +44,8 @@ StartupSettings ToStartupSettings(const Options& o) {
     s.tls = o.tls;
     s.caFile = o.caFile;
     s.localWinScore = o.localWinScore;
+    s.dataDir = o.dataDir;
+    s.testDiceSeed = o.testDiceSeed;
     return s;
 }
 
@@ -60,6 +69,11 @@ std::string UsageText() {
            "  --link URL             the deep link that opened the app\n"
            "  --local-win-score N    the score that ends a game played on this device (default "
            "200)\n"
+           "  --verify FILE          check the dice of a saved game record, print the verdict and\n"
+           "                         exit (0 verified or checked, 1 failed, 2 not checkable, 3\n"
+           "                         not checked)\n"
+           "  --test-dice-seed HEX   with --automation: the dice seed of every table (32 hex\n"
+           "                         digits), for tests that need known rolls\n"
            "  --help                 show this text\n";
 }
 
@@ -130,6 +144,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 ok = false;
             }
             o.localWinScore = n;
+        } else if (a == "--verify")
+            ok = value(o.verifyFile);
+        else if (a == "--test-dice-seed") {
+            ok = value(o.testDiceSeed);
+            if (ok && !IsSeedHex(o.testDiceSeed)) {
+                error = "--test-dice-seed: not 32 hex digits: " + o.testDiceSeed;
+                ok = false;
+            }
         } else {
             error = "unknown option: " + std::string(a);
             ok = false;
@@ -140,6 +162,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     if (!schemeGiven) o.tls = kDefaultTls || !IsLoopbackHost(o.host);
     if (o.manualClock && !o.headless) {
         error = "--manual-clock needs --headless";
+        return std::nullopt;
+    }
+    // A fixed seed makes the dice known in advance: only a test driver may ask for it.
+    if (!o.testDiceSeed.empty() && o.automationPort == 0) {
+        error = "--test-dice-seed needs --automation";
         return std::nullopt;
     }
     return o;

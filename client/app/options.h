@@ -24,6 +24,8 @@ struct Options {
     std::string googleAccount;  // the account the desktop sign-in stand-in answers with
     std::string link;           // the deep link that opened the app
     int localWinScore = 200;    // the score that ends a game played on this device
+    std::string verifyFile;     // check this game record, print the verdict and stop
+    std::string testDiceSeed;   // with --automation: this run's dice seed (32 hex digits)
     bool help = false;
 };
 

@@ -12,7 +12,7 @@ AlertPopUP* AlertPopUP::Inst = nullptr;
 void AlertPopUP::OnReceiveAlertMessage(const Json& data) {
     CloseLoadingScreen();
     try {
-        std::string msg = ServerText(data, "msg");
+        std::string msg = ServerMessageText(data, "msg");
         if (msgText) msgText->text = msg;
         OpenScreenAnimation();
     } catch (const std::exception& e) {

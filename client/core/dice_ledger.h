@@ -1,57 +1,67 @@
 #pragma once
 
-// DiceLedger: what this client saw of a table's checkable dice, kept from the game request to the
-// result: the seeds it sent, the table's commitment, every seat's seed and each roll it saw with
-// the roll's number. The handlers of the server's messages fill it (client/net/dice_events.h);
-// at the result, client/table/dice_proof.h checks the revealed log against it.
+// DiceLedger: the game record of the online table this client sits at, kept from the table's
+// first message to its result: each message's dice keys and each request of the dice as they
+// pass (client/net/dice_events.h decides what goes in), the drops of the connection, and this
+// client's own seed for the table. Every entry is also written to the device (DiceRecordStore),
+// so that a restart of the app brings the record back with the rejoin. At the result,
+// client/core/dice_check.h checks the record.
 //
-//   std::string seed = GS::Inst->diceLedger.NewSeed();   // goes with the game request
-//   ledger.OnTable("5eed0fd1ce7ab1e5", commit, 0, false);  // the table's first message
-//   ledger.OnRoll(7, 2, 5);                               // roll 7: seat 2 rolled a 5
+//   ledger.Begin("5eed0fd1ce7ab1e5", false);                 // the table's "GTI"
+//   ledger.Append(dice_record::In("GTI", picked));
+//   std::string hash = ledger.OwnHash();                      // goes out with "DSH"
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace client {
+#include "client/core/dice_record_store.h"
+#include "client/core/server_value.h"
 
-struct SeenRoll {
-    int32_t n = 0;      // the roll's number at its table, from 0
-    int32_t seat = -1;  // -1: not known (a turn start names the last value, not its roller)
-    int32_t value = 0;
-};
+namespace client {
 
 class DiceLedger {
   public:
-    std::string tableId;
-    std::string commitment;              // hex SHA-256 of the table's secret; empty: none shown
-    std::array<std::string, 4> seeds{};  // announced at the start, "" for a free seat
-    bool seedsKnown = false;
-    std::vector<std::string> ownSeeds;  // what this client sent for this table (hex)
+    std::string tableId;        // the record's table; empty: none
+    std::vector<Json> entries;  // the record, in order
+    bool finished = false;      // its result arrived
     int32_t ownSeat = -1;
-    bool rejoined = false;  // came back to the table; some rolls may have passed unseen
-    std::vector<SeenRoll> seen;
+    std::string ownSeed;      // this client's seed for the table (hex), drawn when it first commits
+    bool commitSeen = false;  // the table's commitment is in the record
+    bool hashSent = false;
+    bool seedSent = false;
 
-    // Draws this client's seed for a new game request (16 random bytes as 32 hex digits). Tests
-    // may replace it.
+    // Draws this client's seed for a table (16 random bytes as 32 hex digits). Tests may
+    // replace it.
     std::function<std::string()> drawSeed = RandomSeedHex;
 
-    // A seed for the game request being sent; kept until the next table's first message.
-    std::string NewSeed();
-    // The table's first message ("GTI"), or its snapshot after a rejoin (`rejoin`). A new table id
-    // starts a new record that owns the seeds sent since the last table.
-    void OnTable(const std::string& id, const std::string& commit, int32_t seat, bool rejoin);
-    void OnSeeds(const std::array<std::string, 4>& announced);
-    // A roll seen; the same number seen again (a turn start after its roll) keeps one entry and
-    // learns the seat when that was not known.
-    void OnRoll(int32_t n, int32_t seat, int32_t value);
+    // Where records are kept; null (the default in tests) keeps them in memory only.
+    void SetStore(std::shared_ptr<DiceRecordStore> store) { store_ = std::move(store); }
+    DiceRecordStore* store() const { return store_.get(); }
+
+    // A message of table `id`. Another table than the record's starts a record of `id`: the one
+    // kept on the device when there is one (the app started again: the record goes on after a
+    // "restart"), else a new one, which begins with "restart" too when `cameBack` (a rejoin of
+    // a table this device has no record of).
+    void Begin(const std::string& id, bool cameBack);
+    void Append(Json entry);
+    // The connection dropped while the record runs.
+    void OnDrop();
+    bool active() const { return !tableId.empty() && !finished; }
+
+    // Draws the own seed when there is none yet (and keeps it on the device until it is sent).
+    const std::string& EnsureSeed();
+    std::string OwnHash() const;  // "" without a seed
+    void SeedRevealed();
 
     static std::string RandomSeedHex();
 
   private:
-    std::vector<std::string> pendingSeeds_;
+    void Restore(const std::vector<Json>& kept);
+
+    std::shared_ptr<DiceRecordStore> store_;
 };
 
 }  // namespace client

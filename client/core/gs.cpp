@@ -1,8 +1,10 @@
 #include "client/core/gs.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "client/core/platform_calls.h"
+#include "client/core/startup_settings.h"
 #include "engine/android_bridge.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -23,6 +25,9 @@ void GS::Awake() {
     bootData = BootData{};
     userWithdrawal = UserWithdrawal{};
     userinfo.Player_Seat = -1;
+    // The records of online games' dice live beside the stored settings.
+    if (const std::string& data = CurrentStartupSettings().dataDir; !data.empty())
+        diceLedger.SetStore(std::make_shared<DiceRecordStore>(data + "/dice-records"));
     if (auto* prefs = engine::Settings::Current()) {
         if (!prefs->HasKey("KILL")) prefs->SetString("KILL", "false");
         if (!prefs->HasKey("CoupenCode")) prefs->SetString("CoupenCode", "");

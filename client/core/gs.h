@@ -116,11 +116,16 @@ class GS : public engine::Component {
     // The player chose "Play offline" at start-up: only the local games can be played.
     bool offlineMode = false;
     std::vector<int32_t> localSeats;
+    // The id a local game's messages name the device's player by (its own, not a sign-in's).
+    std::string localUserId;
     std::string toastText = "Text copied to clipboard";
     DiceLedger diceLedger;  // the current table's checkable dice, seen from here
 
     // Whether the die and the tokens of seat `si` are played by someone at this device.
     bool PlaysSeatHere(int32_t si) const;
+    // The user the current table's messages must name as their own: the signed-in user, or the
+    // device's player at a local table. Empty before any sign-in.
+    const std::string& TableUserId() const { return localTable ? localUserId : userinfo.ID; }
     // The seat opposite the user's: 0<->2, 1<->3; -1 for any other seat.
     int32_t PartnerIndex() const;
     // An amount in Indian currency notation without the sign: "1234567" -> "12,34,567.00".

@@ -111,6 +111,11 @@ bool HasServerField(const Json& obj, std::string_view key) {
 std::string ServerText(const Json& obj, std::string_view key) {
     return ServerText(ServerField(obj, key));
 }
+
+std::string ServerMessageText(const Json& obj, std::string_view key) {
+    return TrimQuotes(ServerText(obj, key));
+}
+
 int32_t ServerInt(const Json& obj, std::string_view key) {
     const Json& f = ServerField(obj, key);
     return WithKey(key, [&] { return ServerInt(f); });

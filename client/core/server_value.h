@@ -53,6 +53,9 @@ const Json& ServerField(const Json& obj, std::string_view key);
 // Whether `obj` is an object with a member `key` that is not null: the test for optional keys.
 bool HasServerField(const Json& obj, std::string_view key);
 std::string ServerText(const Json& obj, std::string_view key);
+// A text to show the player ("msg"): its content with the surrounding double quotes removed too,
+// so a message the server quoted shows without them.
+std::string ServerMessageText(const Json& obj, std::string_view key);
 int32_t ServerInt(const Json& obj, std::string_view key);
 double ServerDouble(const Json& obj, std::string_view key);
 float ServerFloat(const Json& obj, std::string_view key);

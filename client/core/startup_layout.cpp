@@ -16,6 +16,7 @@
 #include "client/core/platform_calls.h"
 #include "client/core/splash_screen.h"
 #include "client/core/startup_services.h"
+#include "client/core/stored_settings_wait.h"
 #include "client/core/version_update.h"
 #include "client/net/dedor_socket_connection.h"
 #include "engine/node.h"
@@ -239,6 +240,7 @@ void RegisterStartupScreens(engine::World& world) {
     platform::RegisterPluginStandIns();
     RegisterAutomationState();
     world.RegisterScreen("SplashScreen", [](engine::Node& root) { BuildSplashScreen(root); });
+    RegisterStoredSettingsWait(world);
 }
 
 }  // namespace client

@@ -32,6 +32,8 @@ struct StartupSettings {
     std::string googleAccount;  // the account the desktop Google sign-in answers with
     std::string link;           // the deep link that opened the app
     int localWinScore = 200;    // the score that ends a game played on this device
+    std::string dataDir;        // writable data (the stored settings' folder); empty: none
+    std::string testDiceSeed;   // a test run's fixed dice seed (hex); empty: drawn
 };
 
 // The server's addresses: "http(s)://host:configPort" (no slash at the end) and

@@ -158,11 +158,17 @@ void DashBoardController::OnReceiveGetBoot(const Json& data) {
 
 void DashBoardController::ShowSettingStates() {
     auto* prefs = engine::Settings::Current();
-    auto state = [prefs](const char* key) {
-        return prefs && prefs->GetInt(key, 0) == 1 ? "ON" : "OFF";
+    // The word and the button's look agree: green for on, dark for off.
+    auto show = [prefs](engine::Text* label, const char* key) {
+        if (!label) return;
+        const bool on = prefs && prefs->GetInt(key, 0) == 1;
+        label->text = on ? "ON" : "OFF";
+        engine::Node* button = label->node()->parent();
+        if (auto* art = button ? button->GetComponent<engine::Image>() : nullptr)
+            art->sprite = on ? "lobby_btn_green" : "lobby_btn_dark";
     };
-    if (soundStateText) soundStateText->text = state("SOUND");
-    if (vibrationStateText) vibrationStateText->text = state("VIBRATE");
+    show(soundStateText, "SOUND");
+    show(vibrationStateText, "VIBRATE");
 }
 
 void DashBoardController::OnReceiveReferCode(const Json& data) {

@@ -16,6 +16,7 @@
 #include "engine/node.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "rules/how_to_play.h"
 
 namespace client {
 
@@ -65,13 +66,8 @@ void AddRules(Node& parent, engine::Node*& rulesBg, engine::Node*& rulesPopup,
     rulesBg = bg;
     rulesPopup = panel;
     AddText(*panel, "Title", "How to play", 60, {0, 440, 0}, {800, 90}, Color::White(), true);
-    AddText(*panel, "Rules",
-            "Roll the die and race your four tokens round the board to home.\n\n"
-            "A six brings a token out and gives another roll.\n\n"
-            "Land on a rival token to send it back, except on the star cells.\n\n"
-            "Points for every step, every capture and every token home: the best score wins "
-            "the prize.",
-            38, {0, -20, 0}, {760, 760}, kInk);
+    // The text is the rules library's own: it says the game that is played.
+    AddText(*panel, "Rules", rules::HowToPlay(), 30, {0, -40, 0}, {780, 700}, kInk);
     AddButton(*panel, closeName, "lobby_btn_green", {420, 130}, {0, -450, 0}, std::move(onClose),
               "Got it!");
 }

@@ -317,6 +317,16 @@ void AddOfflineProfile(Node& canvas) {
     if (Node* profile = canvas.FindPath("ProfileController/popup")) {
         AddText(*profile, "OfflineResults", local::OfflineSummary(), 30, {0, -400, 0}, {780, 80},
                 kInk, true);
+        // Linking a Google account is the server's to do: offline the button says why it waits.
+        Node* google = profile->FindPath("GoogleLogin");
+        auto* button = google ? google->GetComponent<engine::Button>() : nullptr;
+        if (button && Offline()) {
+            button->interactable = false;
+            if (auto* art = google->GetComponent<engine::Image>())
+                art->color = Color::Hex("#8c8ca0");
+            AddText(*profile, "GoogleLoginReason", kOfflineReason, 28, {0, -258, 0}, {780, 50},
+                    kInk);
+        }
     }
     // Offline the avatar opens the profile without asking the server for it.
     Node* avatar = canvas.FindPath("Profile");

@@ -102,7 +102,8 @@ void LoginProccess::LoginGuest() {
     }
     const SocketEventManager& sem = *SocketEventManager::Inst;
     if (NoLogin(Ult)) {
-        StartRoutine(loadScene("Dashboard"));
+        // A game on this device stays on screen; the lobby comes with its end.
+        if (!(GS::Inst && GS::Inst->localTable)) StartRoutine(loadScene("Dashboard"));
         Send(sem.SignUp("", "", "", "", "", "", "guest", false));
     } else {
         Send(sem.SignUp("", ID, "", "", "", "", Ult, false));

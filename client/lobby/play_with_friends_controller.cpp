@@ -108,7 +108,7 @@ void PlayWithFriendsController::OnEndEditInputField() {}
 void PlayWithFriendsController::OnReceiveAlertMessage(const Json& data) {
     link::CloseLoadingScreen();
     try {
-        std::string msg = ServerText(data, "msg");
+        std::string msg = ServerMessageText(data, "msg");
         if (errorText) errorText->text = msg;
         SetAlertShown(true);
         // A refused "createRoom" comes here too: its connecting panel would otherwise cover the

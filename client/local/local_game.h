@@ -4,6 +4,7 @@
 // some strength each) and its options. The lobby's set-up popup fills it; the local table host
 // plays it; the stored game keeps it.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct LocalSeat {
     bool person = false;
     rules::Strength strength = rules::Strength::Normal;  // for a computer seat
 };
+
+// Dice powers of a seat, in the order the server lists them: even, odd, high, low.
+using Powers = std::array<int, 4>;
+// A person's powers at the start of a game on this device: what a new account holds online.
+inline constexpr Powers kStartPowers{2, 2, 2, 2};
+inline constexpr const char* kPowerKeys[4] = {"evenPower", "oddPower", "highPower", "lowPower"};
+// The roll types that use them, in the same order.
+inline constexpr const char* kPowerRolls[4] = {"evenRoll", "oddRoll", "highRoll", "lowRoll"};
 
 struct LocalGameSetup {
     LocalMode mode = LocalMode::VsComputer;

@@ -27,7 +27,8 @@ bool Flag(const Json& j, const char* key) {
 
 }  // namespace
 
-std::string EncodeGame(const LocalGameSetup& setup, const rules::Match& match) {
+std::string EncodeGame(const LocalGameSetup& setup, const rules::Match& match,
+                       const std::array<Powers, 4>& powers) {
     Json seats = Json::array();
     for (const LocalSeat& info : setup.seats) {
         const rules::Seat* s = match.seat(info.si);
@@ -39,7 +40,8 @@ std::string EncodeGame(const LocalGameSetup& setup, const rules::Match& match) {
                          {"tokens", s->tokens},
                          {"captures", s->captures},
                          {"timeOutCount", s->timeOutCount},
-                         {"left", s->left}});
+                         {"left", s->left},
+                         {"powers", powers[static_cast<size_t>(s->si)]}});
     }
     const auto& turn = match.turn();
     Json game = {{"version", 1},
@@ -93,6 +95,20 @@ std::optional<StoredGame> DecodeGame(const std::string& text, std::string& error
             seat.captures = IntIn(j, "captures", 0, 100000);
             seat.timeOutCount = IntIn(j, "timeOutCount", 0, 100);
             seat.left = Flag(j, "left");
+            // Added later: a game stored before holds the start counts of a person.
+            Powers& powers = out.powers[static_cast<size_t>(seat.si)];
+            powers = info.person ? kStartPowers : Powers{};
+            if (j.contains("powers")) {
+                const Json& p = j.at("powers");
+                if (!p.is_array() || p.size() != 4)
+                    throw std::runtime_error("a seat's powers are not four counts");
+                for (size_t k = 0; k < 4; ++k) {
+                    if (!p.at(k).is_number_integer() || p.at(k).get<int>() < 0 ||
+                        p.at(k).get<int>() > 100000)
+                        throw std::runtime_error("a power count is out of range");
+                    powers[k] = p.at(k).get<int>();
+                }
+            }
             if (!seat.left) active.insert(seat.si);
             out.setup.seats.push_back(info);
             out.seats.push_back(seat);
@@ -118,9 +134,10 @@ std::optional<StoredGame> DecodeGame(const std::string& text, std::string& error
     }
 }
 
-void StoreGame(const LocalGameSetup& setup, const rules::Match& match) {
+void StoreGame(const LocalGameSetup& setup, const rules::Match& match,
+               const std::array<Powers, 4>& powers) {
     if (auto* prefs = engine::Settings::Current())
-        prefs->SetString(kStoredGameKey, EncodeGame(setup, match));
+        prefs->SetString(kStoredGameKey, EncodeGame(setup, match, powers));
 }
 
 std::optional<StoredGame> LoadStoredGame() {

@@ -21,14 +21,17 @@ struct StoredGame {
     int sixes = 0;
     int lastDice = 1;
     std::vector<int> leaveOrder;
+    std::array<Powers, 4> powers{};  // by seat; a text stored before powers: people's start ones
 };
 
 // The text of a game whose turn (of `match`) has just started.
-std::string EncodeGame(const LocalGameSetup& setup, const rules::Match& match);
+std::string EncodeGame(const LocalGameSetup& setup, const rules::Match& match,
+                       const std::array<Powers, 4>& powers);
 // The game of a stored text; `error` says what is wrong when there is none.
 std::optional<StoredGame> DecodeGame(const std::string& text, std::string& error);
 
-void StoreGame(const LocalGameSetup& setup, const rules::Match& match);
+void StoreGame(const LocalGameSetup& setup, const rules::Match& match,
+               const std::array<Powers, 4>& powers);
 std::optional<StoredGame> LoadStoredGame();  // logs and forgets a stored text that is not a game
 bool HasStoredGame();
 void ForgetStoredGame();

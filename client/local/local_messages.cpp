@@ -41,12 +41,13 @@ Json PlayerEntry(const TableFacts& t, const rules::Seat& s) {
 }
 
 Json SeatEntry(const TableFacts& t, const rules::Seat& s) {
+    const Powers& p = t.powers[static_cast<size_t>(s.si)];
     return {{"si", s.si},
             {"score", Score(t, s.si)},
-            {"evenPower", 0},
-            {"oddPower", 0},
-            {"highPower", 0},
-            {"lowPower", 0},
+            {kPowerKeys[0], p[0]},
+            {kPowerKeys[1], p[1]},
+            {kPowerKeys[2], p[2]},
+            {kPowerKeys[3], p[3]},
             {"timeOutCount", s.timeOutCount},
             {"currentTokenPosition", s.tokens}};
 }

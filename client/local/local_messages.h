@@ -5,6 +5,7 @@
 // dispatcher and the table screens cannot tell the two apart. No coins are at stake: the entry
 // fee and every prize are 0.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct TableFacts {
     int ownSeat;
     std::string ownId;
     std::string tableId;
+    std::array<Powers, 4> powers{};  // by seat
 };
 
 const LocalSeat* SeatInfo(const std::vector<LocalSeat>& seats, int si);

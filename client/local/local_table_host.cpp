@@ -1,5 +1,7 @@
 #include "client/local/local_table_host.h"
 
+#include <map>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,13 +45,41 @@ void LocalTableHost::QueueDice(std::vector<int> faces) {
         if (f >= 1 && f <= 6) queued_.push_back(f);
 }
 
-int LocalTableHost::NextDie() {
+int LocalTableHost::NextDie(const std::string& rollType) {
     if (!queued_.empty()) {
         const int f = queued_.front();
         queued_.pop_front();
         return f;
     }
-    return std::uniform_int_distribution<int>(1, 6)(rng_);
+    // The faces of each kind of roll, as the server's: even 2 4 6, odd 1 3 5, high 4 5 6, low 1
+    // 2 3.
+    static const std::map<std::string, std::vector<int>> faces = {{"evenRoll", {2, 4, 6}},
+                                                                  {"oddRoll", {1, 3, 5}},
+                                                                  {"highRoll", {4, 5, 6}},
+                                                                  {"lowRoll", {1, 2, 3}}};
+    auto it = faces.find(rollType);
+    if (it == faces.end()) return std::uniform_int_distribution<int>(1, 6)(rng_);
+    const auto& f = it->second;
+    return f[std::uniform_int_distribution<size_t>(0, f.size() - 1)(rng_)];
+}
+
+void LocalTableHost::StartPowers() {
+    for (int si = 0; si < 4; ++si)
+        powers_[static_cast<size_t>(si)] = IsPerson(si) ? kStartPowers : Powers{};
+}
+
+void LocalTableHost::PowerRoll(int si, int power) {
+    Powers& mine = powers_[static_cast<size_t>(si)];
+    if (mine[static_cast<size_t>(power)] <= 0)
+        return Emit("POWEREMPTY", {{"si", si}, {"msg", "You have no power of this kind left."}});
+    --mine[static_cast<size_t>(power)];
+    Json counts = Json::object();
+    for (size_t k = 0; k < 4; ++k) counts[kPowerKeys[k]] = mine[k];
+    Emit("POWERSTABLE", counts);
+    rules::MatchEvents events;
+    if (auto refused = match_->Roll(si, NextDie(kPowerRolls[power]), events))
+        engine::log::Info("local table: roll of seat {} refused: {}", si, *refused);
+    Play(events);
 }
 
 const LocalSeat* LocalTableHost::Seat(int si) const {
@@ -66,7 +96,7 @@ int LocalTableHost::TurnSeconds(int si) const {
 }
 
 TableFacts LocalTableHost::Facts() const {
-    return TableFacts{*match_, setup_.seats, ownSeat_, ownId_, kTableId};
+    return TableFacts{*match_, setup_.seats, ownSeat_, ownId_, kTableId, powers_};
 }
 
 void LocalTableHost::Emit(const std::string& en, const Json& data) {
@@ -104,6 +134,7 @@ void LocalTableHost::Activate() {
     // A table of computers only is watched from its first seat.
     if (ownSeat_ < 0) ownSeat_ = setup_.seats.front().si;
     ownId_ = gs && !gs->userinfo.ID.empty() ? gs->userinfo.ID : "offline-player";
+    if (gs) gs->localUserId = ownId_;
     if (gs) {
         gs->gameType = GS::GameType::ONLINE;
         gs->isCanRejoin = false;
@@ -143,6 +174,7 @@ bool LocalTableHost::Start(const LocalGameSetup& setup, std::string& error) {
                                             rules::MatchSettings{.winScore = setup_.winScore});
     for (const LocalSeat& s : setup_.seats) match_->seat(s.si)->person = s.person;
     Activate();
+    StartPowers();
     ForgetStoredGame();
     engine::log::Info("local table: {} game of {} seats started", ModeName(setup_.mode),
                       setup_.seats.size());
@@ -176,6 +208,7 @@ bool LocalTableHost::Resume(std::string& error) {
     match_->Restore(stored->seats, rules::Turn{.seat = stored->turnSeat, .sixes = stored->sixes},
                     stored->lastDice, stored->leaveOrder);
     Activate();
+    powers_ = stored->powers;
     engine::log::Info("local table: the stored {} game resumed", ModeName(setup_.mode));
     // The snapshot brings the board back; the turn it was stored at then starts again.
     Emit("RJT_GTI", RejoinData(Facts(), false, -1, 0, TurnSeconds(stored->turnSeat)));
@@ -193,14 +226,15 @@ bool LocalTableHost::Resume(std::string& error) {
 
 void LocalTableHost::Play(const rules::MatchEvents& events) {
     using K = rules::MatchEvent::Kind;
-    bool newTurn = false, rolled = false, moved = false, captured = false;
+    bool newTurn = false, rolled = false, moved = false, reachedHome = false;
+    int capturedAt = 0;
     for (const rules::MatchEvent& e : events) {
         switch (e.kind) {
             case K::TurnStart:
                 newTurn = true;
                 ++turnStamp_;
                 turnStartedAt_ = clock_;
-                StoreGame(setup_, *match_);
+                StoreGame(setup_, *match_, powers_);
                 Emit("UTS", UtsData(Facts(), TurnSeconds(e.si)));
                 break;
             case K::Abandoned:
@@ -222,7 +256,12 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                 if (en.empty()) break;
                 rolled |= e.kind == K::Roll;
                 moved |= e.kind == K::Move;
-                captured |= e.kind == K::Kill;
+                if (e.kind == K::Kill) capturedAt = e.from;
+                if (e.kind == K::Move) {
+                    const rules::Seat* mover = match_->seat(e.si);
+                    reachedHome = mover && e.token >= 0 && e.token < rules::kTokens &&
+                                  mover->tokens[e.token] == rules::kHomePos;
+                }
                 if (e.kind == K::Result) {
                     const bool personWon = !e.ranking.empty() && IsPerson(e.ranking.front());
                     RecordEnd(personWon);
@@ -250,9 +289,7 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                                         match_->settings()));
         });
     } else if (moved) {
-        const double wait =
-            timings.moveStep * turn.dice + timings.moveSettle + (captured ? timings.capture : 0);
-        Later(wait, [this] {
+        Later(rules::pace::MoveWait(turn.dice, capturedAt, reachedHome), [this] {
             rules::MatchEvents next;
             match_->Continue(next);
             Play(next);
@@ -344,10 +381,8 @@ void LocalTableHost::Answer(const Json& request) {
         const std::string type = data.contains("rollType") && data["rollType"].is_string()
                                      ? data["rollType"].get<std::string>()
                                      : "normal";
-        // No dice powers offline: every count is 0, as the table shows.
-        if (type != "normal")
-            return Emit("POWEREMPTY",
-                        {{"si", si}, {"msg", "You have no power of this kind left."}});
+        for (int k = 0; k < 4; ++k)
+            if (type == kPowerRolls[k]) return PowerRoll(si, k);
         return Roll(si);
     }
     if (!data.contains("kukari") || !data["kukari"].is_number_integer()) {

@@ -11,6 +11,7 @@
 //   std::string error;
 //   if (!host->Start(setup, error)) ...;   // or host->Resume(error) for the stored game
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "client/local/local_messages.h"
 #include "engine/component.h"
 #include "rules/match.h"
+#include "rules/pace.h"
 
 namespace engine {
 class World;
@@ -34,16 +36,15 @@ class LocalTableHost : public engine::Component {
   public:
     static LocalTableHost* Inst;
 
-    // The game server's default waits, in seconds, so a local table feels like an online one.
+    // The waits, in seconds: the game's pace (rules/pace.h), which the game server waits by
+    // default too, so a local table feels like an online one. After a move the next turn comes
+    // once the move's animation is over (rules::pace::MoveWait).
     struct Timings {
-        double load = 1.5;        // from the screen switch to the snapshot
-        double start = 1.5;       // from the snapshot to the first turn
-        double computer = 1.0;    // a computer's pause before its roll and before its move
-        double moveStep = 0.2;    // per cell of a move ...
-        double moveSettle = 0.4;  // ... plus this, before the next turn
-        double capture = 0.8;     // ... plus this after a capture
-        double pass = 1.0;        // after a roll that cannot be used
-        int turn = 30;            // a turn's time, when it runs
+        double load = rules::pace::kLoad;               // from the screen switch to the snapshot
+        double start = rules::pace::kStart;             // from the snapshot to the first turn
+        double computer = rules::pace::kComputerPause;  // before a computer's roll and its move
+        double pass = rules::pace::kPass;               // after a roll that cannot be used
+        int turn = 30;                                  // a turn's time, when it runs
     };
     Timings timings;
 
@@ -86,7 +87,11 @@ class LocalTableHost : public engine::Component {
     const LocalSeat* Seat(int si) const;
     bool IsPerson(int si) const;
     int TurnSeconds(int si) const;
-    int NextDie();
+    int NextDie(const std::string& rollType = "normal");
+    // Seat si's roll of a power type ("evenRoll", ...): its count goes down and the seat hears
+    // it ("POWERSTABLE") before the roll; with none left, "POWEREMPTY" and the roll stays.
+    void PowerRoll(int si, int power);
+    void StartPowers();
     void Emit(const std::string& en, const Json& data);
     void Later(double seconds, std::function<void()> fn, bool forTurn = true,
                std::function<bool()> ready = {});
@@ -114,6 +119,7 @@ class LocalTableHost : public engine::Component {
     std::string ownId_;
     std::mt19937 rng_;
     std::deque<int> queued_;
+    std::array<Powers, 4> powers_{};
     std::deque<Json> inbox_;
 };
 

@@ -8,9 +8,11 @@
 
 #include "client/core/cleartext_guard.h"
 #include "client/core/config_server.h"
+#include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
 #include "client/core/startup_settings.h"
+#include "client/net/dice_events.h"
 #include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
 #include "engine/log.h"
@@ -183,6 +185,7 @@ void DEDORSocketConnection::RegisterCustomEvents() {
 
 void DEDORSocketConnection::OnConnected() {
     engine::log::Info("SocketConnectionStart || Connected!");
+    errorsSinceOpen_ = 0;
     socketState = DEDORSocketState::Connect;
     socketopen = true;
 }
@@ -192,6 +195,8 @@ void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
     isSocketClosed = true;
     isCanSendRLR = true;
     awaitingSignIn_ = true;
+    // Rolls of the time away are checked against the revealed log only, and the card says so.
+    if (GS::Inst) dice_events::RecordDrop(GS::Inst->diceLedger);
     engine::log::Info("Socket Disconnected || Disconnected!");
     engine::log::Info("disconnect reason : {}", reason);
     StartReconnectCheck();
@@ -199,8 +204,15 @@ void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
 
 void DEDORSocketConnection::OnError(const DEDORCustomError& error) {
     socketState = DEDORSocketState::Error;
-    engine::log::Error("Socket Error");
-    engine::log::Info("{}", error.ToString());
+    // The first failed attempt says so on the terminal; the next ones of the same outage are
+    // the reconnection's chatter.
+    if (errorsSinceOpen_++ == 0) {
+        engine::log::Error("Socket Error");
+        engine::log::Info("{}", error.ToString());
+    } else {
+        engine::log::Debug("Socket Error");
+        engine::log::Debug("{}", error.ToString());
+    }
     StartReconnectCheck();
 }
 
@@ -210,7 +222,12 @@ void DEDORSocketConnection::OnRes(const Json& args) {
     if (text.empty()) return;
     socketState = DEDORSocketState::Running;
     Json tree = args[0].is_string() ? Json::parse(text, nullptr, false) : args[0];
-    engine::log::Info("<color=blue>RECEIVE :: </color>{}", MaskForLog(tree).dump());
+    // The heartbeat is the transport's, not the game's: kept, off the terminal.
+    const bool heartbeat = tree.is_object() && tree.contains("en") && tree["en"] == "HB";
+    if (heartbeat)
+        engine::log::Debug("<color=blue>RECEIVE :: </color>{}", MaskForLog(tree).dump());
+    else
+        engine::log::Info("<color=blue>RECEIVE :: </color>{}", MaskForLog(tree).dump());
     if (tree.is_discarded()) {
         engine::log::Error("RECEIVE : not JSON");
         return;
@@ -284,6 +301,7 @@ void DEDORSocketConnection::SendData(const Json& jsonData) {
                           MaskForLog(jsonData).dump());
         if (!Manager) throw std::runtime_error("no socket manager: the connection never started");
         Manager->emit(LudoEventName(LudoEvents::req), text);
+        if (GS::Inst) dice_events::RecordSent(jsonData, GS::Inst->diceLedger);
     } catch (const std::exception& e) {
         engine::log::Error("Exception SendData Methods -> {}", e.what());
     }

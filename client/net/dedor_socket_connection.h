@@ -130,6 +130,7 @@ class DEDORSocketConnection : public engine::Component {
     bool primary_ = false;
     bool inPoll_ = false;
     bool awaitingSignIn_ = false;
+    int errorsSinceOpen_ = 0;
 };
 
 // Makes the connection component on a persistent node (once; a second call returns the live one).

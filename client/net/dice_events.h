@@ -1,26 +1,38 @@
 #pragma once
 
-// The checkable-dice keys of the server's messages, read at the door: the commitment ("GTI",
-// "TAD", "RJT_GTI"), the seats' seeds ("TAD", "RJT_GTI"), numbered rolls ("RC", "UTS",
-// "RJT_GTI") and the reveal of the result ("WD"). Messages without the keys (an older server, a
-// dice-less table) record nothing. A key that does not read is logged and left out; the message's
-// own handler runs as before.
+// The dice keys of the server's messages and of this client's requests, read at the door into the
+// table's game record (client/core/dice_ledger.h): the table's commitment, the seats' commitments
+// and seeds, every numbered roll, the power counts of the turn starts, the result's reveal; the
+// roll types this client asks for and its own seed's commitment and reveal; the drops of the
+// connection. Every key is read here and nowhere else; a message of a game played on this device
+// records nothing. The answers the dice ask for (this client's commitment once the table's is
+// known, its seed once every seat's commitment is) come back as requests to send.
 //
-//   dice_events::Record("RC", data, GS::Inst->diceLedger);
-//   auto reveal = dice_events::DecodeReveal(wdData);  // nullopt: no reveal
+//   for (const auto& r : dice_events::Record("DSC", data, GS::Inst->diceLedger)) Send(r);
+//   dice_events::RecordSent(request, GS::Inst->diceLedger);   // as a request leaves
 
 #include <array>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "client/core/dice_ledger.h"
 #include "client/core/server_value.h"
-#include "client/table/dice_proof.h"
 
 namespace client::dice_events {
 
-void Record(const std::string& en, const Json& data, DiceLedger& ledger);
-std::optional<dice_proof::Reveal> DecodeReveal(const Json& wd);
+struct SeedRequest {
+    enum class Kind { Commit, Reveal };  // "DSH" with the seed's SHA-256, "DSR" with the seed
+    Kind kind;
+    std::string tbid;
+    std::string value;
+};
+
+// Records a server message; answers the requests the dice ask for now.
+std::vector<SeedRequest> Record(const std::string& en, const Json& data, DiceLedger& ledger);
+// Records a request as it leaves: a roll's type, this client's commitment or its seed.
+void RecordSent(const Json& request, DiceLedger& ledger);
+// The connection dropped.
+void RecordDrop(DiceLedger& ledger);
 // Player names of the result by seat ("" where none).
 std::array<std::string, 4> NamesBySeat(const Json& wd);
 

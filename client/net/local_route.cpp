@@ -23,6 +23,12 @@ bool LocalRouteActive() {
 
 bool RouteRequestLocally(const Json& request) {
     if (!Route()) return false;
+    static const char* const kTable[] = {"RC", "MUK", "LT", "RJT", "INAPPPOWERLIST"};
+    const Json* en = request.is_object() && request.contains("en") ? &request["en"] : nullptr;
+    if (!en || !en->is_string()) return false;
+    bool table = false;
+    for (const char* name : kTable) table = table || *en == name;
+    if (!table) return false;
     engine::log::Info("<color=blue>Local : </color>{}", request.dump());
     auto route = Route();  // the host may end the local game while it handles the request
     route(request);

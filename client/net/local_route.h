@@ -1,7 +1,9 @@
 #pragma once
 
 // While a game is played on this device (against the computer or pass-and-play), the connection
-// hands every request to that game's local host instead of the socket; otherwise nothing changes.
+// hands the table's requests ("RC", "MUK", "LT", "RJT", and the power shop's list its empty power
+// buttons ask for) to that game's local host instead of the socket; every other request (a
+// sign-in when the server can be reached again, a coin credit) still goes to the server.
 //
 //   SetLocalRequestRoute([this](const Json& r) { TakeRequest(r); });   // the local game starts
 //   SetLocalRequestRoute({});                                          // back to the socket
@@ -16,7 +18,8 @@ using LocalRequestRoute = std::function<void(const Json& request)>;
 
 void SetLocalRequestRoute(LocalRequestRoute route);
 bool LocalRouteActive();
-// Hands the request to the local host; false (and nothing done) when no local game runs.
+// Hands a table request to the local host; false (and nothing done) when no local game runs or
+// the request is not the table's.
 bool RouteRequestLocally(const Json& request);
 
 }  // namespace client

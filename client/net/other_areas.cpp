@@ -115,7 +115,7 @@ void OnReceiveWinnerevent(SocketEventReceiver&, const Json& data) {
     Route(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
           [&](auto& c) { c.OnReceiveWinnerevent(data); });
 }
-void ShowDiceProof(const dice_proof::Verdict& verdict, const std::array<std::string, 4>& names) {
+void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names) {
     Route(DiceProofCard::Inst, "DiceProofCard.Show", [&](auto& c) { c.Show(verdict, names); });
 }
 void closeInvitebuttons() {
@@ -138,8 +138,8 @@ void resetDiceProperty() {
 void setJTData(SocketEventReceiver& r, const Json& data) {
     table_events::setJTData(r, data);
 }
-void Set_GTI_Data(SocketEventReceiver& r, const Json& data) {
-    table_events::Set_GTI_Data(r, data);
+bool Set_GTI_Data(SocketEventReceiver& r, const Json& data) {
+    return table_events::Set_GTI_Data(r, data);
 }
 void TAD_DATA_SET(SocketEventReceiver& r, const Json& data) {
     table_events::TAD_DATA_SET(r, data);

@@ -12,10 +12,8 @@
 
 namespace client {
 class SocketEventReceiver;
-}
-namespace client::dice_proof {
-struct Verdict;
-}
+struct DiceVerdict;
+}  // namespace client
 
 namespace client::link {
 
@@ -50,7 +48,7 @@ void showAlertOnTurnSkip();
 void showTokenAimation(bool on);
 void OnReceiveWinnerevent(SocketEventReceiver& receiver, const Json& data);  // started on it
 // The result card's dice check (DiceProofCard), with the result's names by seat.
-void ShowDiceProof(const dice_proof::Verdict& verdict, const std::array<std::string, 4>& names);
+void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names);
 void closeInvitebuttons();
 void setBootAnimation();
 void updateDicePowerCounter(int evenPower, int oddPower, int highPower, int lowPower);
@@ -58,7 +56,7 @@ void resetDiceProperty();
 
 // Table join, turn and rejoin handlers of the receiver.
 void setJTData(SocketEventReceiver& receiver, const Json& data);
-void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);
+bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);  // false: refused
 void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data);
 void setAllPlayerIndex(SocketEventReceiver& receiver);
 void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data);

@@ -46,7 +46,7 @@ void CheckSnapshot(const Json& data, Road road, int32_t ownSeat) {
     if (road == Road::Full) {
         ServerInt(data, "maxSeat");
         ownSeat = SeatValue(data, "si");
-        ServerText(data, "uid");
+        RequireOwnSnapshot(data);
         ServerInt(data, "entryFee");
         ServerText(data, "winScore");
         for (const char* key : {"link", "code"})
@@ -221,7 +221,6 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
         if (GameManager* gm = GameManager::Inst) DestroyAllTokens(*gm);
     gs.MaxPlayer = ServerInt(data, "maxSeat");
     gs.userinfo.Player_Seat = SeatValue(data, "si");
-    gs.userinfo.ID = ServerText(data, "uid");
     gs.bootData.bootValue = ServerInt(data, "entryFee");
     gs.gameinfo.tabelId = ServerText(data, "_id");
     if (HasServerField(data, "link")) gs.playWithFriendShareInviteLink = ServerText(data, "link");
@@ -236,7 +235,8 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
     GameManager& gm = *table.gm;
     LudoMatchController& mc = *table.mc;
     const Json& players = ArrayField(data, "players");
-    if (!mc.checkPlayerInListOrNot(players)) {
+    const bool seated = mc.checkPlayerInListOrNot(players);
+    if (!seated) {
         mc.RESET_turn();
     } else {
         ReadTurnAndDice(mc, data);
@@ -251,7 +251,13 @@ void FullRejoin(SocketEventReceiver& receiver, const Json& data) {
         if (gs.gameType == GS::GameType::DICELESS) OpenNumberStrip();
     }
     ShowPrizeTooltips(data);
-    engine::log::Info("Reconnect all data set when kill game and rejoin --:: {}", data.dump());
+    if (seated)
+        engine::log::Info("Reconnect all data set when kill game and rejoin --:: {}", data.dump());
+    else
+        engine::log::Info(
+            "Rejoin: the own seat {} is not among the table's players; only the "
+            "turn was reset",
+            gs.userinfo.Player_Seat);
     link::CloseLoadingScreen();
 }
 

@@ -74,10 +74,10 @@ void AddAccountToken(Json& d) {
     if (!token.empty()) d["at"] = token;
 }
 
-// A game request's added key: a fresh seed of this client for the table's dice (the ledger keeps
-// it to check the announced seeds against).
-void AddDiceSeed(Json& d) {
-    if (GS::Inst) d["diceSeed"] = GS::Inst->diceLedger.NewSeed();
+// A game request's added key: this client commits to its dice seed once the table has shown its
+// own commitment ("DSH"), and reveals it once every seat's commitment is shown ("DSR").
+void AddDiceProtocol(Json& d) {
+    d["diceProtocol"] = 2;
 }
 
 Json Envelope(const std::string& en, Json data) {
@@ -176,7 +176,7 @@ Json SocketEventManager::PLAY_GAME(int maxSeat, int bootValue, const std::string
     d["maxSeat"] = maxSeat;
     d["boot"] = bootValue;
     if (!gameType.empty()) d["gameType"] = gameType;
-    if (gameType != "diceLess") AddDiceSeed(d);  // a dice-less table rolls nothing
+    AddDiceProtocol(d);
     return Envelope("PLAY_GAME", std::move(d));
 }
 
@@ -189,6 +189,20 @@ Json SocketEventManager::Send_RC(const std::string& rollDiceType) const {
     d["tbid"] = User().Current_Table_ID;
     d["rollType"] = rollDiceType;
     return Envelope("RC", std::move(d));
+}
+
+Json SocketEventManager::SEND_DSH(const std::string& tableId, const std::string& hash) const {
+    Json d = Json::object();
+    d["tbid"] = tableId;
+    d["hash"] = hash;
+    return Envelope("DSH", std::move(d));
+}
+
+Json SocketEventManager::SEND_DSR(const std::string& tableId, const std::string& seed) const {
+    Json d = Json::object();
+    d["tbid"] = tableId;
+    d["seed"] = seed;
+    return Envelope("DSR", std::move(d));
 }
 
 Json SocketEventManager::SEND_MUK(int tokenIndex, bool CanKIll) const {
@@ -232,7 +246,7 @@ Json SocketEventManager::SEND_CPT_DATA(int /*bootAmount*/, const std::string& co
     d["code"] = codeValue;
     d["maxSeat"] = maxPlayer;
     d["uid"] = UserId();
-    AddDiceSeed(d);
+    AddDiceProtocol(d);
     return Envelope("CPT", std::move(d));
 }
 
@@ -243,7 +257,7 @@ Json SocketEventManager::SEND_JFPT_DATA(const std::string& roomCode) const {
     Json d = Json::object();
     d["code"] = code;
     d["uid"] = UserId();
-    AddDiceSeed(d);
+    AddDiceProtocol(d);
     return Envelope("JFPT", std::move(d));
 }
 

@@ -9,9 +9,9 @@
 // Each builder returns the envelope {"en": <name>, "data": {...}} with the "data" keys in the
 // order the server expects (the tests hold the exact JSON text). Builders read the global state
 // (GS::Inst), the stored settings and the device facts gathered when the component is created;
-// they never send and keep no other state, but for the game requests ("PLAY_GAME", "CPT",
-// "JFPT"), whose added "diceSeed" is drawn into GS::Inst->diceLedger. The component lives on a
-// persistent node for the whole run (CreateSocketEventManager).
+// they never send and keep no state. The game requests ("PLAY_GAME", "CPT", "JFPT") carry the
+// added "diceProtocol": 2 (the dice seed is committed and revealed later, with "DSH" and "DSR").
+// The component lives on a persistent node for the whole run (CreateSocketEventManager).
 
 #include <string>
 
@@ -50,6 +50,9 @@ class SocketEventManager : public engine::Component {
     // sends the request without it.
     Json PLAY_GAME(int maxSeat, int bootValue, const std::string& gameType = "") const;
     Json Send_RC(const std::string& rollDiceType) const;
+    // This client's dice seed for the table: its SHA-256 ("DSH"), then the seed itself ("DSR").
+    Json SEND_DSH(const std::string& tableId, const std::string& hash) const;
+    Json SEND_DSR(const std::string& tableId, const std::string& seed) const;
     // "MUK"; `tokenIndex` is the 1-based token number (sent 0-based as "kukari").
     Json SEND_MUK(int tokenIndex, bool CanKIll) const;
     // "MUK" with the capture records {"osi", "okukari", "movestep"} in "kill".

@@ -3,7 +3,9 @@
 #include <array>
 #include <exception>
 
+#include "client/core/dice_check.h"
 #include "client/core/gs.h"
+#include "client/core/platform_calls.h"
 #include "client/lobby/login_plugin.h"
 #include "client/lobby/login_proccess.h"
 #include "client/net/dedor_socket_connection.h"
@@ -14,6 +16,7 @@
 #include "client/net/prize_tooltips.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
+#include "client/net/table_event_values.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -31,6 +34,41 @@ constexpr bool kNotPaused = false;
 GS& State() {
     // Created with the start-up screen before the connection opens; never absent here.
     return *GS::Inst;
+}
+
+// The sign-in reply, read whole before it is applied. "tbid" absent or null: no table.
+struct SignInReply {
+    std::string tbid;
+    std::string id;
+    std::string ult;
+    std::string name;
+    std::string picture;
+    double coins = 0;
+    std::string accountToken;  // "at", issued with a new account
+    std::string notice;        // "notice": what to tell the player at this sign-in
+    std::string gameType;      // of the table in "tbid"
+};
+
+SignInReply ReadSignInReply(const Json& data) {
+    SignInReply r;
+    if (HasServerField(data, "tbid")) r.tbid = ServerText(data, "tbid");
+    if (!r.tbid.empty()) r.gameType = ServerText(data, "gameType");
+    r.id = ServerText(data, "_id");
+    r.ult = ServerText(data, "ult");
+    r.name = ServerText(data, "un");
+    r.picture = ServerText(data, "pp");
+    r.coins = ServerDouble(data, "coins");
+    if (HasServerField(data, "at")) r.accountToken = ServerText(data, "at");
+    if (HasServerField(data, "notice")) r.notice = ServerText(data, "notice");
+    return r;
+}
+
+// Signed in after the start-up offered to play offline: the online games can be played again.
+void ServerIsBack(GS& gs) {
+    if (!gs.offlineMode) return;
+    gs.offlineMode = false;
+    engine::log::Info("SP : the game server is back");
+    platform::ShowToast("The game server is back: online games can be played again.");
 }
 
 }  // namespace
@@ -98,6 +136,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {"COINSUPDATE", kWhilePaused, always, &R::OnCOINSUPDATE},
         // Added: the nonce a Google sign-in waits for.
         {"GETNONCE", kWhilePaused, always, &R::OnGETNONCE},
+        // Added: every seat's dice seed commitment; it only goes into the dice record.
+        {"DSC", kWhilePaused, always, nullptr},
     };
     for (const Route& r : routes)
         if (en == r.en) return &r;
@@ -142,15 +182,17 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     if (en.empty()) return;
     const Route* route = FindRoute(en);
     if (!route) return;
-    // Held turn events are counted for the dice check when they are replayed.
-    if (holding_ && (en == "UTS" || en == "RC" || en == "MUK" || en == "KUK" || en == "TUT")) {
+    static const Json kNoData = Json::object();
+    const Json& data = e.contains("data") ? e["data"] : kNoData;
+    // Every message counts for the dice check as it arrives, also one held for a snapshot or one
+    // the screen skips; a held one replayed was counted when it came.
+    if (!replaying_) RecordDice(en, data);
+    // Everything after a rejoin snapshot waits until it is applied, in arrival order: a result,
+    // a leave or a coin update must not overtake the moves before it.
+    if (holding_) {
         held_.push_back(e);
         return;
     }
-    static const Json kNoData = Json::object();
-    const Json& data = e.contains("data") ? e["data"] : kNoData;
-    // Every roll that reaches the client counts for the dice check, also one the screen skips.
-    dice_events::Record(en, data, State().diceLedger);
     if (en == "MUK" || en == "UTS" || en == "RJT_GTI") moveShown_ = false;
     if (State().isAppPause && !route->whilePaused) return;
     if (!route->when(*this)) return;
@@ -175,19 +217,22 @@ void SocketEventReceiver::OnSP(const Json& data) {
         if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
         return;
     }
+    // Read whole before anything changes: a bad reply leaves the sign-in as it was.
+    const SignInReply reply = ReadSignInReply(data);
     if (DEDORSocketConnection::instance) DEDORSocketConnection::instance->OnSignedIn();
-    const std::string tbid = ServerText(data, "tbid");
-    gs.userinfo.ID = ServerText(data, "_id");
-    gs.userinfo.Ult = ServerText(data, "ult");
-    gs.userinfo.Name = ServerText(data, "un");
-    gs.userinfo.PicUrl = ServerText(data, "pp");
-    gs.userinfo.Chips = ServerDouble(data, "coins");
-    gs.userinfo.Player_Seat = -1;
+    const std::string& tbid = reply.tbid;
+    gs.userinfo.ID = reply.id;
+    gs.userinfo.Ult = reply.ult;
+    gs.userinfo.Name = reply.name;
+    gs.userinfo.PicUrl = reply.picture;
+    gs.userinfo.Chips = reply.coins;
+    // A game on this device keeps its seat; online the seat comes with the next table.
+    if (!gs.localTable) gs.userinfo.Player_Seat = -1;
     if (auto* prefs = engine::Settings::Current()) {
-        prefs->SetString("ULT", ServerText(data, "ult"));
+        prefs->SetString("ULT", reply.ult);
         prefs->SetString("UID", gs.userinfo.ID);
         // Issued with a new account, or once to an account made before tokens existed.
-        if (HasServerField(data, "at")) prefs->SetString("UAT", ServerText(data, "at"));
+        if (!reply.accountToken.empty()) prefs->SetString("UAT", reply.accountToken);
         if (LoginProccess::Inst) {
             LoginProccess::Inst->Ult = prefs->GetString("ULT");
             // The sign-in again after a drop names the account signed in now (a Google sign-in
@@ -197,11 +242,19 @@ void SocketEventReceiver::OnSP(const Json& data) {
     }
     // Signed in: every purchase and advert reward not credited yet is asked for again.
     link::SendPendingCredits();
+    // What happened while the player was away (a table ended by a server stop, its fee back).
+    if (!reply.notice.empty()) link::OnReceiveAlertMessage(Json{{"msg", reply.notice}});
+    if (gs.localTable) {
+        // A game on this device goes on: the server is there for the next one.
+        ServerIsBack(gs);
+        engine::log::Info("SP : signed in during a local game, which goes on");
+        return;
+    }
     if (!tbid.empty()) {
         // Still seated at a running table: rejoin it instead of going to the lobby.
         gs.isCanRejoin = true;
         gs.userinfo.Current_Table_ID = tbid;
-        gs.userinfo.Game_Type = ServerText(data, "gameType");
+        gs.userinfo.Game_Type = reply.gameType;
         if (gs.userinfo.Game_Type == "normal") gs.gameType = GS::GameType::ONLINE;
         if (SocketEventManager::Inst)
             link::SendData(SocketEventManager::Inst->SEND_RJT_DATA(gs.userinfo.ID,
@@ -210,13 +263,24 @@ void SocketEventReceiver::OnSP(const Json& data) {
     }
     // No table to come back to: a rejoin asked for by an earlier reply ends here.
     gs.isCanRejoin = false;
+    ServerIsBack(gs);
     StartRoutine(loadScene("Dashboard"));
 }
 
 void SocketEventReceiver::OnRJT_GTI(const Json& data) {
     GS& gs = State();
-    const bool fromPlay = ServerFlag(data, "fromPlay");
-    const std::string type = ServerText(data, "gameType");
+    bool fromPlay = false;
+    std::string type;
+    try {
+        fromPlay = ServerFlag(data, "fromPlay");
+        type = ServerText(data, "gameType");
+        // The full rejoin seats the signed-in user; the on-screen one names it when it can.
+        if (!fromPlay || HasServerField(data, "uid")) table_events::RequireOwnSnapshot(data);
+    } catch (const std::exception& e) {
+        engine::log::Error("RJT_GTI : refused: {}", e.what());
+        EndRefusedRejoin();
+        return;
+    }
     gs.gameType = type == "private"    ? GS::GameType::PLAYWITHFRIENDS
                   : type == "diceLess" ? GS::GameType::DICELESS
                                        : GS::GameType::ONLINE;
@@ -232,6 +296,16 @@ void SocketEventReceiver::OnRJT_GTI(const Json& data) {
     link::RJT_GTI_SET(*this, data);
 }
 
+// A refused snapshot ends the rejoin it answers: the table's events flow again, and a player who
+// is not at a table screen yet (the start-up) goes to the lobby rather than waiting for ever.
+void SocketEventReceiver::EndRefusedRejoin() {
+    GS& gs = State();
+    gs.isCanRejoin = false;
+    gs.isAppPause = false;
+    link::CloseLoadingScreen();
+    if (!OnTableScreen()) StartRoutine(loadScene("Dashboard"));
+}
+
 void SocketEventReceiver::HoldTurnEventsForSnapshot() {
     holding_ = true;
     held_.clear();  // held for an earlier snapshot: this one is newer
@@ -242,8 +316,20 @@ void SocketEventReceiver::ReplayHeldTurnEvents() {
     std::vector<Json> held = std::move(held_);
     held_.clear();
     if (!held.empty())
-        engine::log::Info("Rejoin applied: {} turn events that came after it follow", held.size());
+        engine::log::Info("Rejoin applied: {} events that came after it follow", held.size());
+    replaying_ = true;
     for (const Json& e : held) ReceiveData(e);
+    replaying_ = false;
+}
+
+void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {
+    for (const dice_events::SeedRequest& r : dice_events::Record(en, data, State().diceLedger)) {
+        if (!SocketEventManager::Inst) return;
+        const SocketEventManager& sem = *SocketEventManager::Inst;
+        link::SendData(r.kind == dice_events::SeedRequest::Kind::Commit
+                           ? sem.SEND_DSH(r.tbid, r.value)
+                           : sem.SEND_DSR(r.tbid, r.value));
+    }
 }
 
 void SocketEventReceiver::OnLT(const Json& data) {
@@ -260,8 +346,11 @@ void SocketEventReceiver::OnWD(const Json& data) {
     table_events::StopSequenceTimer();
     table_events::ShowPrizeTooltips(data);
     link::OnReceiveWinnerevent(*this, data);
-    link::ShowDiceProof(dice_proof::Verify(State().diceLedger, dice_events::DecodeReveal(data)),
-                        dice_events::NamesBySeat(data));
+    // The record of this table has its result (a game played on this device has no record).
+    const DiceLedger& ledger = State().diceLedger;
+    if (ledger.finished && HasServerField(data, "tbid") &&
+        ServerText(data, "tbid") == ledger.tableId)
+        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(data));
 }
 
 void SocketEventReceiver::OnRJTN(const Json&) {
@@ -345,7 +434,13 @@ void SocketEventReceiver::OnRC(const Json& data) {
 }
 
 void SocketEventReceiver::OnMAINTENANCE(const Json& data) {
-    link::receiveMaintenanceModeEvent(ServerFlag(data, "flag"));
+    const bool on = ServerFlag(data, "flag");
+    if (on) {
+        // Also the answer to a game request: no table is coming, so its waiting goes.
+        link::HideConnectingScreen();
+        link::CloseLoadingScreen();
+    }
+    link::receiveMaintenanceModeEvent(on);
 }
 
 void SocketEventReceiver::OnKUK(const Json& data) {
@@ -397,8 +492,8 @@ void SocketEventReceiver::OnINAPPPOWERLIST(const Json& data) {
 }
 
 void SocketEventReceiver::OnGTI(const Json& data) {
+    if (!link::Set_GTI_Data(*this, data)) return;
     isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
-    link::Set_GTI_Data(*this, data);
     if (State().gameType == GS::GameType::PLAYWITHFRIENDS) StartRoutine(waitUntilSceneLoad(data));
 }
 

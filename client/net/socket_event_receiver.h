@@ -39,9 +39,9 @@ class SocketEventReceiver : public engine::Component {
     // The events still handled while GS::Inst->isAppPause is set.
     static bool HandledWhilePaused(const std::string& en);
 
-    // Turn events ("UTS", "RC", "MUK", "KUK", "TUT") that arrive after a rejoin snapshot and
-    // before it is applied are newer than it: they are held from the snapshot's arrival and
-    // replayed, in order, once it is applied (or has failed). Older ones stay dropped.
+    // Every message that arrives after a rejoin snapshot and before it is applied is newer than
+    // it: each is held from the snapshot's arrival and replayed, in order, once it is applied (or
+    // has failed). Turn events from before the snapshot stay dropped.
     void HoldTurnEventsForSnapshot();
     void ReplayHeldTurnEvents();
 
@@ -55,9 +55,13 @@ class SocketEventReceiver : public engine::Component {
     // "MUK" drops its "KUK", so that no capture shows without the move that made it.
     bool moveShown_ = false;
     bool holding_ = false;
+    bool replaying_ = false;  // held events are handed on again
     std::vector<Json> held_;
+    // Hands a message to the dice record and sends what the dice ask for in answer.
+    void RecordDice(const std::string& en, const Json& data);
     static const Route* FindRoute(const std::string& en);
     std::string Screen() const;
+    void EndRefusedRejoin();
     bool OnTableScreen() const;
 
     void OnSP(const Json& data);

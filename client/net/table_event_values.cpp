@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "client/core/gs.h"
+
 namespace client::table_events {
 
 namespace {
@@ -39,6 +41,16 @@ const Json& ArrayField(const Json& obj, std::string_view key) {
     const Json& v = ServerField(obj, key);
     if (!v.is_array()) throw ServerValueError(fmt::format("\"{}\" is not an array", key));
     return v;
+}
+
+void RequireOwnSnapshot(const Json& data) {
+    const std::string uid = ServerText(data, "uid");
+    const std::string me = GS::Inst ? GS::Inst->TableUserId() : std::string();
+    if (me.empty())
+        throw ServerValueError(fmt::format("a snapshot for user \"{}\" before any sign-in", uid));
+    if (uid != me)
+        throw ServerValueError(
+            fmt::format("a snapshot for user \"{}\", not the signed-in \"{}\"", uid, me));
 }
 
 }  // namespace client::table_events

@@ -29,4 +29,9 @@ bool IsSeatEntry(const Json& entry);
 // The array `key` of `obj`; throws when it is missing or not an array.
 const Json& ArrayField(const Json& obj, std::string_view key);
 
+// A table snapshot names the user it is for in "uid": only the signed-in user's own (or, at a
+// local table, the device player's) is applied; the user's id is never taken from it. Throws,
+// with the reason, before any sign-in and for a snapshot of another user.
+void RequireOwnSnapshot(const Json& data);
+
 }  // namespace client::table_events

@@ -92,8 +92,14 @@ PlayerInfo MakePlayerInfo(const Json& entry) {
     return info;
 }
 
-void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
+bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
     GS& gs = *GS::Inst;
+    try {
+        RequireOwnSnapshot(data);
+    } catch (const std::exception& e) {
+        engine::log::Error("Set_GTI_Data : refused: {}", e.what());
+        return false;
+    }
     try {
         if (gs.gameType == GS::GameType::PLAYWITHFRIENDS) {
             // The user has just created or joined a private table: its screen comes first.
@@ -110,7 +116,6 @@ void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
         gs.MaxPlayer = ServerInt(data, "maxSeat");
         gs.userinfo.Player_Seat = SeatValue(data, "si");
         if (HasServerField(data, "entryFee")) gs.bootData.bootValue = ServerInt(data, "entryFee");
-        gs.userinfo.ID = ServerText(data, "uid");
         int seated = 0;
         if (HasServerField(data, "players"))
             for (const Json& p : ArrayField(data, "players")) seated += !p.empty();
@@ -119,6 +124,7 @@ void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data) {
     } catch (const std::exception& e) {
         engine::log::Error("Set_GTI_Data : {}", e.what());
     }
+    return true;
 }
 
 void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data) {

@@ -13,7 +13,8 @@ struct PlayerInfo;
 
 namespace table_events {
 
-void Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);
+// False when the "GTI" is refused (before a sign-in, or for another user): nothing changed.
+bool Set_GTI_Data(SocketEventReceiver& receiver, const Json& data);
 // Also the snapshot step of the private-table "GTI" and of the full rejoin; closes the overlay
 // in every case.
 void TAD_DATA_SET(SocketEventReceiver& receiver, const Json& data);

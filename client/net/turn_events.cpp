@@ -158,8 +158,13 @@ void UTS_Set_Data(SocketEventReceiver& receiver, const Json& data) {
         StorePowerCounts(*p, entry);
         if (!seat.keepTurnCount) p->turnCount = seat.turnCount;
     }
-    if (Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer))
-        if (gs.PlaysSeatHere(active->SeatIndex)) ShowPowerCounts(gm, *active);
+    // The power buttons show what the server holds for the seat played here: the active one when
+    // it is (pass-and-play has several), the own seat's otherwise, from the first turn start on.
+    Players* active = gm.GetPlayerSetIndex(mc.ActivePlayer);
+    Players* shown = active && gs.PlaysSeatHere(active->SeatIndex)
+                         ? active
+                         : gm.GetPlayerSetIndex(gs.userinfo.Player_Seat);
+    if (shown) ShowPowerCounts(gm, *shown);
     receiver.StartRoutine(setBoardDataOnUTS(data));
     link::CloseLoadingScreen();
     engine::log::Info("Set UTS Data --:: Dice Number --:: {}", dice);

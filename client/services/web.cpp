@@ -35,7 +35,8 @@ void InitCurlOnce() {
 size_t OnData(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Web::Transfer*>(user);
     size_t n = size * count;
-    if (t->picture && t->body.size() + n > kMaxPictureBytes) {
+    const size_t limit = t->picture ? kMaxPictureBytes : Web::kMaxBodyBytes;
+    if (t->body.size() + n > limit) {
         t->tooLarge = true;
         return 0;  // aborts the transfer
     }
@@ -153,8 +154,10 @@ void Web::Finish(Transfer& t, int curlCode) {
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     std::string error;
-    if (t.tooLarge)
+    if (t.tooLarge && t.picture)
         error = "picture larger than " + std::to_string(kMaxPictureBytes) + " bytes";
+    else if (t.tooLarge)
+        error = "answer larger than " + std::to_string(Web::kMaxBodyBytes) + " bytes";
     else if (curlCode != CURLE_OK)
         error = t.error[0] ? t.error : curl_easy_strerror(CURLcode(curlCode));
     else if (status >= 400)

@@ -28,14 +28,16 @@ class Web : public engine::Component {
   public:
     static Web* Inst;
 
-    static constexpr double TIMEOUT = 5;         // seconds, GET and POST
+    static constexpr double TIMEOUT = 5;  // seconds, GET and POST
+    // The largest answer a GET or POST takes; a longer one fails ("answer larger than ...").
+    static constexpr size_t kMaxBodyBytes = 1024u * 1024u;
     static constexpr double MEDIA_TIMEOUT = 60;  // seconds, pictures
     // The limits in force; tests shorten them.
     double timeoutSeconds = TIMEOUT;
     double mediaTimeoutSeconds = MEDIA_TIMEOUT;
 
-    // (body, false) on success; (error text, true) on a network error, a time-out or an HTTP
-    // error status. A missing callback is allowed.
+    // (body, false) on success; (error text, true) on a network error, a time-out, an HTTP
+    // error status or an answer past kMaxBodyBytes. A missing callback is allowed.
     using OnRequest = std::function<void(const std::string&, bool)>;
     // (texture, false) on success; (null, true) on failure, also for a picture that cannot be
     // read or is larger than the limits of picture.h.

@@ -16,6 +16,9 @@ class FullScreenAd {
     virtual void Load() = 0;  // an empty request
     virtual bool IsLoaded() const = 0;
     virtual void Show() = 0;
+    // A line of the game's on the advert while it shows (what watching it counted toward);
+    // an advertising network that draws its adverts alone shows none.
+    virtual void ShowNote(const std::string& text) { (void)text; }
 
     std::function<void()> onLoaded;
     std::function<void(const std::string& error)> onLoadFailed;

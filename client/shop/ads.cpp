@@ -184,6 +184,11 @@ void Ads::OnRVClosed() {
     lastAdPlacementShowRequested = AdPlacement::none;
 }
 
+void Ads::NoteOnRV(AdPlacement adPlacement, const std::string& text) {
+    if (!instance) return;
+    if (FullScreenAd* ad = instance->RvFor(adPlacement)) ad->ShowNote(text);
+}
+
 void Ads::ShowInt(AdPlacement adPlacement) {
     if (!instance) {
         engine::log::Error("No Interstitial Placement found");

@@ -33,6 +33,8 @@ class Ads : public engine::Component {
     static void ShowRV(AdPlacement adPlacement);
     static bool isIntLoaded(AdPlacement adPlacement);
     static bool isRVLoaded(AdPlacement adPlacement);
+    // The game's line on the rewarded advert of the placement, while it shows.
+    static void NoteOnRV(AdPlacement adPlacement, const std::string& text);
 
     static int AddOnIntDone(std::function<void()> fn);
     static void RemoveOnIntDone(int id);

@@ -25,6 +25,16 @@ bool DropsThePurchase(const std::string& reason) {
     return reason == "forged" || reason == "product" || reason == "used";
 }
 
+// A stored list that does not parse is kept as it was under "<key>_UNREADABLE" (after any kept
+// there before), so that the next save of a good list loses nothing that could still be read by
+// hand; the stored list then starts empty.
+void KeepUnreadable(engine::Settings& s, const char* key, const std::string& text) {
+    const std::string aside = std::string(key) + "_UNREADABLE";
+    const std::string before = s.GetString(aside, "");
+    s.SetString(aside, before.empty() ? text : before + "\n" + text);
+    engine::log::Error("CoinCredits: stored {} unreadable; kept as {}", key, aside);
+}
+
 void Toast(const Json& data, const char* fallback) {
     std::string msg;
     if (data.contains("msg") && data["msg"].is_string()) msg = data["msg"].get<std::string>();
@@ -46,9 +56,10 @@ void CoinCredits::OnDestroy() {
 void CoinCredits::Load() {
     auto* s = engine::Settings::Current();
     if (!s) return;
-    // A stored text that does not parse is kept as it is (never overwritten by an empty list).
-    const Json purchases = Json::parse(
-        s->GetString(K::Prefs::PENDING_PURCHASES, K::Defaults::PENDING_PURCHASES), nullptr, false);
+    // A stored text that does not parse is set aside, never overwritten by an empty list.
+    const std::string purchasesText =
+        s->GetString(K::Prefs::PENDING_PURCHASES, K::Defaults::PENDING_PURCHASES);
+    const Json purchases = Json::parse(purchasesText, nullptr, false);
     if (purchases.is_array()) {
         for (const Json& p : purchases) {
             if (!p.is_object()) continue;
@@ -57,15 +68,15 @@ void CoinCredits::Load() {
             if (!one.receipt.empty()) pending_.push_back(std::move(one));
         }
     } else {
-        engine::log::Error("CoinCredits: stored pending purchases unreadable");
+        KeepUnreadable(*s, K::Prefs::PENDING_PURCHASES, purchasesText);
     }
-    const Json tokens =
-        Json::parse(s->GetString(K::Prefs::RV_TOKENS, K::Defaults::RV_TOKENS), nullptr, false);
+    const std::string tokensText = s->GetString(K::Prefs::RV_TOKENS, K::Defaults::RV_TOKENS);
+    const Json tokens = Json::parse(tokensText, nullptr, false);
     if (tokens.is_array()) {
         for (const Json& t : tokens)
             if (t.is_string()) tokens_.push_back(t.get<std::string>());
     } else {
-        engine::log::Error("CoinCredits: stored reward tokens unreadable");
+        KeepUnreadable(*s, K::Prefs::RV_TOKENS, tokensText);
     }
 }
 

@@ -79,10 +79,17 @@ void PurchaseController::FillOffers() {
     }
 }
 
+// "1 of 4 watched": the pack pays once all are watched, so one advert earns nothing yet.
+std::string PurchaseController::WatchedText() const {
+    std::string text = std::to_string(coinsRVCount);
+    text += " of ";
+    text += std::to_string(reqCoinsRVCount);
+    text += " watched";
+    return text;
+}
+
 void PurchaseController::RefreshAdOffer() {
-    if (coinsByAdButtonText)
-        coinsByAdButtonText->text =
-            std::to_string(coinsRVCount) + "/" + std::to_string(reqCoinsRVCount);
+    if (coinsByAdButtonText) coinsByAdButtonText->text = WatchedText();
     if (coinsByAdButton) coinsByAdButton->interactable = Ads::isRVLoaded(AdPlacement::addCoins);
 }
 
@@ -106,6 +113,8 @@ void PurchaseController::OnRVRewarded(const std::string& rewardToken) {
     CoinCredits::Inst->AddRewardToken(rewardToken);
     if (due) CloseRewardScreen();
     RefreshAdOffer();
+    // The advert still on screen says what it counted toward, not that coins came.
+    Ads::NoteOnRV(AdPlacement::addCoins, WatchedText());
 }
 
 void PurchaseController::OnItemPurchased(const std::string& productId, const std::string&) {

@@ -54,6 +54,7 @@ class PurchaseController : public engine::Component {
   private:
     void FillOffers();
     void RefreshAdOffer();
+    std::string WatchedText() const;
     void OnRVLoaded();
     void OnRVRewarded(const std::string& rewardToken);
     void OnItemPurchased(const std::string& productId, const std::string& receipt);

@@ -79,6 +79,10 @@ class SandboxFullScreenAd : public FullScreenAd {
 
     bool IsLoaded() const override { return loaded_; }
 
+    void ShowNote(const std::string& text) override {
+        if (view_ && countdown_) countdown_->text = text + ". Close the ad.";
+    }
+
     void Show() override {
         if (!loaded_ || view_ || !*serviceAlive_) return;
         loaded_ = false;  // a shown advert is used up; the next one needs a load
@@ -142,7 +146,8 @@ class SandboxFullScreenAd : public FullScreenAd {
             if (auto a = alive.lock(); !a || !*a || view_ != mine) co_return;
             left -= step;
         }
-        countdown_->text = "Reward earned! Close the ad.";
+        // The network vouches for the watching; what it earns is the game's to say (ShowNote).
+        countdown_->text = "Advert watched. Close the ad.";
         engine::log::Info("sandbox ads: reward earned on {}", unitId_);
         AskForRewardToken();
     }

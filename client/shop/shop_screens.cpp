@@ -163,6 +163,7 @@ void BuildBuyCoinsPopup(engine::Node& root) {
     ctl->coinsByAdtext->node()->SetName("coinsByAdtext");
     ctl->coinsByIAPText->node()->SetName("coinsByIAPText");
     ctl->coinsByAdButtonText->node()->SetName("coinsByAdButtonText");
+    ctl->coinsByAdButtonText->fontSize = 34;  // "3 of 4 watched" fits the button
     ctl->coinsByIAPButtonText->node()->SetName("coinsByIAPButtonText");
     ctl->coinsByAdButton->onClick = [ctl](const std::string&) { ctl->ShowRV(); };
     ctl->coinsByIAPButton->onClick = [ctl](const std::string&) { ctl->BuyCoins(); };

@@ -1,13 +1,16 @@
 #pragma once
 
-// The dice check on the result card: one line under the ranks ("Dice verified: 41 rolls" or
-// "Dice check failed at roll 17: expected 4, seen 6"), nothing when there was nothing to check.
-// A tap on the line opens a small panel with each seat's rolls and the count of each face.
+// The dice check on the result card: one mark between the ranks and the card's button, one of
+// "Dice verified: 41 rolls", "Dice checked: 38 of 41 rolls (3 while away)", "Dice check failed
+// at roll 17: expected 4, seen 6" and "Dice not checkable: no commitment from the server". A tap
+// on the mark opens the roll panel: each seat's rolls and the count of each face, what the
+// verdict means, and a button that saves the game's record to a file (for `ludo --verify` and
+// server/tools/verify-record.mjs).
 
 #include <array>
 #include <string>
 
-#include "client/table/dice_proof.h"
+#include "client/core/dice_check.h"
 #include "engine/component.h"
 #include "engine/widgets.h"
 
@@ -17,27 +20,33 @@ class DiceProofCard : public engine::Component {
   public:
     static DiceProofCard* Inst;
 
-    engine::Node* DiceProofMark = nullptr;  // the line's button, hidden until a verdict
+    engine::Node* DiceProofMark = nullptr;  // the mark's button, hidden until a verdict
     engine::Text* DiceProofMarkText = nullptr;
     engine::Node* DiceProofPanel = nullptr;  // the roll panel (scale 0 while closed)
     engine::Text* DiceProofSummary = nullptr;
     std::array<engine::Node*, 4> seatRows{};   // one row per seat that played, the rest hidden
     std::array<engine::Text*, 4> seatHeads{};  // "Player: 12 rolls"
-    std::array<engine::Text*, 4> seatFaces{};  // "1×2  2×3 ..."
+    std::array<engine::Text*, 4> seatFaces{};  // "1: 2   2: 3 ..."
     std::array<engine::Text*, 4> seatRolls{};  // "6 3 1 ..."
     engine::Text* DiceProofNote = nullptr;
 
-    void Show(const dice_proof::Verdict& verdict, const std::array<std::string, 4>& names);
+    void Show(const DiceVerdict& verdict, const std::array<std::string, 4>& names);
     void OnClickButton(const std::string& name);
 
-    static std::string MarkText(const dice_proof::Verdict& verdict);
+    // What the panel says the verdict means.
+    static std::string NoteText(const DiceVerdict& verdict);
+    // The mark's face size: one line for a short mark, two lines for a long one.
+    static int MarkFontSize(const std::string& mark);
 
   protected:
     void Awake() override;
     void OnDestroy() override;
+
+  private:
+    void SaveRecord();
 };
 
-// The line and the panel, under the result screen's node.
+// The mark and the panel, under the result screen's node.
 void BuildDiceProofCard(engine::Node* result);
 
 }  // namespace client

@@ -71,6 +71,7 @@ void GameManager::Awake() {
     PowerUpInformationPopup = w.FindNode("PowerUpInformationPopup");
     ResultScreen = w.FindNode("ResultScreen");
     ResultTitle = Widget<engine::Image>(w, "ResultTitle");
+    ResultWinner = Widget<engine::Text>(w, "ResultWinner");
     ResultScore = Widget<engine::Text>(w, "ResultScore");
     ResultReward = Widget<engine::Text>(w, "ResultReward");
     evenTxt = Widget<engine::Text>(w, "evenTxt");

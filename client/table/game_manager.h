@@ -54,6 +54,8 @@ class GameManager : public engine::Component {
     engine::Node* PowerUpInformationPopup = nullptr;
     engine::Node* ResultScreen = nullptr;
     engine::Image* ResultTitle = nullptr;
+    // At a table several people share (pass-and-play) the result names its winner instead.
+    engine::Text* ResultWinner = nullptr;
     engine::Text* ResultScore = nullptr;
     engine::Text* ResultReward = nullptr;
     engine::Text *evenTxt = nullptr, *oddTxt = nullptr, *highTxt = nullptr, *lowTxt = nullptr;

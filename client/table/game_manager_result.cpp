@@ -14,25 +14,52 @@ namespace client {
 
 namespace {
 
-// The finishing order on the result card's rank rows: name and prize of each listed player.
-void ShowRanks(const Json& data) {
-    auto* w = engine::World::Current();
-    if (!w || !data.is_object() || !data.contains("players") || !data["players"].is_array()) return;
-    const Json& players = data["players"];
+const Json& ResultPlayers(const Json& data) {
+    static const Json none = Json::array();
+    return data.is_object() && data.contains("players") && data["players"].is_array()
+               ? data["players"]
+               : none;
+}
+
+std::string NameOf(const Json& entry) {
+    if (entry.is_object() && entry.contains("ui") && entry["ui"].is_object() &&
+        entry["ui"].contains("un"))
+        return ServerText(entry["ui"]["un"]);
+    return {};
+}
+
+// The finishing order on the result card's rank rows: name and prize of each listed player. Rows
+// with nobody to show go, with their info buttons (a two-seat table has two rows).
+void ShowRanks(engine::Node* card, const Json& data) {
+    if (!card) return;
+    const Json& players = ResultPlayers(data);
     for (size_t i = 0; i < 4; ++i) {
-        engine::Node* name = w->FindNode("RankPlayer" + std::to_string(i + 1));
-        engine::Node* prize = w->FindNode("RankPrize" + std::to_string(i + 1));
+        const std::string n = std::to_string(i + 1);
+        const bool listed = i < players.size() && players[i].is_object() && !players[i].empty();
+        for (const std::string& part :
+             {"RankRow" + n, "RankName" + n, "RankPlayer" + n, "RankPrize" + n, n})
+            if (engine::Node* node = card->Find(part))
+                node->scale = listed ? engine::Vec3::One() : engine::Vec3::Zero();
+        static const char* tips[4] = {"firstInfoToopTip", "secondInfoToolTip", "thirdInfoToolTip",
+                                      "forthInfoToolTip"};
+        if (engine::Node* tip = card->Find(tips[i]); tip && !listed) tip->scale = {0, 0, 0};
+        engine::Node* name = card->Find("RankPlayer" + n);
+        engine::Node* prize = card->Find("RankPrize" + n);
         auto* nameText = name ? name->GetComponent<engine::Text>() : nullptr;
         auto* prizeText = prize ? prize->GetComponent<engine::Text>() : nullptr;
         if (!nameText || !prizeText) continue;
         nameText->text.clear();
         prizeText->text.clear();
-        if (i >= players.size() || !players[i].is_object()) continue;
+        if (!listed) continue;
         const Json& entry = players[i];
-        if (entry.contains("ui") && entry["ui"].is_object() && entry["ui"].contains("un"))
-            nameText->text = ServerText(entry["ui"]["un"]);
+        nameText->text = NameOf(entry);
         if (entry.contains("prize")) prizeText->text = ServerText(entry["prize"]);
     }
+}
+
+// Several people share this device's table: "YOU WON!" would speak for nobody in particular.
+bool SharedDevice() {
+    return GS::Inst && GS::Inst->localTable && GS::Inst->localSeats.size() > 1;
 }
 
 }  // namespace
@@ -96,7 +123,7 @@ engine::Routine GameManager::WinnerRoutine(Json data) {
     int rank = 0;
     try {
         const Json& players = ServerField(data, "players");
-        const std::string me = GS::Inst ? GS::Inst->userinfo.ID : "";
+        const std::string me = GS::Inst ? GS::Inst->TableUserId() : "";
         for (size_t i = 0; i < players.size(); ++i) {
             const Json& entry = players[i];
             if (!entry.is_object() || !entry.contains("ui")) continue;
@@ -109,11 +136,22 @@ engine::Routine GameManager::WinnerRoutine(Json data) {
     } catch (const std::exception& e) {
         engine::log::Error("OnReceiveWinnerevent : {}", e.what());
     }
-    ShowRanks(data);
-    if (ResultTitle)
+    ShowRanks(ResultScreen, data);
+    const Json& players = ResultPlayers(data);
+    const std::string winner = players.empty() ? std::string() : NameOf(players[0]);
+    const bool shared = SharedDevice() && !winner.empty();
+    if (ResultTitle) {
         ResultTitle->sprite =
             table_services::ResourceSprite(rank == 1 ? "Play/Winner" : "Play/Loser");
+        ResultTitle->node()->scale = shared ? engine::Vec3::Zero() : engine::Vec3::One();
+    }
+    if (ResultWinner) {
+        ResultWinner->text = shared ? winner + " won!" : "";
+        ResultWinner->node()->scale = shared ? engine::Vec3::One() : engine::Vec3::Zero();
+    }
     table_services::ShowInterstitialGameComplete();
+    // The dice-less strip sits above the table's other panels; under the result's veil it goes.
+    if (numberSequencePanel) numberSequencePanel->scale = {0, 0, 0};
     if (ResultScreen) ResultScreen->scale = {1, 1, 1};
 }
 

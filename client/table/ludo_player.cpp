@@ -1,5 +1,7 @@
 #include "client/table/ludo_player.h"
 
+#include <algorithm>
+
 #include "client/core/gs.h"
 #include "client/services/sound_manager.h"
 #include "client/table/game_manager.h"
@@ -11,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
+#include "rules/pace.h"
 
 namespace client {
 
@@ -18,22 +21,12 @@ namespace {
 
 using engine::Vec3;
 
-// The pace of the token animations; the server waits this long after a move before the next turn
-// (server/README.md, "Pacing"; bench/table/move_pace.cpp measures them). A hop's tween is restarted
-// every frame, so a hop lands in about 0.45 s at 60 frames per second (six hops 2.72 s, a little
-// less at lower frame rates); the walk back after a capture crosses a cell in about 35 ms (1.75 s
-// from position 51); the burst at the destination lasts 0.7 s; the turn-start correction places
-// tokens at once. Change these together with the server's `moveStepMs` and `captureStepMs`.
-constexpr double kHopTweenSeconds = 0.1;  // the hop's tween towards the next cell
-constexpr float kLanded = 0.02f;          // distance at which a hop has landed
-constexpr float kWalkBackSpeed = 60.0f;   // world units per second
-
-Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
-    Vec3 d = to - from;
-    float len = d.Length();
-    if (len <= maxStep || len == 0) return to;
-    return from + d * (maxStep / len);
-}
+// The pace of the token animations is the game's (rules/pace.json): a hop takes rules::pace::kHop
+// at any frame rate, the walk back after a capture kWalkBackCell a cell; the local table host and
+// the server wait that long after a move before the next turn (server/README.md, "Pacing";
+// bench/table/move_pace.cpp measures them). The turn-start correction places tokens at once.
+constexpr float kSwellScale = 1.5f;  // a hopping token's size at the top of its hop
+constexpr float kSwellShare = 0.6f;  // the share of a hop spent growing to it
 
 float FrameTime() {
     auto* w = engine::World::Current();
@@ -200,13 +193,12 @@ engine::Routine LudoPlayer::MoveAnimation() {
     moving_ = true;
     LudoMatchController::OnRemove_Player(this);
     int hops = 0;
-    bool soundArmed = true;
     keptScale_ = node()->scale;
     const Vec3 keptScale = keptScale_;
     bool finished = false;
     engine::Node* n = node();
-    while (true) {
-        if (hops >= movestepNo || finished) break;
+    world().tweens().StopTarget(n);
+    while (hops < movestepNo && !finished) {
         Vec3 target;
         if (MovementStep == -1) {
             roundCompleted = true;
@@ -229,44 +221,42 @@ engine::Routine LudoPlayer::MoveAnimation() {
             target = next->box_type == BoxType::HomeAdventure ? next->AnchorPosition(0)
                                                               : next->BoardPosition();
         }
-        float dt = FrameTime();
-        if (MovementStep != 0)
-            world().tweens().Move(n, target, kHopTweenSeconds, engine::Ease::Linear);
-        else
-            n->position = n->position + (target - n->position) * engine::Clamp01(dt * 8);
-        float d = Vec3::Distance(n->position, target);
-        if (d < kLanded) {
-            ++hops;
-            ++MovementStep;
-            LudoBoxProperty* here = CellAt(MovementStep);
-            if (MovementStep >= 1 && here && here->box_type != BoxType::HomeAdventure)
-                here->FootPrintAnim(playerHome->FootPrintColor(), 0.4f);
-            if (hops == movestepNo) {
-                n->scale = keptScale;
-                if (MovementStep >= 1 && here) {
-                    here->PlayerADD(this);
-                    if (!mc->KillingToken) here->SetAllPlayerPosition();
-                }
-            } else {
-                soundArmed = true;
-            }
-            if (MovementStep == 57) {
-                if (auto* bc = LudoBoardController::Inst; bc && bc->DestinationBlast)
-                    bc->DestinationBlast->Play("BLAST");
-                SoundManager::Play(&SoundManager::ReachHome);
-                finished = true;
-            }
-        } else if (d < 0.6f) {
-            n->scale = Vec3::Lerp(n->scale, Vec3::One(), engine::Clamp01(dt * 9));
-        } else {
-            if (d < 1.8f && soundArmed) {
-                soundArmed = false;
-                SoundManager::Play(&SoundManager::MoveToken);
-            }
-            if (MovementStep != 0)
-                n->scale = Vec3::Lerp(n->scale, {1.5f, 1.5f, 1.5f}, engine::Clamp01(dt * 5));
+        // One hop, in kHop of game time whatever the frame rate: the token swells on its way
+        // and lands on the next cell.
+        const Vec3 from = n->position;
+        const Vec3 start = n->scale;
+        const bool swell = MovementStep != 0;
+        const Vec3 top{kSwellScale, kSwellScale, kSwellScale};
+        SoundManager::Play(&SoundManager::MoveToken);
+        for (double t = 0; t < rules::pace::kHop;) {
+            co_await engine::NextFrame();
+            t += FrameTime();
+            const float k = engine::Clamp01(static_cast<float>(t / rules::pace::kHop));
+            n->position = Vec3::Lerp(from, target, engine::Evaluate(engine::Ease::OutQuad, k));
+            if (swell)
+                n->scale = k < kSwellShare ? Vec3::Lerp(start, top, k / kSwellShare)
+                                           : Vec3::Lerp(top, Vec3::One(),
+                                                        (k - kSwellShare) / (1 - kSwellShare));
         }
-        co_await engine::NextFrame();
+        n->position = target;
+        ++hops;
+        ++MovementStep;
+        LudoBoxProperty* here = CellAt(MovementStep);
+        if (MovementStep >= 1 && here && here->box_type != BoxType::HomeAdventure)
+            here->FootPrintAnim(playerHome->FootPrintColor(), 0.4f);
+        if (hops == movestepNo) {
+            n->scale = keptScale;
+            if (MovementStep >= 1 && here) {
+                here->PlayerADD(this);
+                if (!mc->KillingToken) here->SetAllPlayerPosition();
+            }
+        }
+        if (MovementStep == 57) {
+            if (auto* bc = LudoBoardController::Inst; bc && bc->DestinationBlast)
+                bc->DestinationBlast->Play("BLAST");
+            SoundManager::Play(&SoundManager::ReachHome);
+            finished = true;
+        }
     }
     if (MovementStep >= 1) {
         if (LudoBoxProperty* cell = CellAt(MovementStep); cell && cell->box_type == BoxType::Star)
@@ -327,29 +317,32 @@ engine::Routine LudoPlayer::GoHomeAnimation() {
         co_return;
     }
     n->scale = {1, 1, 1};
-    while (true) {
-        LudoBoxProperty* aim = CellAt(MovementStep >= 57 ? 57 : MovementStep + 1);
-        if (!aim) {
-            walking_ = false;
-            co_return;
+    // Back along its own path to position 1, kWalkBackCell a cell, carried over from cell to
+    // cell so the whole walk takes (position - 1) x kWalkBackCell at any frame rate.
+    double left = 0;
+    while (MovementStep > 1) {
+        LudoBoxProperty* aim = CellAt(std::min(MovementStep, 57) - 1);
+        if (!aim) break;
+        const Vec3 from = n->position;
+        const Vec3 target = aim->BoardPosition();
+        while (left < rules::pace::kWalkBackCell) {
+            const float k = static_cast<float>(left / rules::pace::kWalkBackCell);
+            n->position = Vec3::Lerp(from, target, k);
+            co_await engine::NextFrame();
+            left += FrameTime();
         }
-        Vec3 target = aim->BoardPosition();
-        n->position = MoveTowards(n->position, target, kWalkBackSpeed * FrameTime());
-        if (Vec3::Distance(n->position, target) < 0.2f) {
-            --MovementStep;
-            if (MovementStep <= 0) {
-                MovementStep = 1;
-                LudoBoxProperty* first = CellAt(1);
-                n->position = first->BoardPosition();
-                first->PlayerADD(this);
-                first->SetAllPlayerPosition();
-                walking_ = false;
-                co_await engine::NextFrame();
-                co_return;
-            }
-        }
-        co_await engine::NextFrame();
+        left -= rules::pace::kWalkBackCell;
+        n->position = target;
+        MovementStep = std::min(MovementStep, 57) - 1;
     }
+    MovementStep = 1;
+    if (LudoBoxProperty* first = CellAt(1)) {
+        n->position = first->BoardPosition();
+        first->PlayerADD(this);
+        first->SetAllPlayerPosition();
+    }
+    walking_ = false;
+    co_await engine::NextFrame();
 }
 
 void LudoPlayer::SetPlayerRingAnimation(bool on) {

@@ -37,7 +37,9 @@ engine::ScrollView* NumberCellController::scroll() const {
 }
 
 void NumberCellController::generateCell_Data(const Json& data) {
-    StartRoutine(Build(data));
+    // One strip at a time: a build still under way stops, and the new one clears what it made.
+    build_.Stop();
+    build_ = StartRoutine(Build(data));
 }
 
 engine::Routine NumberCellController::Build(Json data) {
@@ -56,8 +58,8 @@ engine::Routine NumberCellController::Build(Json data) {
         auto* cell = copy->GetComponent<NumberCell>();
         if (!cell) cell = copy->AddComponent<NumberCell>();
         cell->setDiceNumber(ServerText(numberList[i]));
+        numberCellList.push_back(cell);  // listed when made, so a later build clears it too
         co_await engine::Seconds(0.02);
-        numberCellList.push_back(cell);
     }
     if (auto* s = scroll()) s->SetContentPosition({0, 0, 0});
     if (markedIndex_ >= 0) {

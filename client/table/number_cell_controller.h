@@ -48,6 +48,7 @@ class NumberCellController : public engine::Component {
     float markedTimer_ = 0;
     double markedAt_ = 0;
 
+    engine::RoutineHandle build_;  // the build under way, replaced by a newer one
     engine::Routine Build(Json data);
     engine::Routine ResetContent();
 };

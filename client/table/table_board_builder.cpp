@@ -7,6 +7,7 @@
 #include "client/table/ludo_home_controller.h"
 #include "client/table/table_ui_kit.h"
 #include "engine/widgets.h"
+#include "rules/pace.h"
 
 namespace client {
 
@@ -85,15 +86,17 @@ engine::Node* BuildBoard(engine::Node& root) {
                                                board::HomeSpotPoint(k, i), BoxType::Home));
     }
 
-    // The burst shown when a token reaches its destination.
+    // The burst shown when a token reaches its destination, as long as the game's pace gives it.
     engine::Image* blast = AddImage(board, "DestinationBlast", "table_blast", {9, 9});
     blast->node()->order = 40;
     blast->node()->scale = {0, 0, 0};
     auto* anim = blast->node()->AddComponent<engine::AnimationPlayer>();
     engine::AnimationState burst;
     burst.loop = false;
-    burst.keys = {
-        {0.0f, {0, 0, 0}, {}}, {0.25f, {1.2f, 1.2f, 1}, {0, 0, 40}}, {0.7f, {0, 0, 0}, {0, 0, 90}}};
+    const auto burstEnd = static_cast<float>(rules::pace::kHomeBurst);
+    burst.keys = {{0.0f, {0, 0, 0}, {}},
+                  {burstEnd * 0.35f, {1.2f, 1.2f, 1}, {0, 0, 40}},
+                  {burstEnd, {0, 0, 0}, {0, 0, 90}}};
     anim->states["BLAST"] = burst;
     return board;
 }

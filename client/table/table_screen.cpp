@@ -226,6 +226,10 @@ void BuildResultScreen(Node* ui) {
     AddImage(result, "Veil", "", {1080, 1920}, {}, {10, 14, 40, 200})->raycastTarget = true;
     AddImage(result, "ResultCard", "table_result_card", {940, 1280}, {0, -40, 0});
     AddImage(result, "ResultTitle", "Loser", {760, 300}, {0, 430, 0});
+    Node* winner = AddText(result, "ResultWinner", "", 84, {800, 140}, {0, 430, 0},
+                           Color::Hex("#ffd34d"), true)
+                       ->node();
+    winner->scale = {0, 0, 0};
     AddText(result, "ScoreLabel", "Score", 44, {300, 60}, {-200, 200, 0}, kBrown, true);
     AddText(result, "ResultScore", "0", 64, {300, 90}, {-200, 130, 0}, Color::Hex("#1565c0"), true);
     AddText(result, "RewardLabel", "Prize", 44, {300, 60}, {200, 200, 0}, kBrown, true);
@@ -254,7 +258,9 @@ void BuildResultScreen(Node* ui) {
         AddText(tip, std::string(tips[i]) + "Text", "", 36, {330, 60}, {}, Color::White(), true);
         tip->scale = {0, 0, 0};
     }
-    AddButton(result, "exittimrOutUser", "table_button_green", {400, 130}, {0, -560, 0}, Click,
+    // Low on the card, so that the dice check's mark (BuildDiceProofCard) has a band of its own
+    // between the ranks and this button.
+    AddButton(result, "exittimrOutUser", "table_button_green", {400, 120}, {0, -585, 0}, Click,
               "LOBBY", 50);
     BuildDiceProofCard(result);
     result->scale = {0, 0, 0};
@@ -269,9 +275,10 @@ Node* BuildNumberStrip(Node* ui) {
     panel->order = 40;
     AddImage(panel, "StripCard", "table_popup_card", {940, 128});
     AddButton(panel, "closeInformation", "table_icon_close", {64, 64}, {428, 0, 0}, Click);
-    Node* holder = Place(panel, "Strip", {-36, 0, 0});
+    // Seven whole entries (110 apart), between the card's left edge and its close button.
+    Node* holder = Place(panel, "Strip", {-12, 0, 0});
     auto* scroll = holder->AddComponent<engine::ScrollView>();
-    scroll->viewport = {840, 120};
+    scroll->viewport = {770, 120};
     scroll->vertical = false;
     // The content's origin is the strip's left edge, so entries line up from there.
     Node* viewport = Place(holder, "Viewport", {-scroll->viewport.w / 2, 0, 0});

@@ -80,6 +80,7 @@ export function accountHandlers(hub) {
       coins: fresh.coins,
       gameType: table ? table.view.gameType() : '',
       ...(token ? { at: token } : {}),
+      ...noticeFor(fresh.id),
     });
     if (!table) {
       // Lets the client close a "Reconnecting.." overlay once its lobby has loaded.
@@ -88,6 +89,12 @@ export function accountHandlers(hub) {
       });
     }
     return null;
+  }
+
+  // What the user is told once at this sign-in (a table a server stop ended), as the added key.
+  function noticeFor(uid) {
+    const notice = store.takeNotice(uid);
+    return notice ? { notice } : {};
   }
 
   function profile(user) {

@@ -814,24 +814,8 @@ export class Cluster {
   async stop() {
     this.stopping = true;
     clearInterval(this.leaseTimer);
-    const refunded = [];
-    let handed = 0;
-    for (const table of [...this.hub.tables.values()]) {
-      if (table.status === 'finished') continue;
-      if (this.hub.keeper && table.kept && !(table.kind === 'normal' && table.status === 'waiting')) {
-        handed += 1;
-        continue;
-      }
-      const seated = table.humans();
-      table.abandon();
-      for (const s of seated) {
-        this.store.addCoins(s.uid, table.fee);
-        this.hub.send(s.uid, 'RJTN', {});
-        this.hub.send(s.uid, 'UC', { coins: this.store.getUser(s.uid)?.coins ?? 0 });
-      }
-      this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
-      refunded.push(...seated.map((s) => s.uid));
-    }
+    const handed = [...this.hub.tables.values()].filter((t) => t.status !== 'finished' && this.hub.resumable(t)).length;
+    const refunded = this.hub.endTablesForStop();
     this.notifyChanged(refunded);
     this.hub.keeper?.flush();
     if (handed > 0) {

@@ -3,6 +3,28 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
 export const DEFAULT_CONFIG_PATH = fileURLToPath(new URL('../config/default.json', import.meta.url));
+// The game's pace in seconds, shared with the client: its token animations and its local table
+// host are timed by the same file.
+export const PACE_PATH = fileURLToPath(new URL('../../rules/pace.json', import.meta.url));
+
+// The default waits of the game, in milliseconds, from the pace (server/README.md, "Pacing").
+export function paceDefaults(pace = readJson(PACE_PATH)) {
+  const ms = (key) => {
+    if (typeof pace[key] !== 'number' || !(pace[key] >= 0)) throw new Error(`config: pace "${key}" is not a duration`);
+    return Math.round(pace[key] * 1000);
+  };
+  return {
+    moveStepMs: ms('hop'),
+    moveSettleMs: ms('moveSettle'),
+    captureDelayMs: ms('captureSettle'),
+    captureStepMs: ms('walkBackCell'),
+    homeDelayMs: ms('homeBurst'),
+    botDelayMs: ms('computerPause'),
+    passDelayMs: ms('pass'),
+    loadDelayMs: ms('load'),
+    startDelayMs: ms('start'),
+  };
+}
 
 // The keys of the configuration reply, in the order the client reads them.
 export const GAME_CONFIG_KEYS = [
@@ -38,9 +60,10 @@ function readJson(path) {
   }
 }
 
-// Settings = defaults, then the operator's file (if another one is named), then code overrides.
+// Settings = defaults (the pace's waits under config/default.json), then the operator's file (if
+// another one is named), then code overrides.
 export function loadSettings({ configPath, overrides, env = process.env } = {}) {
-  let settings = readJson(DEFAULT_CONFIG_PATH);
+  let settings = mergeDeep({ game: paceDefaults() }, readJson(DEFAULT_CONFIG_PATH));
   if (configPath && configPath !== DEFAULT_CONFIG_PATH) settings = mergeDeep(settings, readJson(configPath));
   if (overrides) settings = mergeDeep(settings, overrides);
   for (const key of GAME_CONFIG_KEYS) {

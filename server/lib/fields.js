@@ -44,10 +44,21 @@ export function oneOf(value, allowed, key) {
   return value;
 }
 
-// A player's dice seed: 32 hex digits (16 bytes), optional (older clients send none).
-export function diceSeed(data, key = 'diceSeed') {
-  if (data[key] === undefined) return null;
+// Bytes given as `digits` hex digits (either letter case).
+export function hex(data, key, digits) {
   const v = data[key];
-  if (typeof v !== 'string' || !/^[0-9a-fA-F]{32}$/.test(v)) throw new BadRequest(`"${key}" must be 32 hex digits`);
+  if (typeof v !== 'string' || v.length !== digits || !/^[0-9a-fA-F]*$/.test(v)) {
+    throw new BadRequest(`"${key}" must be ${digits} hex digits`);
+  }
   return Buffer.from(v, 'hex');
+}
+
+// The dice keys of a game request: an older client's seed in the clear ("diceSeed", 32 hex
+// digits, optional), or "diceProtocol" (an integer, 2 or more: the seat commits to its seed with
+// "DSH" and reveals it with "DSR"; the server speaks 2). Both at once are a bad request.
+export function diceRequest(data) {
+  const protocol = int(data, 'diceProtocol', { min: 1, optional: true }) ?? 1;
+  const seed = data.diceSeed === undefined ? null : hex(data, 'diceSeed', 32);
+  if (seed && protocol >= 2) throw new BadRequest('"diceSeed" is sent in the clear only without "diceProtocol"');
+  return { seed, protocol: protocol >= 2 ? 2 : 1 };
 }

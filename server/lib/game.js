@@ -5,6 +5,8 @@ import { accountHandlers } from './account.js';
 import { lobbyHandlers } from './lobby.js';
 import { playHandlers } from './play.js';
 import { shopHandlers } from './shop.js';
+import { diceHandlers } from './dice-requests.js';
+import { Cheat } from './cheat.js';
 import { Table } from './table.js';
 import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
@@ -20,6 +22,13 @@ const CUT_AFTER_MS = 500; // a connection disconnected for flooding is cut this 
 // The heartbeat goes out in slices spread over its interval: one "HB" to every connection at once
 // held the event loop for tens of milliseconds with thousands connected.
 const HB_SLICES = 50;
+
+// What a player whose table a server stop ended is told at the next sign-in.
+function stopNotice(fee) {
+  return fee > 0
+    ? `The game server restarted during your game, so the table ended. Your entry fee of ${fee} coins has been given back.`
+    : 'The game server restarted during your game, so the table ended.';
+}
 
 export class Game {
   constructor({ settings, store, dice, avatars, identity, log, baseUrl, trust, clock = Date.now }) {
@@ -53,8 +62,11 @@ export class Game {
       ...lobbyHandlers(this),
       ...playHandlers(this),
       ...shopHandlers(this),
+      ...diceHandlers(this),
       ...this.features.handlers(),
     };
+    this.nextFair = null; // test control: the id and secret of the next table
+    this.cheatMode = 'none'; // test control: how the tables made from now on cheat (lib/cheat.js)
     this.restartHeartbeat();
   }
 
@@ -83,6 +95,20 @@ export class Game {
     for (const socket of this.sockets.values()) {
       if (i++ % HB_SLICES === slice && !socket.remote) socket.emit('res', { en: 'HB', data: {} });
     }
+  }
+
+  // The server stops: every table not finished ends, its fees go back to the people seated, and
+  // each of them is told why at the next sign-in. Returns the users refunded.
+  // A table that is stored plays on after the stop instead (see keepTable): it is left as it is.
+  endTablesForStop() {
+    const refunded = [];
+    for (const table of [...this.tables.values()]) {
+      if (table.status === 'finished' || this.resumable(table)) continue;
+      const seated = table.close(stopNotice);
+      this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
+      refunded.push(...seated.map((s) => s.uid));
+    }
+    return refunded;
   }
 
   stop() {
@@ -343,15 +369,22 @@ export class Game {
   // ---- tables -------------------------------------------------------------------------------
 
   createTable(fields) {
-    const table = new Table(this, { id: randomBytes(8).toString('hex'), ...fields });
+    const fixed = this.nextFair;
+    this.nextFair = null;
+    const table = new Table(this, {
+      id: fixed?.tableId ?? randomBytes(8).toString('hex'),
+      secret: fixed?.secret ?? null,
+      cheat: Cheat.make(this.cheatMode),
+      ...fields,
+    });
     this.tables.set(table.id, table);
     if (table.code) this.codes.set(table.code, table);
     return table;
   }
 
-  seatUser(table, user, diceSeed = null) {
+  seatUser(table, user, dice = {}) {
     this.features.seated(user.id);
-    const seat = table.addHuman(user, diceSeed);
+    const seat = table.addHuman(user, dice);
     this.userTable.set(user.id, table);
     this.cluster?.seated(user.id, table);
     this.keepTable(table, { now: table.status === 'waiting' });
@@ -359,6 +392,12 @@ export class Game {
   }
 
   // ---- tables that outlive the process ------------------------------------------------------
+
+  // Whether the table plays on after a stop: it is stored, and it is not a public table that has
+  // not started (whose seats bots would have taken by then).
+  resumable(table) {
+    return Boolean(this.keeper && table.kept) && !(table.kind === 'normal' && table.status === 'waiting');
+  }
 
   // now: written at once (a seat taken or given back before the start, whose fee moved now).
   keepTable(table, { now = false } = {}) {
@@ -478,7 +517,7 @@ export class Game {
       entryFee: t.fee,
       winScore: t.winScore,
       turn: t.turn ? { si: t.turn.seat, stage: t.turn.stage, dice: t.turn.dice, sixes: t.turn.sixes } : null,
-      ...(t.diceLess ? { sequence: [...t.sequence], sequenceIndex: t.sequenceIndex } : {}),
+      ...(t.diceLess ? { sequence: t.sequence ? [...t.sequence] : null, sequenceIndex: t.sequenceIndex } : {}),
       seats: t.seatOrder.filter((si) => t.seats.has(si)).map((si) => {
         const s = t.seats.get(si);
         return {

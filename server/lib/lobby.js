@@ -1,6 +1,6 @@
 // Getting seated: public tables by seat count and fee, private tables under a room code,
 // leaving, and the rejoin of a running table.
-import { BadRequest, bool, diceSeed, int, oneOf, str } from './fields.js';
+import { BadRequest, bool, diceRequest, int, oneOf, str } from './fields.js';
 import { settle } from './settle.js';
 import { quickKey } from './quick.js';
 
@@ -24,7 +24,7 @@ export function lobbyHandlers(hub) {
     return store.getUser(user.id).coins + refund >= fee;
   }
 
-  function seatPublic(user, maxSeat, fee, diceLess, quick, seed) {
+  function seatPublic(user, maxSeat, fee, diceLess, quick, dice) {
     // With several processes the seat was taken across them: at that table, made by its first player.
     const reserved = hub.reservedTable.get(user.id);
     hub.reservedTable.delete(user.id);
@@ -38,7 +38,7 @@ export function lobbyHandlers(hub) {
       table = hub.createTable({ ...id, kind: 'normal', maxSeat, fee, diceLess, quick });
       table.armBotFill();
     }
-    hub.seatUser(table, user, seed);
+    hub.seatUser(table, user, dice);
     hub.send(user.id, 'GTI', table.view.gti(user.id));
     if (table.isFull()) table.startPublic();
   }
@@ -64,11 +64,15 @@ export function lobbyHandlers(hub) {
       const fee = int(data, 'boot');
       if (!hub.settings.game.bootLevels.some((b) => b.boot === fee)) throw new BadRequest('"boot" is not a fee level');
       const diceLess = oneOf(str(data, 'gameType', { optional: true }) || 'normal', ['normal', 'diceLess'], 'gameType') === 'diceLess';
-      const seed = diceSeed(data);
+      const dice = diceRequest(data);
       const quick = quickKey(data);
       if (refuseForMaintenance(socket)) return null;
       const current = hub.userTable.get(user.id);
-      if (current && current.kind === 'normal' && current.status === 'waiting') return 'already waiting for a table';
+      if (current && current.kind === 'normal' && current.status === 'waiting') {
+        // Answered, so the client can close its waiting; the seat is kept and starts when full.
+        hub.emit(socket, 'WC', { msg: 'You are already waiting for a table. It starts when it is full.' });
+        return null;
+      }
       if (!canPay(user, fee)) {
         hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' });
         return null;
@@ -76,7 +80,7 @@ export function lobbyHandlers(hub) {
       hub.leaveTable(user.id);
       return payFee(user, fee, {
         refuse: () => hub.emit(socket, 'ERROR', { msg: 'Not enough coins for this table.' }),
-        seat: () => seatPublic(user, maxSeat, fee, diceLess, quick, seed),
+        seat: () => seatPublic(user, maxSeat, fee, diceLess, quick, dice),
       });
     },
 
@@ -85,7 +89,7 @@ export function lobbyHandlers(hub) {
       const code = str(data, 'code').toUpperCase();
       const maxSeat = oneOf(int(data, 'maxSeat'), [2, 4], 'maxSeat');
       if (!hub.settings.game.privateFees.includes(fee)) throw new BadRequest('"bv" is not a private table fee');
-      const seed = diceSeed(data);
+      const dice = diceRequest(data);
       const quick = quickKey(data);
       if (refuseForMaintenance(socket)) return null;
       if (!ROOM_CODE.test(code)) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
@@ -107,7 +111,7 @@ export function lobbyHandlers(hub) {
         seat: () => {
           const table = hub.createTable({ kind: 'private', maxSeat, fee, code, adminId: user.id, quick });
           table.armExpiry();
-          hub.seatUser(table, user, seed);
+          hub.seatUser(table, user, dice);
           hub.emit(socket, 'GTI', table.view.gti(user.id));
         },
       });
@@ -115,7 +119,7 @@ export function lobbyHandlers(hub) {
 
     JFPT({ socket, user }, data) {
       const code = str(data, 'code').toUpperCase();
-      const seed = diceSeed(data);
+      const dice = diceRequest(data);
       if (refuseForMaintenance(socket)) return null;
       const table = hub.codes.get(code);
       if (!table) return hub.emit(socket, 'WC', { msg: 'Invalid room code.' });
@@ -131,7 +135,7 @@ export function lobbyHandlers(hub) {
         }),
         stillFree: () => hub.codes.get(code) === table && table.status === 'waiting' && !table.isFull(),
         seat: () => {
-          const seat = hub.seatUser(table, user, seed);
+          const seat = hub.seatUser(table, user, dice);
           hub.emit(socket, 'GTI', table.view.gti(user.id));
           for (const other of table.humans()) if (other !== seat) hub.send(other.uid, 'JT', table.view.jt(seat));
           if (table.isFull()) table.startPrivate();

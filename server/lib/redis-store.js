@@ -43,6 +43,7 @@ function hashToUser(h) {
     ult: h.ult,
     gid: h.gid || '',
     hasToken: Boolean(h.tokenHash),
+    notice: h.notice || '',
     name: h.name,
     avatar: Number(h.avatar),
     coins: Number(h.coins),
@@ -239,6 +240,20 @@ export class RedisStore {
     if (user) this.update(id, { coins: user.coins + n });
     this.send(this.redis.hIncrBy(K.user(id), 'coins', n));
     return this.getUser(id)?.coins ?? 0;
+  }
+
+  addNotice(id, text) {
+    const notice = this.getUser(id)?.notice ? `${this.getUser(id).notice}\n${text}` : text;
+    if (this.getUser(id)) this.update(id, { notice });
+    this.send(this.redis.hSet(K.user(id), 'notice', notice));
+  }
+
+  takeNotice(id) {
+    const notice = this.getUser(id)?.notice || '';
+    if (!notice) return '';
+    this.update(id, { notice: '' });
+    this.send(this.redis.hDel(K.user(id), 'notice'));
+    return notice;
   }
 
   // Answers later (a promise): the new balance, or null when Redis holds too few coins.

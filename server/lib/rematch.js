@@ -13,7 +13,7 @@
 // With several processes a group lives where its table finished; its requests are forwarded
 // there (cluster.js) through the record `ludo:again:<table id>`.
 import { randomInt } from 'node:crypto';
-import { bool, diceSeed, str } from './fields.js';
+import { bool, diceRequest, str } from './fields.js';
 import { settle } from './settle.js';
 
 const OFFER_MS = 10 * 60 * 1000; // a finished table can be asked for again this long
@@ -42,6 +42,7 @@ function publicRequest(offer, data) {
     boot: offer.fee,
     ...(offer.diceLess ? { gameType: 'diceLess' } : {}),
     ...(data.diceSeed !== undefined ? { diceSeed: data.diceSeed } : {}),
+    ...(data.diceProtocol !== undefined ? { diceProtocol: data.diceProtocol } : {}),
     quick: offer.quick,
   };
 }
@@ -54,7 +55,7 @@ class Group {
     this.quick = table.quick;
     this.adminId = table.adminId;
     // state: 'asked' (not tapped yet), 'ready', 'coins' (tapped, short of the fee)
-    this.members = new Map(seats.map((s) => [s.uid, { uid: s.uid, si: s.si, name: s.name, state: 'asked', seed: null, sid: null }]));
+    this.members = new Map(seats.map((s) => [s.uid, { uid: s.uid, si: s.si, name: s.name, state: 'asked', dice: {}, sid: null }]));
     this.tapped = false;
     this.deadline = 0;
     this.timer = null;
@@ -129,12 +130,12 @@ export class Rematch {
 
   handlers() {
     return {
-      // {"tbid": the finished table, "yes"?: false to decline, "diceSeed"?, as at "CPT"}
+      // {"tbid": the finished table, "yes"?: false to decline, "diceSeed"? or "diceProtocol"?, as at "CPT"}
       PLAYAGAIN: (ctx, data) => {
         const { socket, user } = ctx;
         const tbid = str(data, 'tbid', { max: 64 });
         const yes = bool(data, 'yes', { optional: true }) ?? true;
-        const seed = diceSeed(data);
+        const dice = diceRequest(data);
         const offer = this.offers.get(user.id);
         if (!offer || offer.tbid !== tbid || this.hub.now() - offer.at > OFFER_MS) {
           if (!yes) return null;
@@ -145,12 +146,12 @@ export class Rematch {
           this.offers.delete(user.id);
           return yes ? this.hub.handlers.PLAY_GAME(ctx, publicRequest(offer, data)) : null;
         }
-        return this.answer(offer.group, socket, user, yes, seed);
+        return this.answer(offer.group, socket, user, yes, dice);
       },
     };
   }
 
-  answer(group, socket, user, yes, seed) {
+  answer(group, socket, user, yes, dice) {
     const member = group.members.get(user.id);
     if (!yes) return this.end(group, 'declined', member);
     if (group.members.size < 2) return this.end(group, 'alone');
@@ -161,7 +162,7 @@ export class Rematch {
       this.hub.emit(socket, 'MAINTENANCE', { flag: true });
       return null;
     }
-    member.seed = seed;
+    member.dice = dice;
     member.sid = socket.sid ?? socket.id; // a connection on another process: its id there
     if (!group.tapped) {
       group.tapped = true;
@@ -322,7 +323,7 @@ export class Rematch {
     table.armExpiry();
     for (const m of members) {
       if (hub.cluster && !hub.sockets.has(m.uid)) hub.cluster.proxyFor(m.uid, m.sid);
-      hub.seatUser(table, hub.store.getUser(m.uid), m.seed);
+      hub.seatUser(table, hub.store.getUser(m.uid), m.dice);
     }
     if (table.isFull()) table.startPrivate();
     for (const m of members) {

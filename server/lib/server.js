@@ -260,7 +260,10 @@ export class LudoServer {
   }
 
   async stop() {
+    // The tables of this process end with their fees refunded (with several processes the
+    // cluster also tidies up what it shares in Redis).
     if (this.cluster?.hub) await this.cluster.stop();
+    else this.game.endTablesForStop();
     this.game.stop();
     if (this.io) {
       // The connections close as in a drop, so that clients reconnect and rejoin their stored

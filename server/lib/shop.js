@@ -3,6 +3,7 @@
 // "iap" credits need a receipt signed by the store; both are checked with public keys only.
 import { BadRequest, oneOf, str } from './fields.js';
 import { coinOffers } from './config.js';
+import { POWER_KEYS } from './store.js';
 import { verifyReceipt, verifyRewardToken } from './receipt.js';
 import { settle } from './settle.js';
 
@@ -37,6 +38,7 @@ export function shopHandlers(hub) {
         }
         hub.emit(socket, 'UC', { coins: after.coins });
         sendPowers(socket, after);
+        hub.userTable.get(user.id)?.noteBought(user.id, Object.fromEntries(POWER_KEYS.map((k) => [k, pack[k] | 0])));
         return null;
       });
     },

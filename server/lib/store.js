@@ -86,6 +86,10 @@ export class Store {
     if (!this.db.pragma('table_info(users)').some((c) => c.name === 'token_hash')) {
       this.db.exec('ALTER TABLE users ADD COLUMN token_hash TEXT');
     }
+    // A note for the user's next sign-in (a table ended by a server stop); added later too.
+    if (!this.db.pragma('table_info(users)').some((c) => c.name === 'notice')) {
+      this.db.exec('ALTER TABLE users ADD COLUMN notice TEXT');
+    }
     this.newUser = newUser;
     const db = this.db;
     this.q = {
@@ -110,6 +114,8 @@ export class Store {
       rewardUsed: db.prepare('SELECT 1 FROM reward_tokens WHERE reward_id = ?'),
       addReward: db.prepare('INSERT INTO reward_tokens (reward_id, uid, at) VALUES (?, ?, ?)'),
       list: db.prepare('SELECT * FROM users ORDER BY created_at LIMIT ?'),
+      noticeOf: db.prepare('SELECT notice FROM users WHERE id = ?'),
+      setNotice: db.prepare('UPDATE users SET notice = ? WHERE id = ?'),
     };
     this.usePowerStmts = Object.fromEntries(POWER_KEYS.map((k) => [k,
       db.prepare(`UPDATE users SET ${POWER_COLUMNS[k]} = ${POWER_COLUMNS[k]} - 1 WHERE id = ? AND ${POWER_COLUMNS[k]} > 0`)]));
@@ -187,6 +193,19 @@ export class Store {
     this.q.addCoins.run(Math.trunc(amount), id);
     this.changed(id);
     return this.getUser(id)?.coins ?? 0;
+  }
+
+  // A note shown to the user at its next sign-in, after any not shown yet.
+  addNotice(id, text) {
+    const before = this.q.noticeOf.get(id)?.notice || '';
+    this.q.setNotice.run(before ? `${before}\n${text}` : text, id);
+  }
+
+  // The notes not shown yet ('' for none), which are then gone.
+  takeNotice(id) {
+    const notice = this.q.noticeOf.get(id)?.notice || '';
+    if (notice) this.q.setNotice.run(null, id);
+    return notice;
   }
 
   // Takes the amount only when the balance covers it; returns the new balance or null.

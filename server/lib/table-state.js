@@ -47,23 +47,30 @@ export function tableState(t) {
   };
 }
 
-// The stored text of a state taken by tableState.
+// Buffers (the secret, seeds) are kept as { $hex }, everything else as it is.
+function toPlain(v) {
+  if (Buffer.isBuffer(v)) return { $hex: v.toString('hex') };
+  if (Array.isArray(v)) return v.map(toPlain);
+  return v;
+}
+
+function fromPlain(v) {
+  if (v && typeof v === 'object' && !Array.isArray(v) && typeof v.$hex === 'string') return Buffer.from(v.$hex, 'hex');
+  if (Array.isArray(v)) return v.map(fromPlain);
+  return v;
+}
+
+// The stored text of a state taken by tableState. Of the dice, every field is kept; the roll log
+// as [seat, roll type, value, derived] for each roll, its number being its place.
 export function encode(state) {
   const { fair, rolls, seats, ...rest } = state;
-  return JSON.stringify({
-    format: STATE_FORMAT,
-    ...rest,
-    seats: seats.map((s) => ({ ...s, diceSeed: hex(s.diceSeed) })),
-    fair: fair && {
-      tableId: fair.tableId,
-      secret: hex(fair.secret),
-      commitment: fair.commitment,
-      seeds: fair.seeds && fair.seeds.map(hex),
-      bots: fair.bots,
-      // Each roll as [seat, roll type, value, derived]; its number is its place.
-      log: fair.log.slice(0, rolls).map((e) => [e.si, e.rollType, e.diceValue, e.derived ? 1 : 0]),
-    },
-  });
+  let dice = null;
+  if (fair) {
+    dice = {};
+    for (const [k, v] of Object.entries(fair)) if (k !== 'log' && typeof v !== 'function') dice[k] = toPlain(v);
+    dice.log = fair.log.slice(0, rolls).map((e) => [e.si, e.rollType, e.diceValue, e.derived ? 1 : 0]);
+  }
+  return JSON.stringify({ format: STATE_FORMAT, ...rest, seats: seats.map((s) => ({ ...s, diceSeed: hex(s.diceSeed) })), fair: dice });
 }
 
 // A stored text back to a state.
@@ -72,15 +79,10 @@ export function decode(text) {
   if (s.format !== STATE_FORMAT) throw new Error(`unknown stored table format ${s.format}`);
   s.seats = s.seats.map((seat) => ({ ...seat, diceSeed: buf(seat.diceSeed) }));
   if (s.fair) {
-    const f = s.fair;
-    s.fair = Object.assign(Object.create(FairDice.prototype), {
-      tableId: f.tableId,
-      secret: buf(f.secret),
-      commitment: f.commitment,
-      seeds: f.seeds && f.seeds.map(buf),
-      bots: f.bots,
-      log: f.log.map(([si, rollType, diceValue, derived], n) => ({ n, si, rollType, diceValue, derived: derived === 1 })),
-    });
+    const fields = {};
+    for (const [k, v] of Object.entries(s.fair)) if (k !== 'log') fields[k] = fromPlain(v);
+    fields.log = s.fair.log.map(([si, rollType, diceValue, derived], n) => ({ n, si, rollType, diceValue, derived: derived === 1 }));
+    s.fair = Object.assign(Object.create(FairDice.prototype), fields);
   }
   return s;
 }
@@ -102,9 +104,10 @@ export function seatedHumans(state) {
 export function restoreTable(hub, s) {
   const t = new Table(hub, {
     id: s.id, kind: s.kind, maxSeat: s.maxSeat, fee: s.fee, code: s.code, adminId: s.adminId,
-    diceLess: s.diceLess, quick: s.quick, sequence: s.sequence,
+    diceLess: s.diceLess, quick: s.quick,
   });
   Object.assign(t, {
+    sequence: s.sequence,
     winScore: s.winScore,
     status: s.status,
     lastDice: s.lastDice,

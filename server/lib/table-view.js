@@ -2,6 +2,7 @@
 // Other players' user ids never leave the server: a recipient sees its own id and a seat label
 // for everybody else, which is all the client needs to find its own entry.
 import { POWER_KEYS } from './store.js';
+import { DICE_PROTOCOL } from './dice-start.js';
 import { quickKeys } from './quick.js';
 
 export const SEAT_COLOURS = ['blue', 'red', 'green', 'yellow'];
@@ -57,6 +58,8 @@ export class TableView {
     };
   }
 
+  // The added "powersBought": powers the seat bought during this game, so that its counts go
+  // down by exactly its power rolls once what it bought is added.
   seatEntry(seat) {
     return {
       si: seat.si,
@@ -64,6 +67,16 @@ export class TableView {
       ...this.powers(seat),
       timeOutCount: seat.timeOutCount,
       currentTokenPosition: [...seat.tokens],
+      ...(seat.bought ? { powersBought: { ...seat.bought } } : {}),
+    };
+  }
+
+  // What a bot decides from: the board and the die every player is shown, nothing else.
+  botView(si) {
+    return {
+      si,
+      diceValue: this.t.turn.dice,
+      tb_data: this.bySeat((s) => ({ si: s.si, currentTokenPosition: [...s.tokens] })),
     };
   }
 
@@ -80,23 +93,50 @@ export class TableView {
     return this.t.kind === 'private' ? { link: this.hub.inviteLink(this.t.code), code: this.t.code } : {};
   }
 
-  // The dice commitment, and once the game has started every seat's dice seed (index = seat,
-  // "" for a free seat); added after a payload's own keys. A dice-less table has none.
+  // The dice keys, added after a payload's own keys: the table's commitment and, once the seeds
+  // are fixed, every seat's seed (index = seat, "" for a free seat).
   diceKeys() {
     const fair = this.t.fair;
-    if (!fair) return {};
-    return { diceCommit: fair.commitment, ...(fair.started() ? { diceSeeds: fair.announcedSeeds() } : {}) };
+    if (this.t.cheat?.hidesDice) return {};
+    return { diceCommit: fair.commitment, ...(fair.fixed() ? { diceSeeds: fair.announcedSeeds() } : {}) };
+  }
+
+  // Added after those: "diceProtocol" 2 for a viewer whose seat commits with "DSH"; once announced
+  // every seat's commitment; with the seeds, the seats whose seed was derived because they did not
+  // commit or reveal in time.
+  seatCommitKeys(viewerUid) {
+    const fair = this.t.fair;
+    if (this.t.cheat?.hidesDice) return {};
+    const seat = viewerUid ? this.t.seatOf(viewerUid) : null;
+    return {
+      ...(seat?.diceProtocol === DICE_PROTOCOL ? { diceProtocol: DICE_PROTOCOL } : {}),
+      ...(fair.announced() ? { diceSeedHashes: fair.announcedHashes() } : {}),
+      ...(fair.fixed() ? { diceWithheld: [...fair.withheld] } : {}),
+    };
   }
 
   // The number of the last roll ("diceValue" of "UTS", "uldv" of "RJT_GTI"), -1 before the first.
+  // A dice-less table numbers its values with "sequenceIndex" instead.
   lastRollKeys() {
+    if (this.t.diceLess || this.t.cheat?.hidesDice) return {};
     // The roll the die shows, not the last one drawn: after two sixes the turn's roll is drawn
     // before it is shown.
-    return this.t.fair ? { rn: this.t.lastDiceN } : {};
+    return { rn: this.t.lastDiceN };
+  }
+
+  // A roll drawn at this turn's start but not shown yet (after two sixes): named, so that it is
+  // accounted for also when the turn runs out before it is shown.
+  drawnRollKeys() {
+    const turn = this.t.turn;
+    if (this.t.diceLess || this.t.cheat?.hidesDice || !turn?.drawn || turn.dice !== 0) return {};
+    return { drawnRn: turn.drawn.n, drawnValue: turn.drawn.diceValue };
   }
 
   tad(viewerUid) {
-    return { ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys(), ...quickKeys(this.t) };
+    return {
+      ...this.tadBase(viewerUid), ...this.sequenceKeys(), ...this.diceKeys(), ...quickKeys(this.t),
+      ...this.seatCommitKeys(viewerUid),
+    };
   }
 
   tadBase(viewerUid) {
@@ -123,7 +163,7 @@ export class TableView {
       entryFee: this.t.fee,
       players: this.bySeat((s) => ({ uid: idFor(s, viewerUid), si: s.si, token: SEAT_COLOURS[s.si] })),
     };
-    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys(), ...quickKeys(this.t) };
+    return { ...base, si: seat.si, uid: viewerUid, ...this.diceKeys(), ...quickKeys(this.t), ...this.seatCommitKeys(viewerUid) };
   }
 
   jt(seat) {
@@ -147,6 +187,7 @@ export class TableView {
       tb_data: this.bySeat((s) => this.seatEntry(s)),
       ...(this.t.diceLess ? { sequenceIndex: this.t.sequenceIndex } : {}),
       ...this.lastRollKeys(),
+      ...this.drawnRollKeys(),
     };
   }
 
@@ -185,6 +226,8 @@ export class TableView {
       ...this.diceKeys(),
       ...this.lastRollKeys(),
       ...quickKeys(this.t),
+      ...this.seatCommitKeys(viewerUid),
+      ...this.drawnRollKeys(),
     };
   }
 
@@ -198,8 +241,12 @@ export class TableView {
         prize: String(r.prize),
         ui: this.ui(r.seat, viewerUid),
       })),
-      ...(this.t.fair ? { diceReveal: this.t.fair.reveal() } : {}),
+      ...(this.t.diceLess || this.t.cheat?.hidesDice ? {} : { diceReveal: this.t.fair.reveal() }),
       ...this.rankPrizes(),
+      // A dice-less table's reveal: the values its turns used, as a log of normal rolls numbered
+      // by their index in the sequence. Under a key of its own, so that an older client, which
+      // checks "diceReveal" only, shows what it showed before.
+      ...(this.t.diceLess && !this.t.cheat?.hidesDice ? { sequenceReveal: this.t.fair.reveal() } : {}),
     };
   }
 }

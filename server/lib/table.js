@@ -3,24 +3,26 @@
 import { HOME_POS, findCapture, isMovable, movableTokens } from './board.js';
 import { ROLL_FACES, ROLL_POWER } from './dice.js';
 import { TableView } from './table-view.js';
-import { chooseBotToken } from './bot.js';
-import { drawSequence } from './diceless.js';
+import { botMove, BOT_ROLL_TYPE } from './bot.js';
 import { FairDice } from './fair-dice.js';
+import { DiceStart } from './dice-start.js';
 import { cancelLater } from './steps.js';
 import { quickRules, winScoreFor } from './quick.js';
 
 const SEAT_ORDER = { 2: [0, 2], 4: [0, 1, 2, 3] };
 
 export class Table {
-  // sequence: a dice-less table's values when it is made again from its stored state.
-  constructor(hub, { id, kind, maxSeat, fee, code = '', adminId = '', diceLess = false, quick = false, sequence = null }) {
+  constructor(hub, {
+    id, kind, maxSeat, fee, code = '', adminId = '', diceLess = false, quick = false, secret = null, cheat = null,
+  }) {
     this.hub = hub;
     this.id = id;
     this.kind = kind; // 'normal' (public) or 'private'
     // A dice-less table plays the values of `sequence` in order, one per turn; `sequenceIndex`
-    // is the current turn's value (-1 before the first turn).
+    // is the current turn's value (-1 before the first turn). The sequence is derived like the
+    // rolls of a table with dice, once the seeds are fixed.
     this.diceLess = diceLess;
-    this.sequence = diceLess ? (sequence ?? drawSequence(hub.dice, id, hub.settings.game.diceLessLength)) : null;
+    this.sequence = null;
     this.sequenceIndex = -1;
     this.maxSeat = maxSeat;
     this.fee = fee;
@@ -37,7 +39,10 @@ export class Table {
     this.winScore = winScoreFor(hub.settings.game, quick);
     this.timers = new Set();
     this.view = new TableView(this, hub);
-    this.fair = diceLess ? null : new FairDice(id); // a dice-less table rolls nothing
+    this.fair = new FairDice(id, { secret });
+    this.diceStart = new DiceStart(this);
+    this.cheat = cheat; // test control's cheating server (lib/cheat.js); null otherwise
+    this.loaded = false; // the clients had their time to load the table screen
   }
 
   get game() {
@@ -102,15 +107,28 @@ export class Table {
   addSeat(si, fields) {
     const seat = {
       si, uid: null, bot: false, name: '', avatar: 0, tokens: [1, 1, 1, 1], captures: 0,
-      timeOutCount: 0, left: false, ...fields,
+      timeOutCount: 0, left: false, bought: null, ...fields,
     };
     this.seats.set(si, seat);
+    this.diceStart.seated(seat);
     return seat;
   }
 
-  // diceSeed: the player's own 16-byte seed, or null (an older client: the server draws one).
-  addHuman(user, diceSeed = null) {
-    return this.addSeat(this.freeSeat(), { uid: user.id, name: user.name, avatar: user.avatar, diceSeed });
+  // dice: { seed, protocol } of the game request: the player's own 16-byte seed sent in the clear
+  // by an older client (null: the server draws one), or protocol 2, a seat that commits with "DSH".
+  addHuman(user, { seed = null, protocol = 1 } = {}) {
+    return this.addSeat(this.freeSeat(), {
+      uid: user.id, name: user.name, avatar: user.avatar, diceSeed: seed, diceProtocol: protocol,
+    });
+  }
+
+  // Powers a seated player bought during the game, shown to the table with its counts so that a
+  // power roll is always matched by its count.
+  noteBought(uid, powers) {
+    const seat = this.seatOf(uid);
+    if (!seat || this.status !== 'running') return;
+    seat.bought ??= {};
+    for (const [k, v] of Object.entries(powers)) if (v > 0) seat.bought[k] = (seat.bought[k] ?? 0) + v;
   }
 
   fillWithBots() {
@@ -158,6 +176,7 @@ export class Table {
     const seat = this.seatOf(uid);
     if (!seat || this.status !== 'waiting') return null;
     this.seats.delete(seat.si);
+    this.diceStart.freed(seat.si);
     return seat;
   }
 
@@ -175,21 +194,36 @@ export class Table {
     this.hub.keepTable?.(this);
     this.hub.cluster?.closeOpen(this);
     this.broadcast('PSCO', {});
-    this.schedule(this.game.loadDelayMs, () => this.begin());
+    this.startDice();
   }
 
   startPrivate() {
     this.cancel(this.expiry);
     this.status = 'starting';
     this.hub.keepTable?.(this);
-    this.schedule(this.game.loadDelayMs, () => this.begin());
+    this.startDice();
+  }
+
+  // The seats are set: their seeds are committed and revealed while the clients load the table
+  // screen; the game begins when both are done.
+  startDice() {
+    this.schedule(this.game.loadDelayMs, () => {
+      this.loaded = true;
+      this.diceReady();
+    });
+    this.diceStart.tableFull();
+  }
+
+  diceReady() {
+    if (this.status !== 'starting' || !this.loaded || !this.fair.fixed()) return;
+    if (this.diceLess) this.sequence = this.fair.sequence(this.game.diceLessLength, () => this.hub.dice.take(this.id));
+    this.begin();
   }
 
   // The snapshot, the fee animation and the new balances, then the first turn.
   begin() {
     if (this.humans().length === 0) return this.abandon();
     this.status = 'running';
-    this.fair?.start(this.seats);
     this.broadcast('TAD', (uid) => this.view.tad(uid));
     this.broadcast('CB', { tbid: this.id, entryFee: this.fee });
     for (const s of this.humans()) this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
@@ -215,7 +249,7 @@ export class Table {
       if (this.isFull()) return this.startPrivate();
       return this.armExpiry();
     }
-    if (this.status === 'starting') return this.schedule(this.game.loadDelayMs, () => this.begin());
+    if (this.status === 'starting') return this.startDice();
     if (!saved) return this.scheduleFirstTurn();
     const diceLess = this.diceLess;
     this.turn = {
@@ -231,7 +265,8 @@ export class Table {
     if (this.diceLess) return this.startDiceLessTurn(si);
     this.turn = { seat: si, stage: 'roll', dice: 0, sixes, deadline: Date.now() + this.game.turnTimeMs };
     // After two sixes this turn's roll is drawn now, so that "UTS" can say whether it is the
-    // third six (the client then offers no move) before the die is rolled.
+    // third six (the client then offers no move) before the die is rolled; "UTS" names the roll,
+    // so that it is accounted for even when the turn runs out before it is shown.
     if (sixes === 2) this.turn.drawn = this.fair.roll(si, 'normal', this.hub.dice.take(this.id));
     this.openTurn();
   }
@@ -242,7 +277,7 @@ export class Table {
     this.broadcast('UTS', this.view.uts(this.turn.drawn?.diceValue === 6));
     this.hub.keepTable?.(this);
     this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
-    if (this.seats.get(si).bot) this.scheduleForTurn(this.game.botDelayMs, () => this.roll(si, 'normal'));
+    if (this.seats.get(si).bot) this.scheduleForTurn(this.game.botDelayMs, () => this.roll(si, BOT_ROLL_TYPE));
   }
 
   // A dice-less turn starts with its value known: the seat only chooses the token. A value that
@@ -252,6 +287,7 @@ export class Table {
     if (this.sequenceIndex >= this.sequence.length) return this.finish(null);
     const dice = this.sequence[this.sequenceIndex];
     this.lastDice = dice;
+    this.fair.useSequence(this.sequenceIndex, si, dice);
     this.turn = { seat: si, stage: 'move', dice, sixes: 0, deadline: Date.now() + this.game.turnTimeMs };
     this.openDiceLessTurn();
   }
@@ -267,9 +303,7 @@ export class Table {
       return;
     }
     this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
-    if (seat.bot) {
-      this.scheduleForTurn(this.game.botDelayMs, () => this.move(si, chooseBotToken(this.pieces(), si, dice)));
-    }
+    if (seat.bot) this.scheduleForTurn(this.game.botDelayMs, () => this.move(si, botMove(this.view.botView(si))));
   }
 
   nextSeatAfter(si) {
@@ -305,13 +339,13 @@ export class Table {
       }
       this.hub.send(seat.uid, 'POWERSTABLE', this.view.powers(seat));
     }
-    const { n, diceValue: dice } = turn.drawn ?? this.fair.roll(si, rollType, this.hub.dice.take(this.id));
+    const { n, diceValue: dice } = turn.drawn ?? this.drawRoll(seat, rollType);
     seat.timeOutCount = 0;
     turn.dice = dice;
     turn.sixes = dice === 6 ? turn.sixes + 1 : 0;
     this.lastDice = dice;
     this.lastDiceN = n;
-    this.broadcast('RC', { si, ak_si: si, diceValue: dice, rn: n });
+    this.broadcast('RC', { si, ak_si: si, diceValue: dice, ...(this.cheat?.hidesDice ? {} : { rn: n }) });
     if (turn.sixes >= 3 || movableTokens(seat.tokens, dice).length === 0) {
       // A third six in a row, or no token that can move: the turn passes once the die has shown.
       turn.stage = 'passing';
@@ -320,10 +354,13 @@ export class Table {
       return null;
     }
     turn.stage = 'move';
-    if (seat.bot) {
-      this.scheduleForTurn(this.game.botDelayMs, () => this.move(si, chooseBotToken(this.pieces(), si, dice)));
-    }
+    if (seat.bot) this.scheduleForTurn(this.game.botDelayMs, () => this.move(si, botMove(this.view.botView(si))));
     return null;
+  }
+
+  drawRoll(seat, rollType) {
+    if (this.cheat && seat.uid) return this.cheat.humanRoll(this, seat, rollType);
+    return this.fair.roll(seat.si, rollType, this.hub.dice.take(this.id));
   }
 
   // Returns null when the move was made, otherwise why it was refused.
@@ -379,7 +416,7 @@ export class Table {
     if (this.diceLess) {
       // The value of a missed dice-less turn is not lost: it moves the token a bot would move.
       turn.stage = 'move';
-      return this.move(seat.si, chooseBotToken(this.pieces(), seat.si, turn.dice), { forced: true });
+      return this.move(seat.si, botMove(this.view.botView(seat.si)), { forced: true });
     }
     this.nextTurn(seat.si);
   }
@@ -398,6 +435,7 @@ export class Table {
     this.broadcast('LT', lt, reason === 'timeout' && seat.uid ? [seat.uid] : []);
     if (seat.uid) this.hub.onUserLeft(seat.uid, this);
     if (seat.uid) this.hub.features?.seatLeft(this, seat);
+    if (this.status === 'starting') this.diceStart.advance();
     if (this.status !== 'running') return;
     if (this.humans().length === 0) return this.abandon();
     const active = this.activeSeats();
@@ -446,15 +484,18 @@ export class Table {
     this.hub.onFinished(this);
   }
 
-  // Closes a table that never started; everybody gets the fee back and is sent to the lobby.
-  close() {
+  // Ends the table with no result: everybody seated gets the fee back and is sent to the lobby,
+  // and with `notice` is told why at the next sign-in. Returns the seats refunded.
+  close(notice = null) {
     const seated = this.humans();
     this.abandon();
     for (const s of seated) {
       this.hub.store.addCoins(s.uid, this.fee);
+      if (notice) this.hub.store.addNotice(s.uid, notice(this.fee));
       this.hub.send(s.uid, 'RJTN', {});
-      this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
+      this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid)?.coins ?? 0 });
     }
+    return seated;
   }
 
   armExpiry() {

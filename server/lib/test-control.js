@@ -4,11 +4,12 @@ import { mergeDeep, GAME_CONFIG_KEYS } from './config.js';
 import { POWER_KEYS } from './store.js';
 import { HOME_POS } from './board.js';
 import { sendJson } from './http-routes.js';
-import { isLoopbackAddress } from './deployment.js';
+import { CHEAT_MODES } from './cheat.js';
+import { isLoopbackAddress, isLoopbackHost } from './deployment.js';
 
 const TIMING_KEYS = ['botDelayMs', 'botWaitMs', 'turnTimeMs', 'loadDelayMs', 'startDelayMs', 'moveStepMs',
   'moveSettleMs', 'captureDelayMs', 'captureStepMs', 'homeDelayMs', 'passDelayMs', 'icDelayMs', 'heartbeatMs', 'privateWaitMs',
-  'quickTurnTimeMs', 'playAgainWaitMs'];
+  'quickTurnTimeMs', 'playAgainWaitMs', 'diceWaitMs'];
 
 
 async function readBody(req) {
@@ -32,6 +33,7 @@ const need = (cond, msg) => {
   if (!cond) throw new ControlError(msg);
 };
 const isDie = (v) => Number.isInteger(v) && v >= 1 && v <= 6;
+const isHex = (v, digits) => typeof v === 'string' && v.length === digits && /^[0-9a-f]*$/.test(v);
 
 export function testControlRoutes(server) {
   const { game, dice, store } = server;
@@ -48,6 +50,20 @@ export function testControlRoutes(server) {
       if (b.clear) dice.clear();
       dice.queue(b.values, b.tbid || null);
       return { queued: b.values.length };
+    },
+    fairdice(b) {
+      need(typeof b.tableId === 'string' && /^[0-9a-zA-Z_-]{1,64}$/.test(b.tableId), '"tableId" must be 1 to 64 letters, digits, "_" or "-"');
+      need(!game.tables.has(b.tableId), `table ${b.tableId} exists`);
+      need(isHex(b.secret, 64), '"secret" must be 64 lowercase hex digits');
+      game.nextFair = { tableId: b.tableId, secret: Buffer.from(b.secret, 'hex') };
+      return { tableId: b.tableId };
+    },
+    cheat(b) {
+      need(CHEAT_MODES.includes(b.mode), `"mode" must be one of ${CHEAT_MODES.join(', ')}`);
+      // A cheating server only ever listens on loopback: one reachable from elsewhere cannot cheat.
+      need(isLoopbackHost(server.options.host), 'a server that listens beyond loopback does not cheat');
+      game.cheatMode = b.mode;
+      return { mode: b.mode };
     },
     timing(b) {
       const g = server.settings.game;

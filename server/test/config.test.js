@@ -1,16 +1,30 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { GAME_CONFIG_KEYS } from '../lib/config.js';
+import { GAME_CONFIG_KEYS, PACE_PATH, loadSettings } from '../lib/config.js';
 import { parseOptions } from '../lib/options.js';
 import { startServer, Client } from './helpers.js';
 
 const MAIN = fileURLToPath(new URL('../main.js', import.meta.url));
+
+// The client's token animations and its local table host are timed by the same file.
+test('the default waits are the shared pace, and an operator can still change them', () => {
+  const pace = JSON.parse(readFileSync(PACE_PATH, 'utf8'));
+  const game = loadSettings().game;
+  const ms = (s) => Math.round(s * 1000);
+  assert.deepEqual(
+    [game.moveStepMs, game.moveSettleMs, game.captureDelayMs, game.captureStepMs, game.homeDelayMs,
+      game.botDelayMs, game.passDelayMs, game.loadDelayMs, game.startDelayMs],
+    [ms(pace.hop), ms(pace.moveSettle), ms(pace.captureSettle), ms(pace.walkBackCell), ms(pace.homeBurst),
+      ms(pace.computerPause), ms(pace.pass), ms(pace.load), ms(pace.start)],
+  );
+  assert.equal(loadSettings({ overrides: { game: { moveStepMs: 20 } } }).game.moveStepMs, 20);
+});
 
 test('configuration reply, remote values and avatars', async (t) => {
   const s = await startServer();

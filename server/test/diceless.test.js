@@ -137,5 +137,6 @@ test('dice-less tables seat apart from tables with dice and rejoin with their se
   assert.equal(rj.uldv, tad.numberSequence[uts.sequenceIndex]);
   assert.equal(rj.players[0].playerStatus, 'RD', 'the value waits for the player\'s move');
   const keys = Object.keys(rj);
-  assert.deepEqual(keys.slice(-3), ['numberSequence', 'sequenceIndex', 'quick'], 'added keys come last');
+  assert.deepEqual(keys.slice(-7), ['numberSequence', 'sequenceIndex', 'diceCommit', 'diceSeeds', 'quick',
+    'diceSeedHashes', 'diceWithheld'], 'added keys come last');
 });

@@ -1,5 +1,5 @@
 // Test fixtures: an in-process server on free ports with fast timings, and a recording client.
-import { generateKeyPairSync } from 'node:crypto';
+import { createHash, generateKeyPairSync } from 'node:crypto';
 import { io as connect } from 'socket.io-client';
 import { LudoServer } from '../lib/server.js';
 import { createLogger } from '../lib/log.js';
@@ -147,6 +147,21 @@ export class Client {
         }
       }
     });
+  }
+
+  // Speaks the seed commitments as the client does: "DSH" once "GTI" shows the table's
+  // commitment, "DSR" once "DSC" shows every seat's (unless `reveal` is false).
+  commitSeed(seedHex, { reveal = true } = {}) {
+    const hash = createHash('sha256').update(Buffer.from(seedHex, 'hex')).digest('hex');
+    this.socket.on('res', ({ en, data }) => {
+      if ((en === 'GTI' || en === 'RJT_GTI') && data.diceProtocol === 2 && !this.committed) {
+        this.committed = true;
+        this.send('DSH', { tbid: data._id, hash });
+      } else if (en === 'DSC' && reveal && data.diceSeedHashes.includes(hash)) {
+        this.send('DSR', { tbid: data.tbid, seed: seedHex });
+      }
+    });
+    return hash;
   }
 
   close() {

@@ -14,7 +14,7 @@
 
 #include "direct_writer.h"
 #include "inbox.h"
-#include "json_reader.h"
+#include "json_parser.h"
 #include "log.h"
 #include "manager.h"
 #include "socket_packet.h"
@@ -78,7 +78,9 @@ struct Client::Impl {
     bool polling = false;
     Json args;                   // the arguments of the event being handled
     std::vector<Json*> scratch;  // reused by dismantle
-    detail::JsonReader reader;   // builds event arguments on the frame thread
+    // Parses event payloads on the frame thread, which builds, uses and frees their values.
+    detail::JsonParser parser{detail::kMaxJsonDepth};
+    std::uint64_t malformedEpoch = 0;  // a transport that sent a malformed event: no more of it
 
     void dispatch(detail::InboxEntry& entry, const detail::InboxChunk& chunk);
 };
@@ -203,11 +205,14 @@ std::size_t Client::poll(std::size_t maxEntries) {
             continue;
         }
         detail::InboxEntry& entry = chunk.entries[m.nextEntry];
-        const bool current = entry.generation == m.generation;
         const bool event = entry.kind == detail::InboxEntry::Kind::event;
+        // Events of a connection dropped for falling behind are stale: dropped, no share.
+        const bool current =
+            entry.generation == m.generation && !(event && entry.seq <= m.inbox.droppedUpTo());
         if (current && event && events >= maxEntries) break;
         ++m.nextEntry;
         ++handled;
+        if (event) m.inbox.eventDone(entry.bytes);
         if (!current) continue;  // of a closed session: dropped, no share
         if (event) ++events;
         try {
@@ -272,16 +277,23 @@ void Client::Impl::dispatch(detail::InboxEntry& entry, const detail::InboxChunk&
             }
             break;
         case Kind::event: {
-            auto it = events.find(entry.text);
-            if (it == events.end()) break;
-            auto handler = it->second;  // the handler may replace itself
-            std::string error;
-            if (!reader.read(chunk.textOf(entry), args, detail::kMaxJsonDepth, error, true,
-                             &chunk.sizes, entry.sizesOffset)) {
-                SIO_LOG_WARN("dropped event {}: {}", entry.text, error);  // checked before: never
+            if (entry.epoch == malformedEpoch) break;
+            std::string name, error;
+            if (!detail::decodeEventPayload(chunk.textOf(entry), parser, name, args, error)) {
+                // As for any malformed packet: the connection is dropped ("parse error") and
+                // reconnects; what else came on it is not handled.
+                SIO_LOG_WARN("malformed Socket.IO packet ({}): {:.80}", error,
+                             std::string(chunk.textOf(entry)));
+                malformedEpoch = entry.epoch;
+                net::post(
+                    io, [this, epoch = entry.epoch, error] { manager->parseError(epoch, error); });
                 break;
             }
-            (*handler)(args);
+            auto it = events.find(name);
+            if (it != events.end()) {
+                auto handler = it->second;  // the handler may replace itself
+                (*handler)(args);
+            }
             detail::dismantle(args, scratch);
             args = nullptr;
             break;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include <nlohmann/json.hpp>
+#include "json_parser.h"
 
 namespace sio::detail {
 
@@ -22,7 +22,8 @@ std::optional<EnginePacket> decodeEnginePacket(std::string_view frame, std::stri
 namespace {
 
 // A positive millisecond count small enough for timers; anything else is refused.
-bool readMillis(const nlohmann::json& open, const char* key, std::chrono::milliseconds& out) {
+bool readMillis(const nlohmann::ordered_json& open, const char* key,
+                std::chrono::milliseconds& out) {
     auto it = open.find(key);
     if (it == open.end() || !it->is_number_integer()) return false;
     auto value = it->get<std::int64_t>();
@@ -34,8 +35,8 @@ bool readMillis(const nlohmann::json& open, const char* key, std::chrono::millis
 }  // namespace
 
 std::optional<OpenInfo> parseOpenPacket(std::string_view data, std::string& error) {
-    auto open = nlohmann::json::parse(data, nullptr, false);
-    if (!open.is_object()) {
+    nlohmann::ordered_json open;
+    if (!parseJson(data, open, error) || !open.is_object()) {
         error = "open packet is not a JSON object";
         return std::nullopt;
     }

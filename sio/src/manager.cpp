@@ -51,6 +51,10 @@ void Manager::flushDirect() {
     if (transport_) transport_->flushDirect();
 }
 
+void Manager::parseError(std::uint64_t epoch, const std::string& detail) {
+    if (epoch == epoch_ && transport_) drop("parse error", detail);
+}
+
 void Manager::emit(std::string frame) {
     if (connected_ && transport_)
         transport_->send(std::move(frame));
@@ -103,7 +107,7 @@ void Manager::stopTransport() {
 }
 
 void Manager::attemptFailed(const std::string& detail) {
-    SIO_LOG_INFO("connection attempt failed: {}", detail);
+    SIO_LOG_DEBUG("connection attempt failed: {}", detail);
     ReportBatch batch(*this);
     stopTransport();
     report(InboxEntry::Kind::connect_error, {}, Json{{"message", detail}});
@@ -206,10 +210,10 @@ void Manager::resetPingTimer() {
 
 void Manager::handleMessage(std::string_view text) {
     std::string error;
-    // Event arguments are built on the frame thread, which also frees them: values never cross
-    // threads, and the I/O thread only checks them.
-    std::size_t sizesOffset = pending_.sizes.size();
-    auto packet = decodeSocketPacket(text, error, true, &pending_.sizes);
+    // An event's payload is parsed and built on the frame thread, which also frees it: values
+    // never cross threads, and the text is parsed once. The frame thread reports a malformed one
+    // back (parseError).
+    auto packet = decodeSocketPacket(text, error, true);
     if (!packet) {
         SIO_LOG_WARN("malformed Socket.IO packet ({}): {:.80}", error, std::string(text));
         return drop("parse error", error);
@@ -245,8 +249,8 @@ void Manager::handleMessage(std::string_view text) {
                 SIO_LOG_WARN("dropped an event that came before the namespace was connected");
                 return;
             }
-            report(InboxEntry::Kind::event, std::move(packet->eventName), nullptr,
-                   packet->eventText, sizesOffset);
+            report(InboxEntry::Kind::event, {}, nullptr, packet->eventText);
+            if (overflowing()) return overflow();
             break;
         }
         case SocketPacketType::connect_error: {
@@ -268,6 +272,21 @@ void Manager::handleMessage(std::string_view text) {
     }
 }
 
+bool Manager::overflowing() const {
+    return inbox_.waitingEvents() > options_.maxWaitingEvents ||
+           inbox_.waitingBytes() > options_.maxWaitingBytes;
+}
+
+// The peer sends faster than the frame thread takes: what waits is stale by the time it would be
+// handled, and holding more of it would grow without end. The connection goes like a broken one.
+void Manager::overflow() {
+    const std::string detail = std::to_string(inbox_.waitingEvents()) + " events, " +
+                               std::to_string(inbox_.waitingBytes()) + " bytes waiting";
+    SIO_LOG_WARN("the inbox is full ({}): dropping the connection", detail);
+    inbox_.dropEventsUpTo(eventSeq_);
+    drop("inbox overflow", detail);
+}
+
 void Manager::setState(ManagerState state) {
     if (state == state_) return;
     state_ = state;
@@ -280,6 +299,7 @@ void Manager::setState(ManagerState state) {
 void Manager::push(InboxEntry entry) {
     if (!reporting_) return;
     entry.generation = generation_;
+    entry.epoch = epoch_;
     pending_.entries.push_back(std::move(entry));
     if (!batching_) flushReports();
 }
@@ -300,14 +320,18 @@ Manager::ReportBatch::~ReportBatch() {
 }
 
 void Manager::report(InboxEntry::Kind kind, std::string text, Json value,
-                     std::string_view eventText, std::size_t sizesOffset) {
+                     std::string_view eventText) {
     InboxEntry entry;
     entry.kind = kind;
     entry.text = std::move(text);
     entry.value = std::move(value);
     entry.textOffset = pending_.texts.size();
     entry.textLength = eventText.size();
-    entry.sizesOffset = sizesOffset;
+    if (kind == InboxEntry::Kind::event && reporting_) {
+        entry.seq = ++eventSeq_;
+        entry.bytes = sizeof(InboxEntry) + eventText.size();
+        inbox_.addEvent(entry.bytes);
+    }
     pending_.texts.append(eventText);
     push(std::move(entry));
 }

@@ -36,6 +36,9 @@ class Manager {
     void emit(std::string frame);
     // Writes what a direct write of the frame thread left over.
     void flushDirect();
+    // The frame thread found an event of transport `epoch` malformed: that connection goes like
+    // one that sent any other malformed packet.
+    void parseError(std::uint64_t epoch, const std::string& detail);
     // Closes like close() but reports nothing more.
     void shutdown();
 
@@ -49,6 +52,8 @@ class Manager {
     void handleFrame(std::string_view frame);
     void handleOpen(std::string_view data);
     void handleMessage(std::string_view text);
+    bool overflowing() const;
+    void overflow();
     void resetPingTimer();
 
     void setState(ManagerState state);
@@ -67,7 +72,7 @@ class Manager {
         bool outer_;
     };
     void report(InboxEntry::Kind kind, std::string text = {}, Json value = nullptr,
-                std::string_view eventText = {}, std::size_t sizesOffset = 0);
+                std::string_view eventText = {});
 
     boost::asio::io_context& io_;
     ServerUrl url_;
@@ -87,6 +92,7 @@ class Manager {
     // of an earlier one are ignored.
     std::uint64_t epoch_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t eventSeq_ = 0;
     bool reporting_ = true;
     bool batching_ = false;
     InboxChunk pending_;

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "json_reader.h"
-
 namespace sio::detail {
 
 namespace {
@@ -11,17 +9,11 @@ namespace {
 constexpr std::array<std::string_view, 6> kReservedEvents = {
     "connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"};
 
-// Decoding runs on the I/O thread (and in tests on theirs); each keeps its reader's storage.
-JsonReader& reader() {
-    static thread_local JsonReader instance;
-    return instance;
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool payloadValid(SocketPacketType type, const Json& payload, bool present) {
+bool payloadValid(SocketPacketType type, const Json& payload, bool present, std::string& name) {
     switch (type) {
         case SocketPacketType::connect:
             return present && payload.is_object();
@@ -29,11 +21,9 @@ bool payloadValid(SocketPacketType type, const Json& payload, bool present) {
             return !present;
         case SocketPacketType::connect_error:
             return present && (payload.is_object() || payload.is_string());
-        case SocketPacketType::event: {
-            std::string name;
+        case SocketPacketType::event:
             return present && payload.is_array() && !payload.empty() &&
                    eventName(payload.front(), name);
-        }
         case SocketPacketType::ack:
             return present && payload.is_array();
         default:
@@ -55,9 +45,23 @@ bool eventName(const Json& first, std::string& name) {
     return true;
 }
 
+bool decodeEventPayload(std::string_view payload, JsonParser& parser, std::string& name, Json& args,
+                        std::string& error) {
+    Json first;
+    if (!parser.parse(payload, args, error, &first)) {
+        error = "invalid payload: " + error;
+        return false;
+    }
+    // An empty array leaves `first` null, which names nothing either.
+    if (!args.is_array() || !eventName(first, name)) {
+        error = "invalid payload";
+        return false;
+    }
+    return true;
+}
+
 std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error,
-                                               bool deferredEventArgs,
-                                               std::vector<std::uint32_t>* sizes) {
+                                               bool deferredEventArgs) {
     if (text.empty() || !isDigit(text[0]) || text[0] > '6') {
         error = "unknown packet type";
         return std::nullopt;
@@ -92,33 +96,16 @@ std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::strin
     }
     bool present = i < text.size();
     if (present && deferredEventArgs && packet.type == SocketPacketType::event) {
-        auto body = text.substr(i);
-        JsonShape shape;
-        std::size_t sizesBefore = sizes ? sizes->size() : 0;
-        if (!reader().check(body, kMaxJsonDepth, shape, error, sizes)) {
-            error = "invalid payload: " + error;
-            return std::nullopt;
-        }
-        Json first;
-        bool scalarFirst = shape.root == '[' && shape.rootItems > 0 &&
-                           (shape.firstKind == '"' || shape.firstKind == '-' ||
-                            (shape.firstKind >= '0' && shape.firstKind <= '9'));
-        if (!scalarFirst || !reader().read(shape.first, first, 1, error) ||
-            !eventName(first, packet.eventName)) {
-            if (sizes) sizes->resize(sizesBefore);
-            error = "invalid payload";
-            return std::nullopt;
-        }
-        packet.eventText = body;
+        packet.eventText = text.substr(i);
         return packet;
     }
     if (present) {
-        if (!reader().read(text.substr(i), packet.payload, kMaxJsonDepth, error)) {
+        if (!parseJson(text.substr(i), packet.payload, error)) {
             error = "invalid payload: " + error;
             return std::nullopt;
         }
     }
-    if (!payloadValid(packet.type, packet.payload, present)) {
+    if (!payloadValid(packet.type, packet.payload, present, packet.eventName)) {
         error = "invalid payload";
         return std::nullopt;
     }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_parser.h"
+
 namespace sio::detail {
 
 using Json = nlohmann::ordered_json;
@@ -28,28 +30,25 @@ struct SocketPacket {
     std::string nsp = "/";
     std::optional<std::uint64_t> ackId;
     Json payload;  // null when the packet carries none (binary packets: never decoded)
-    // Events decoded with deferredEventArgs: the name, and the whole payload array's text (checked
-    // valid) in place of `payload`.
+    // Events: the name (from the payload's first item), or with deferredEventArgs the payload's
+    // text in place of `payload` and of the name.
     std::string eventName;
     std::string_view eventText;
 };
 
-// Deepest nesting of arrays and objects accepted in a payload. Far beyond anything a real server
-// sends, and low enough that recursive code working on the value (copy, dump) cannot exhaust the
-// stack.
-inline constexpr int kMaxJsonDepth = 128;
-
 // Decodes the Socket.IO packet in `text` (the Engine.IO message data). Follows the reference
 // parser's validity rules: CONNECT needs an object, DISCONNECT no payload, EVENT a non-empty array
 // starting with a (non-reserved) name, ACK an array, CONNECT_ERROR an object or a string. Gives
-// nullopt with the reason in `error` for anything else.
-// With deferredEventArgs an EVENT's arguments are only checked, not built: the consumer builds
-// them from eventText (which points into `text`) with readJson, on its own thread.
-// `sizes`, if given, gets the deferred event's container sizes (JsonReader::check) appended, for
-// the reader that builds it later.
+// nullopt with the reason in `error` for anything else. The payload is parsed here, on the calling
+// thread's parser; with deferredEventArgs an EVENT's payload is left unparsed in eventText (which
+// points into `text`), for decodeEventPayload on the thread that consumes the event.
 std::optional<SocketPacket> decodeSocketPacket(std::string_view text, std::string& error,
-                                               bool deferredEventArgs = false,
-                                               std::vector<std::uint32_t>* sizes = nullptr);
+                                               bool deferredEventArgs = false);
+
+// An EVENT's payload, parsed once: a non-empty array whose first item names the event. The name
+// goes to `name`, the items after it to `args` (an array).
+bool decodeEventPayload(std::string_view payload, JsonParser& parser, std::string& name, Json& args,
+                        std::string& error);
 
 // The name of an event from its first array item; false for a reserved or non-name item.
 bool eventName(const Json& first, std::string& name);

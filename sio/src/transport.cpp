@@ -20,10 +20,13 @@
 #include "direct_writer.h"
 #include "ws_frames.h"
 
-// The WebSocket framing is our own (ws_frames.h) rather than Beast's websocket::stream: Beast
-// completes every message through the scheduler, which costs a reactor round per message, and a
-// flood of small messages then spends more time there than in everything else together. Here one
-// read hands over every message it completed. Beast still parses the HTTP upgrade answer.
+// The WebSocket framing is our own (ws_frames.h) rather than Beast's websocket::stream, which was
+// measured in its place (README, "The Socket.IO client's own parts"): with the messages of one
+// read handed over together it receives as fast, but its round trip is slower than the node
+// client's. The lead comes from the direct write (direct_writer.h): the frame thread writes an
+// emit's frame to the socket itself, which needs our own frame encoder and a socket that nothing
+// else writes to behind our back, while Beast's stream writes its pongs and close frames on its
+// own. Beast still parses the HTTP upgrade answer.
 
 namespace sio::detail {
 

@@ -108,8 +108,12 @@ std::string handshakeTarget(const ServerUrl& url,
                             const std::vector<std::pair<std::string, std::string>>& extra) {
     std::string target = url.path + "?EIO=4&transport=websocket";
     if (!url.query.empty()) target += "&" + url.query;
-    for (const auto& [key, value] : extra)
-        target += "&" + percentEncode(key) + "=" + percentEncode(value);
+    for (const auto& [key, value] : extra) {
+        target += '&';
+        target += percentEncode(key);
+        target += '=';
+        target += percentEncode(value);
+    }
     return target;
 }
 

@@ -61,6 +61,18 @@ def end_process(proc):
             proc.wait()
 
 
+def hold_locked(path):
+    """Holds the SQLite file exclusively (as another program could) until close() of the
+    connection this returns."""
+    import sqlite3
+    db = sqlite3.connect(path, isolation_level=None)
+    db.execute("PRAGMA locking_mode=EXCLUSIVE")
+    db.execute("BEGIN EXCLUSIVE")
+    # Under an exclusive lock a write makes the lock hold against readers too.
+    db.execute("CREATE TABLE IF NOT EXISTS other (x)")
+    return db
+
+
 class _Output(threading.Thread):
     """Keeps the lines a child process prints, so a failing test can show them."""
 
@@ -203,8 +215,35 @@ class Client:
         if exc[0] is not None and self.proc:
             print(self.out.tail(120), file=sys.stderr)
         self.stop()
-        if self.own_dir:
-            shutil.rmtree(self.data_dir, ignore_errors=True)
+        try:
+            if exc[0] is None:
+                self.check_records()
+        finally:
+            if self.own_dir:
+                shutil.rmtree(self.data_dir, ignore_errors=True)
+
+    def check_records(self):
+        """Both dice checkers, the client's own (`ludo --verify`) and the outside one that shares
+        no code with it (server/tools/verify-record.mjs), give the same verdict on every game
+        record this client kept. Answers the verdicts by record file."""
+        folder = os.path.join(self.data_dir, "dice-records")
+        if self.binary != LUDO_BIN or not os.path.isdir(folder):
+            return {}
+        verdicts = {}
+        outside = os.path.join(SERVER_DIR, "tools", "verify-record.mjs")
+        for name in sorted(n for n in os.listdir(folder) if n.endswith(".jsonl")):
+            path = os.path.join(folder, name)
+            mine = subprocess.run([self.binary, "--verify", path], capture_output=True, text=True)
+            theirs = subprocess.run(["node", outside, path], capture_output=True, text=True)
+            if (mine.stdout, mine.returncode) != (theirs.stdout, theirs.returncode):
+                raise E2EError(f"the dice checkers disagree on {name}: client {mine.stdout!r} "
+                               f"(exit {mine.returncode}), outside {theirs.stdout!r} "
+                               f"(exit {theirs.returncode})")
+            verdicts[name] = mine.stdout.strip()
+        if verdicts:
+            print(f"dice records: both checkers agree on {len(verdicts)}: "
+                  + "; ".join(sorted(set(verdicts.values()))))
+        return verdicts
 
     def start(self):
         self.port = free_port()

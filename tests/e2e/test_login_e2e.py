@@ -1,5 +1,7 @@
 """Sign-in against the reference server: a new guest lands in the lobby with the name and coins the
-server gave; a second launch on the same data signs in as the same user; a server restart while in
+server gave; a second launch on the same data signs in as the same user, also when another program
+holds the settings file locked at the start (the client answers all along, says what it waits for,
+and signs the stored account in once the file is free); a server restart while in
 the lobby shows "Reconnecting.." and the client signs in again about 2 s after the reopen; a launch
 whose stored account token is not the account's is refused with the server's message, and the
 stored account stays as it was."""
@@ -11,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Client, E2EError, Server  # noqa: E402
+from harness import Client, E2EError, Server, hold_locked  # noqa: E402
 
 SEND = "<color=blue>Send : </color>"
 TAIL = "<color=blue> event Name: </color>"
@@ -47,6 +49,9 @@ def in_lobby_as(client, server):
     return me
 
 
+LOCK_SECONDS = 4
+
+
 def main():
     with Server() as server:
         with Client(server) as client:
@@ -66,6 +71,32 @@ def main():
                 raise E2EError(f"second launch sent {signups}")
             if len(users(server)) != 1:
                 raise E2EError(f"the server made another user: {users(server)}")
+
+            # Another program holds the settings file locked when the game starts: the window
+            # answers all along and says what it waits for, and the stored account signs in once
+            # the file is free (no new guest over it).
+            client.stop()
+            held = hold_locked(os.path.join(client.data_dir, "prefs.db"))
+            client.start()
+            longest, t0 = 0.0, time.monotonic()
+            while time.monotonic() - t0 < LOCK_SECONDS:
+                asked = time.monotonic()
+                shown = client.screen()
+                longest = max(longest, time.monotonic() - asked)
+                if shown != "StoredSettingsWait":
+                    raise E2EError(f"the {shown} screen showed while the settings were locked")
+                time.sleep(0.05)
+            if not text_of(client, "SettingsWaitTitle").startswith("Reading your account"):
+                raise E2EError(f"the wait said {text_of(client, 'SettingsWaitTitle')!r}")
+            held.close()
+            after_lock = in_lobby_as(client, server)
+            if after_lock["_id"] != first["_id"] or len(users(server)) != 1:
+                raise E2EError(f"after the lock the client signed in as {after_lock['_id']} "
+                               f"({len(users(server))} users)")
+            print(f"settings locked {LOCK_SECONDS} s: the longest answer took "
+                  f"{longest * 1000:.0f} ms")
+            if longest > 1.0:
+                raise E2EError(f"the client took {longest:.2f} s to answer while locked")
 
             # The server goes away mid-lobby and comes back on the same ports and database.
             since = client.log_lines()["next"]

@@ -1,14 +1,15 @@
 """Offline play with no game server anywhere: the start-up notice offers "PlayOffline", the lobby's
 online cards say why they cannot be used, and a pass-and-play game of two people is played to its
 result through taps only (each person taps their own die and picks their own tokens). A second
-game is stopped by killing the app and resumed after the restart with the same board."""
+game is stopped by killing the app and resumed after the restart with the same board; then the
+game server comes up: the client signs in, says so, and the game on the device goes on."""
 
 import json
 import os
 import sys
 import time
 
-from harness import Client, E2EError, ROOT, free_port
+from harness import Client, E2EError, ROOT, Server, free_port
 from table_play import tap_first_reachable
 
 WIN_SCORE = 30  # a short game: the rules are the same at any target
@@ -109,8 +110,9 @@ class Players:
 def main():
     shots = os.path.join(ROOT, "docs", "screenshots")
     os.makedirs(shots, exist_ok=True)
-    # Ports nothing listens on: there is no game server for this client.
-    args = ["--config-port", str(free_port()), "--socket-port", str(free_port()),
+    # Ports nothing listens on: there is no game server for this client (until the end).
+    ports = (free_port(), free_port())
+    args = ["--config-port", str(ports[0]), "--socket-port", str(ports[1]),
             "--local-win-score", str(WIN_SCORE)]
     with Client(args=args) as c:
         go_offline(c)
@@ -147,6 +149,8 @@ def main():
         score = int(c.find(path=rows + "/ResultScore")["text"])
         c.screenshot(os.path.join(shots, "offline_pass_and_play_result.png"))
         assert c.find(path=rows + "/ResultReward")["text"] == "0", "no coins are at stake offline"
+        winner = c.find(path=rows + "/ResultWinner")
+        assert winner["shown"] and winner["text"] in ("Player 1 won!", "Player 2 won!"), winner
         print(f"offline game: rolls {people.rolls}, {people.picks} token taps, own score {score}")
         c.tap(path=rows + "/exittimrOutUser")  # "LOBBY"
         c.wait_screen("Dashboard", 30)
@@ -188,6 +192,19 @@ def main():
         people = Players(c)
         people.until(lambda s: sum(people.rolls.values()) >= 2, 30, "play after the resume")
         print(f"resumed at seat {turn}'s turn with the board {before}")
+
+        # The game server comes up meanwhile: the client signs in and says so; the game here
+        # goes on, on its own table.
+        with Server() as server:
+            server.stop()
+            server.start(*ports)
+            since = c.log_lines()["next"]
+            c.wait_log("SP : signed in during a local game, which goes on", 40, since)
+            c.wait_log("toast: The game server is back", 5, since)
+            people = Players(c)
+            people.until(lambda s: sum(people.rolls.values()) >= 2, 30, "play after the sign-in")
+            if c.screen() != "LudoPlay":
+                raise E2EError(f"the sign-in took the local game away: {c.screen()}")
     print("offline play e2e: 1 passed, 0 failed")
 
 

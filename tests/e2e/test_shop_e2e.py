@@ -73,13 +73,13 @@ def main():
             c.wait(lambda c: shown(c, "ShopScreen"), what="the power shop")
             c.tap("BuyButton")
             c.wait(lambda c: shown(c, "buyCoinsPopup"), what="the buy-coins popup")
-            c.wait(lambda c: node(c, "coinsByAdButtonText").get("text") == "0/4",
+            c.wait(lambda c: node(c, "coinsByAdButtonText").get("text") == "0 of 4 watched",
                    what="the advert offer")
 
             for watched in range(1, 5):
                 watch_rewarded_advert(c)
                 if watched < 4:
-                    want = f"{watched}/4"
+                    want = f"{watched} of 4 watched"
                     c.wait(lambda c: node(c, "coinsByAdButtonText").get("text") == want,
                            what=f"the caption {want}")
                 if watched == 1:
@@ -91,7 +91,7 @@ def main():
                     c.step(2 * 60)
                     c.tap("AdClose")
                     c.step(60)
-                    if node(c, "coinsByAdButtonText").get("text") != "1/4":
+                    if node(c, "coinsByAdButtonText").get("text") != "1 of 4 watched":
                         raise E2EError("an advert closed early counted")
             c.wait(lambda c: chips(c) == ADS_COINS, what="the advert credit")
             c.step(120)

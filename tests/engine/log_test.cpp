@@ -33,4 +33,17 @@ TEST(Log, TheTerminalRendersOrDropsColourTags) {
     EXPECT_TRUE(engine::log::Contains("<color=blue>Send : </color>x", seq));
 }
 
+// Debug lines are kept for tests and the automation port, and never reach the terminal.
+TEST(Log, DebugLinesAreKeptButNotShown) {
+    engine::log::SetConsole(true);
+    EXPECT_TRUE(engine::log::ShownOnConsole(engine::log::Level::Info));
+    EXPECT_TRUE(engine::log::ShownOnConsole(engine::log::Level::Error));
+    EXPECT_FALSE(engine::log::ShownOnConsole(engine::log::Level::Debug));
+    engine::log::SetConsole(false);
+    const uint64_t seq = engine::log::NextSeq();
+    engine::log::Debug("chatter {}", 1);
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Debug, "chatter 1", seq));
+    EXPECT_FALSE(engine::log::Contains(engine::log::Level::Info, "chatter 1", seq));
+}
+
 }  // namespace

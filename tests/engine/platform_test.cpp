@@ -37,7 +37,9 @@ TEST(Platform, OpensOnlyHttpAndHttpsAddresses) {
     for (const auto& c : cases) {
         uint64_t since = log::NextSeq();
         EXPECT_EQ(OpenURL(c.url), c.opens) << c.url;
-        if (!c.opens) EXPECT_TRUE(log::Contains(log::Level::Error, "refused", since)) << c.url;
+        if (!c.opens) {
+            EXPECT_TRUE(log::Contains(log::Level::Error, "refused", since)) << c.url;
+        }
     }
     EXPECT_EQ(opened.size(), 3u);
     SetUrlOpener(nullptr);

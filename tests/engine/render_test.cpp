@@ -335,7 +335,9 @@ TEST(OffscreenRender, PicturesPreparedInTheBackgroundCanBeDrawnOnceReady) {
 }
 
 TEST(Fonts, ShippedFontHasTheRupeeSignAndTypographicQuote) {
-    if (!TTF_WasInit()) ASSERT_EQ(TTF_Init(), 0);
+    if (!TTF_WasInit()) {
+        ASSERT_EQ(TTF_Init(), 0);
+    }
     for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
         std::string path = std::string(LUDO_TEST_DATA_DIR) + "/fonts/" + file;
         TTF_Font* f = TTF_OpenFont(path.c_str(), 24);

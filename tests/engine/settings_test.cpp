@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "engine/log.h"
@@ -103,27 +104,71 @@ class Holder {
     std::thread thread_;
 };
 
-TEST_F(SettingsTest, ALockedFileIsWaitedForAndNothingIsLost) {
+// Seconds a call takes.
+template <typename F>
+double Timed(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+TEST_F(SettingsTest, ALockedFileAtStartIsReadLaterWithoutHoldingUpTheCaller) {
     {
         Settings s(path_);
         s.SetString("UID", "u-1");
+        s.SetString("ULT", "old");
+        s.SetInt("SOUND", 1);
     }
     {
         Holder other(path_, 2.5);  // longer than one wait of SQLite's own
         uint64_t since = log::NextSeq();
-        Settings s(path_);
-        EXPECT_EQ(s.GetString("UID"), "u-1");
+        std::unique_ptr<Settings> s;
+        EXPECT_LT(Timed([&] { s = std::make_unique<Settings>(path_); }), 0.5);
+        EXPECT_FALSE(s->Loaded());
         EXPECT_TRUE(log::Contains("locked by another process", since));
+        // Nothing of the file is known yet; what is written meanwhile is, at once.
+        EXPECT_EQ(s->GetString("UID", "?"), "?");
+        EXPECT_LT(Timed([&] { s->SetString("ULT", "guest"); }), 0.05);
+        EXPECT_EQ(s->GetString("ULT"), "guest");
+        s->DeleteKey("SOUND");
+        ASSERT_TRUE(s->Flush(10));
+        // The file's values arrive under the changes made meanwhile, in their order.
+        EXPECT_EQ(s->GetString("UID"), "u-1");
+        EXPECT_EQ(s->GetString("ULT"), "guest");
+        EXPECT_FALSE(s->HasKey("SOUND"));
         EXPECT_FALSE(log::Contains(log::Level::Error, "corrupt", since));
         EXPECT_FALSE(std::filesystem::exists(path_ + ".corrupt"));
-
-        Holder again(path_, 1.5);
-        s.SetString("ULT", "guest");  // waits, then lands
-        EXPECT_EQ(s.GetString("ULT"), "guest");
     }
     Settings later(path_);
+    EXPECT_TRUE(later.Loaded());
     EXPECT_EQ(later.GetString("UID"), "u-1");
     EXPECT_EQ(later.GetString("ULT"), "guest");
+    EXPECT_FALSE(later.HasKey("SOUND"));
+}
+
+TEST_F(SettingsTest, WritesDuringALockWaitAndLandInOrder) {
+    Settings s(path_);
+    s.SetString("KEEP", "yes");
+    ASSERT_TRUE(s.Flush(5));
+    {
+        Holder other(path_, 6);  // longer than the five tries of a second each once allowed
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        double longest = 0;
+        for (int i = 0; i < 50; ++i) {
+            longest = std::max(longest, Timed([&] { s.SetInt("COUNT", i); }));
+            longest = std::max(longest, Timed([&] { (void)s.GetInt("COUNT"); }));
+        }
+        longest = std::max(longest, Timed([&] { s.DeleteAll(); }));
+        longest = std::max(longest, Timed([&] { s.SetString("AFTER", "all"); }));
+        EXPECT_LT(longest, 0.05);
+        EXPECT_EQ(s.GetString("KEEP", "gone"), "gone");
+        EXPECT_GT(s.PendingWrites(), 0u);
+        EXPECT_TRUE(s.Flush(15));
+    }
+    Settings again(path_);
+    EXPECT_FALSE(again.HasKey("KEEP"));  // the DeleteAll came after it
+    EXPECT_FALSE(again.HasKey("COUNT"));
+    EXPECT_EQ(again.GetString("AFTER"), "all");
 }
 
 TEST_F(SettingsTest, AFileThatIsNoDatabaseIsSetAsideForAnEmptyStore) {

@@ -63,9 +63,32 @@ TEST(BadInput, MalformedFramesAreDroppedOrCloseCleanly) {
         // The same session (or the new one) still carries events both ways.
         loop.client().emit("echo", "after");
         ASSERT_TRUE(loop.waitFor("event", "echo", echoes + 1, 3s));
-        if (!c.closes) EXPECT_EQ(loop.count("disconnect"), disconnects);
+        if (!c.closes) {
+            EXPECT_EQ(loop.count("disconnect"), disconnects);
+        }
         EXPECT_EQ(loop.count("event", "x"), 0);
     }
+}
+
+TEST(BadInput, NothingThatCameAfterAMalformedEventIsHandled) {
+    TestServer server(ServerKind::node);
+    sio::Options options;
+    options.reconnectionDelay = 10ms;
+    options.reconnectionDelayMax = 20ms;
+    FrameLoop loop(server.url(), options);
+    loop.listen("x");
+    loop.listen("echo");
+    ASSERT_TRUE(loop.waitFor("connect"));
+    // Written back to back: the good ones reach the client with the bad one or right after it.
+    loop.client().emit("raw", "42[\"x\",");
+    for (int i = 0; i < 20; ++i) loop.client().emit("raw", "42[\"x\",1]");
+    ASSERT_TRUE(loop.waitFor("disconnect", {}, 1, 3s));
+    EXPECT_EQ(loop.last("disconnect")->text, "parse error");
+    ASSERT_TRUE(loop.waitFor("connect", {}, 2, 3s));
+    loop.client().emit("echo", "after");
+    ASSERT_TRUE(loop.waitFor("event", "echo", 1, 3s));
+    EXPECT_EQ(loop.count("event", "x"), 0);
+    EXPECT_EQ(loop.count("disconnect"), 1);
 }
 
 TEST(BadInput, BinaryFrameIsDropped) {

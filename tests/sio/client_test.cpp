@@ -268,6 +268,58 @@ TEST(NodeServer, ABoundedPollHandlesItsShareAndTheRestWaitsInOrder) {
     for (int i = 0; i < kEvents; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], i);
 }
 
+// A peer that sends far faster than the frame thread polls fills the inbox only to its bound:
+// the connection is then dropped as broken ("inbox overflow"), what waits of it is dropped
+// unhandled, and it reconnects.
+struct FloodCase {
+    const char* bound;
+    int events;
+    std::size_t payload;
+    std::size_t maxEvents;
+    std::size_t maxBytes;
+};
+
+class InboxBound : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(InboxBound, AFloodPastTheBoundDropsTheConnectionAndItReconnects) {
+    const FloodCase& c = GetParam();
+    const int kFlood = c.events;
+    sio::Options options;
+    options.maxWaitingEvents = c.maxEvents;
+    options.maxWaitingBytes = c.maxBytes;
+    options.reconnectionDelay = 100ms;
+    options.reconnectionDelayMax = 200ms;
+    TestServer server(ServerKind::node);
+    FrameLoop loop(server.url(), options);
+    ASSERT_TRUE(loop.waitFor("connect"));
+    int flooded = 0;
+    loop.client().on("flood", [&](const Json&) { ++flooded; });
+    loop.client().emit("flood", kFlood, std::string(c.payload, 'x'));
+    // The frame thread is busy for a while: the flood arrives meanwhile.
+    std::size_t most = 0;
+    const auto busyUntil = Clock::now() + 1500ms;
+    while (Clock::now() < busyUntil) {
+        most = std::max(most, loop.client().waiting());
+        std::this_thread::sleep_for(10ms);
+        loop.client().poll(0);  // takes what arrived into the waiting list, handles none
+    }
+    ASSERT_TRUE(loop.waitFor("disconnect", "inbox overflow"));
+    ASSERT_TRUE(loop.waitFor("connect", {}, 2));
+    EXPECT_LE(most, std::min<std::size_t>(c.maxEvents, c.maxBytes / c.payload) + 512)
+        << "one read's events past the bound at most";
+    EXPECT_LT(flooded, kFlood / 10) << "what waited of the dropped connection was not handled";
+    EXPECT_EQ(loop.client().waiting(), 0u);
+    // The new connection works.
+    loop.listen("echo");
+    loop.client().emit("echo", 7);
+    ASSERT_TRUE(loop.waitFor("event", "echo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeServer, InboxBound,
+                         ::testing::Values(FloodCase{"count", 100000, 40, 1000, 1u << 20},
+                                           FloodCase{"bytes", 20000, 4000, 100000, 1u << 20}),
+                         [](const auto& info) { return std::string(info.param.bound); });
+
 TEST(Handshake, UnansweredHandshakeTimesOut) {
     SilentListener silent;
     sio::Options options;

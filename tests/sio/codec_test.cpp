@@ -3,6 +3,7 @@
 
 #include "backoff.h"
 #include "engine_packet.h"
+#include "json_parser.h"
 #include "socket_packet.h"
 #include "url.h"
 
@@ -145,6 +146,105 @@ TEST(SocketPacket, EncodesConnectAndEvents) {
     EXPECT_EQ(encodeEvent("e", Json::array({1, Json{{"b", 1}, {"a", 2}}})),
               R"(42["e",1,{"b":1,"a":2}])");
     EXPECT_THROW(encodeEvent("e", Json::array({"\xff"})), Json::type_error);
+}
+
+TEST(JsonParser, BuildsTheValuesNlohmannsParserWould) {
+    // Key order as received; a repeated key keeps its first place and takes its last value, in
+    // small objects and in those past the hashed threshold alike.
+    std::string many = "{";
+    for (int i = 0; i < 40; ++i)
+        many.append("\"k").append(std::to_string(i)).append("\":").append(std::to_string(i)) += ',';
+    many += "\"k3\":\"again\",\"k39\":null}";
+    const std::vector<std::string> texts = {
+        R"({"b":1,"a":[true,false,null],"c":{"y":"\u00e9\ud83d\ude00","x":-2.5e-3}})",
+        R"({"a":1,"b":2,"a":3})",
+        many,
+        R"([0,1,-1,18446744073709551615,-9223372036854775808,1.0,1e2,"\n\t\"\\"])",
+        "\"\\u0000 within\"",
+        "  [ ]  ",
+    };
+    JsonParser parser(kMaxJsonDepth);
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        Json ours;
+        std::string error;
+        ASSERT_TRUE(parser.parse(text, ours, error)) << error;
+        Json reference = Json::parse(text);
+        EXPECT_EQ(ours.dump(), reference.dump());
+        EXPECT_EQ(ours, reference);  // number kinds too (unsigned, signed, float)
+    }
+    // An event's name comes out of the array; the rest are its arguments.
+    Json args, first;
+    std::string error;
+    ASSERT_TRUE(parser.parse(R"(["res",{"en":"HB"},2])", args, error, &first));
+    EXPECT_EQ(first, "res");
+    EXPECT_EQ(args.dump(), R"([{"en":"HB"},2])");
+}
+
+TEST(JsonParser, RefusesBadTextAndLeavesTheValue) {
+    const std::vector<std::string> bad = {
+        "", "[1,]", "{\"a\":}", "[\"\xff\"]", "\"\xed\xa0\x80\"", R"("\ud800")", "[1] 2", "nul",
+        "1e400", std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'),
+        // Refused on purpose, where nlohmann would make doubles of them.
+        "18446744073709551616", "-9223372036854775809"};
+    JsonParser parser(kMaxJsonDepth);
+    for (const auto& text : bad) {
+        Json value = "kept";
+        std::string error;
+        EXPECT_FALSE(parser.parse(text, value, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_EQ(value, "kept") << text;
+    }
+    // The parser is still good for the next document, and after a large one.
+    Json value;
+    std::string error;
+    std::string large = "[\"" + std::string(200000, 'x') + "\"]";
+    ASSERT_TRUE(parser.parse(large, value, error)) << error;
+    EXPECT_EQ(value[0].get<std::string>().size(), 200000u);
+    ASSERT_TRUE(parser.parse("[1]", value, error)) << error;
+    EXPECT_EQ(value.dump(), "[1]");
+}
+
+TEST(JsonParser, AHostileObjectOfManyKeysDoesNotHang) {
+    // 200,000 distinct keys, then each again: looking keys up one by one would take minutes (the
+    // test's time-out), found by hash it takes a fraction of a second.
+    std::string text = "{";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 200000; ++i)
+            text.append("\"")
+                .append(std::to_string(i))
+                .append("\":")
+                .append(std::to_string(round)) += ',';
+    text.back() = '}';
+    JsonParser parser(kMaxJsonDepth);
+    Json value;
+    std::string error;
+    ASSERT_TRUE(parser.parse(text, value, error)) << error;
+    EXPECT_EQ(value.size(), 200000u);
+    EXPECT_EQ(value["199999"], 1);
+    EXPECT_EQ(value.begin().key(), "0");
+}
+
+TEST(SocketPacket, AnEventSplitOnOneThreadAndParsedOnAnotherIsTheSame) {
+    std::string error;
+    auto split = decodeSocketPacket(R"(2["res",{"en":"HB","data":{}}])", error, true);
+    ASSERT_TRUE(split) << error;
+    EXPECT_EQ(split->type, SocketPacketType::event);
+    EXPECT_EQ(split->eventText, R"(["res",{"en":"HB","data":{}}])");
+    JsonParser parser(kMaxJsonDepth);
+    std::string name;
+    Json args;
+    ASSERT_TRUE(decodeEventPayload(split->eventText, parser, name, args, error)) << error;
+    EXPECT_EQ(name, "res");
+    EXPECT_EQ(args.dump(), R"([{"en":"HB","data":{}}])");
+    ASSERT_TRUE(decodeEventPayload("[5,1]", parser, name, args, error));
+    EXPECT_EQ(name, "5");
+    for (const char* bad : {"{}", "[]", "[{}]", "[null]", "[\"connect\"]", "[\"x\"", "[\"x\"]x"}) {
+        EXPECT_FALSE(decodeEventPayload(bad, parser, name, args, error)) << bad;
+    }
+    // Only the frame is looked at on the I/O thread: a payload that is not JSON passes there.
+    EXPECT_TRUE(decodeSocketPacket("2[\"x\"", error, true));
+    EXPECT_FALSE(decodeSocketPacket("2", error, true));
 }
 
 TEST(ServerUrl, ParsesAddressesAndBuildsTheHandshakeTarget) {

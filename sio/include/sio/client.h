@@ -65,6 +65,13 @@ struct Options {
     // Largest WebSocket message accepted; a larger one ends the connection (close code 1009),
     // which then reconnects like any other drop.
     std::size_t maxPayload = 1'000'000;
+    // The most events (and the bytes they hold) that may wait for poll(). A peer that sends
+    // faster than the owning thread polls, past either bound, is treated as a broken
+    // connection: what waits of it is dropped unhandled, the disconnect handler sees
+    // "inbox overflow", and it reconnects like any other drop. maxWaitingBytes should be at
+    // least maxPayload.
+    std::size_t maxWaitingEvents = 4096;
+    std::size_t maxWaitingBytes = 8u << 20;
     // wss:// only: TLS 1.2 at least (whatever the system's OpenSSL allows); the peer's certificate
     // is always verified against the system's trust store and the host name; a PEM file named
     // here is trusted in addition.
@@ -95,6 +102,8 @@ class Client {
     // any member (emit, close, open) from inside; after close() what was waiting is dropped.
     // poll() from inside a handler does nothing. A handler that throws a std::exception is logged
     // and the batch goes on.
+    // An event's JSON is parsed here, once, into the value its handler gets; a malformed one
+    // drops the connection with "parse error" and is not handled, nor what came after it.
     std::size_t poll(std::size_t maxEntries = static_cast<std::size_t>(-1));
     // Entries that arrived and wait for a poll (those left by a bounded poll included).
     std::size_t waiting() const;
@@ -121,7 +130,8 @@ class Client {
     void on(const std::string& event, EventHandler handler);
     void onConnect(ConnectHandler handler);
     // reason: "io server disconnect", "io client disconnect", "ping timeout", "transport close",
-    // "transport error", "parse error". Only the first two stop automatic reconnection.
+    // "transport error", "parse error", "inbox overflow". Only the first two stop automatic
+    // reconnection.
     void onDisconnect(DisconnectHandler handler);
     // A CONNECT_ERROR from the server passes its payload ({"message": ..., "data": ...}); a
     // failed attempt passes {"message": "<transport error text>"}, e.g. "timeout".

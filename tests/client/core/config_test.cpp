@@ -247,8 +247,9 @@ TEST_F(ConfigTest, AFailedInternetProbeShowsTheNotice) {
         }));
         Step();
         EXPECT_EQ(Shown("LudoLoading"), status != 200) << status;
-        if (status != 200)
+        if (status != 200) {
             EXPECT_EQ(client::LudoLoading::Inst->text->text, "Please check your internet...");
+        }
         EXPECT_EQ(http_.Count("/probe"), status == 200 ? 2 : 1);
         world_.reset();
     }

@@ -191,9 +191,18 @@ TEST_F(UpdateScreens, LoadingOverlayAndAlert) {
         client::Json::parse(R"({"msg": "\"No power\""})"));
     EXPECT_FALSE(loading->IsOpen());
     EXPECT_EQ(N("AlertPopUP")->scale.x, 1);
-    EXPECT_EQ(client::AlertPopUP::Inst->msgText->text, "\"No power\"");
+    EXPECT_EQ(client::AlertPopUP::Inst->msgText->text, "No power");  // the quotes trimmed
     client::AlertPopUP::Inst->OnClickOkayButton();
     EXPECT_EQ(N("AlertPopUP")->scale.x, 0);
+
+    // What a sign-in reply has to tell (a table a server stop ended) shows in the alert.
+    auto* receiver = client::CreateSocketEventReceiver(*world_);
+    receiver->ReceiveData(client::Json::parse(
+        R"({"en":"SP","data":{"tbid":"","_id":"u-1","ult":"guest","un":"A","pp":"","coins":10,)"
+        R"("notice":"The game server restarted during your game, so the table ended."}})"));
+    EXPECT_EQ(N("AlertPopUP")->scale.x, 1);
+    EXPECT_EQ(client::AlertPopUP::Inst->msgText->text,
+              "The game server restarted during your game, so the table ended.");
 }
 
 TEST_F(UpdateScreens, OverlaySurvivesScreenChanges) {

@@ -143,6 +143,10 @@ TEST_F(LobbyTest, SettingsToggleTheStoredSoundAndVibration) {
     EXPECT_EQ(prefs->GetInt("VIBRATE", -1), 1);
     EXPECT_EQ(Text(At("Canvas/settingsPopup/SettingSound/Label")), "OFF");
     EXPECT_EQ(Text(At("Canvas/settingsPopup/SettingVibration/Label")), "ON");
+    // Off does not look like on.
+    auto art = [this](const char* path) { return At(path)->GetComponent<engine::Image>()->sprite; };
+    EXPECT_EQ(art("Canvas/settingsPopup/SettingSound"), "lobby_btn_dark");
+    EXPECT_EQ(art("Canvas/settingsPopup/SettingVibration"), "lobby_btn_green");
     ASSERT_TRUE(Tap("Canvas/settingsPopup/CloseSetting"));
     Steps(30);
     EXPECT_EQ(At("Canvas/settingsPopup")->scale, engine::Vec3::Zero());
@@ -170,6 +174,44 @@ TEST(DeepLinkText, ParsesCodeAndType) {
     }
 }
 
+// Offline the profile's Google link cannot work: its button says why instead of doing nothing.
+TEST_F(LobbyTest, OfflineTheGoogleLinkIsOffWithItsReason) {
+    const char* button = "Canvas/ProfileController/popup/GoogleLogin";
+    EXPECT_TRUE(world.FindPath(button)->GetComponent<engine::Button>()->interactable);
+    EXPECT_EQ(world.FindPath("Canvas/ProfileController/popup/GoogleLoginReason"), nullptr);
+    client::GS::Inst->offlineMode = true;
+    LoadLobby();
+    client::ProfileController::Inst->OnClickButton("OpenScreen");
+    Steps(30);
+    EXPECT_FALSE(Tap(button));
+    EXPECT_EQ(Text(At("Canvas/ProfileController/popup/GoogleLoginReason")),
+              "Needs the game server: you are playing offline");
+    EXPECT_FALSE(engine::log::Contains("loginWithGoogle", since_));
+    client::GS::Inst->offlineMode = false;
+}
+
+// The notes of the game (a toast) never cover the lobby's buttons.
+TEST_F(LobbyTest, AToastLeavesTheLobbysButtonsInSight) {
+    engine::platform::ShowToast("Your advert reward has been added.");
+    engine::Node* strip = world.persistentRoot().FindPath("Toast/ToastBackground");
+    ASSERT_NE(strip, nullptr);
+    const engine::Size toast = strip->GetComponent<engine::Image>()->size;
+    const engine::Vec3 at = strip->position;
+    int checked = 0;
+    for (const auto& child : At("Canvas")->children()) {
+        auto* b = child->GetComponent<engine::Button>();
+        auto* art = child->GetComponent<engine::Image>();
+        if (!b || !art || child->scale.x == 0 || art->size.w >= engine::Canvas::kWidth) continue;
+        const engine::Vec3 p = child->position;
+        const bool apart = std::abs(p.x - at.x) * 2 >= art->size.w + toast.w ||
+                           std::abs(p.y - at.y) * 2 >= art->size.h + toast.h;
+        EXPECT_TRUE(apart) << child->name() << " under the toast";
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+    EXPECT_NE(At("Canvas/ReferEarn"), nullptr);
+}
+
 TEST_F(LobbyTest, DeepLinkFillsTheJoinPopup) {
     DashBoardController::Inst->ManagedDeepLinkData(
         "http://127.0.0.1:3000/ludo/join?code=QX7K2&type=private");
@@ -179,10 +221,8 @@ TEST_F(LobbyTest, DeepLinkFillsTheJoinPopup) {
     EXPECT_EQ(friends->JoinPopupBG->scale, engine::Vec3::Zero());  // backdrop unchanged
     // The filled code joins at once.
     ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/JoinPopup/joinRoom"));
-    EXPECT_EQ(
-        Sent(),
-        std::vector<std::string>{
-            R"({"en":"JFPT","data":{"code":"QX7K2","uid":"u1","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{
+                          R"({"en":"JFPT","data":{"code":"QX7K2","uid":"u1","diceProtocol":2}})"});
 
     // A link without "?" still opens the popup, with an empty input.
     DashBoardController::Inst->ManagedDeepLinkData("nothing-here");

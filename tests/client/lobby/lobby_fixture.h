@@ -28,9 +28,6 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 
-// The dice seed every game request of these tests carries.
-inline constexpr const char* kDiceSeed = "5eed5eed5eed5eed5eed5eed5eed5eed";
-
 class LobbyTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,8 +48,6 @@ class LobbyTest : public ::testing::Test {
         client::GS::Inst->userinfo.ID = "u1";
         client::GS::Inst->userinfo.Name = "Asha";
         client::GS::Inst->userinfo.Chips = 1500;
-        // Game requests carry a fresh dice seed; a fixed one keeps their texts exact.
-        client::GS::Inst->diceLedger.drawSeed = [] { return std::string(kDiceSeed); };
         client::DashBoardController::deepLinkHandled = true;  // no link in these runs
         client::RegisterLobbyScreens(world);
         LoadLobby();

@@ -7,6 +7,7 @@
 #include "client/services/share_controller.h"
 #include "engine/android_bridge.h"
 #include "engine/platform.h"
+#include "rules/how_to_play.h"
 #include "lobby_fixture.h"
 
 namespace {
@@ -35,12 +36,51 @@ TEST_F(ModeScreens, PublicGameRequestsCarrySeatsAndTheFee) {
     Receive("ERROR", {{"msg", "Not enough coins for this table."}});
     EXPECT_FALSE(Connecting());
     ASSERT_TRUE(Tap("Canvas/PlayOnlineCotroller/popup/4Player"));
-    EXPECT_EQ(
-        Sent(),
-        (std::vector<std::string>{
-            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})",
-            R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})",
-        }));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceProtocol":2}})",
+                          R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceProtocol":2}})",
+                      }));
+}
+
+// A game request answered with maintenance, or with "already waiting", leaves no waiting panel.
+TEST_F(ModeScreens, AGameRequestThatBringsNoTableClosesTheWaiting) {
+    struct Case {
+        const char* tap;
+        const char* en;
+        nlohmann::ordered_json data;
+    };
+    const Case cases[] = {
+        {"Canvas/PlayOnlineCotroller/popup/1vs1", "MAINTENANCE", {{"flag", true}}},
+        {"Canvas/PlayOnlineCotroller/popup/4Player",
+         "WC",
+         {{"msg", "You are already waiting for a table. It starts when it is full."}}},
+        {"Canvas/PlayWithFriendsController/InvitePopup/createRoom",
+         "MAINTENANCE",
+         {{"flag", true}}},
+    };
+    PlayOnlineCotroller::Inst->OpenScreen();
+    PlayWithFriendsController::Inst->OpenScreen();
+    Steps(30);
+    ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/popup/twoPlayer"));
+    Steps(30);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Tap(c.tap)) << c.tap;
+        ASSERT_TRUE(Connecting()) << c.tap;
+        Receive(c.en, c.data);
+        EXPECT_FALSE(Connecting()) << c.tap << " " << c.en;
+        Receive("MAINTENANCE", {{"flag", false}});
+        EXPECT_FALSE(Connecting()) << c.tap;
+    }
+}
+
+// The rules popup of both mode screens says the game the rules library plays.
+TEST_F(ModeScreens, TheRulesPopupShowsTheRulesLibrarysText) {
+    for (const char* screen : {"PlayOnlineCotroller", "PlayWithFriendsController"}) {
+        engine::Node* rules = world.FindPath(std::string("Canvas/") + screen +
+                                             "/PlayingRulesPopup/Rules");
+        ASSERT_NE(rules, nullptr) << screen;
+        EXPECT_EQ(Text(rules), rules::HowToPlay()) << screen;
+    }
 }
 
 TEST_F(ModeScreens, TheDiceLessChoiceSwitchesBothButtonsAndTogglesBack) {
@@ -63,9 +103,9 @@ TEST_F(ModeScreens, TheDiceLessChoiceSwitchesBothButtonsAndTogglesBack) {
     EXPECT_EQ(
         Sent(),
         (std::vector<std::string>{
-            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"gameType":"diceLess"}})",
-            R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"gameType":"diceLess"}})",
-            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"gameType":"diceLess","diceProtocol":2}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"gameType":"diceLess","diceProtocol":2}})",
+            R"({"en":"PLAY_GAME","data":{"maxSeat":2,"boot":500,"diceProtocol":2}})",
         }));
 }
 
@@ -130,10 +170,8 @@ TEST_F(ModeScreens, CreateRoomSendsTheShownCodeWithEntryTen) {
     ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/InvitePopup/createRoom"));
     EXPECT_EQ(GS::Inst->gameType, GS::GameType::PLAYWITHFRIENDS);
     EXPECT_TRUE(Connecting());
-    EXPECT_EQ(Sent(),
-              std::vector<std::string>{
-                  R"({"en":"CPT","data":{"bv":10,"code":")" + code +
-                  R"(","maxSeat":4,"uid":"u1","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{R"({"en":"CPT","data":{"bv":10,"code":")" + code +
+                                               R"(","maxSeat":4,"uid":"u1","diceProtocol":2}})"});
     // A refused create (the code is taken): the lobby is usable again and the message shows.
     Receive("WC", {{"msg", "This room code is already in use. Please create a new room."}});
     EXPECT_FALSE(Connecting());
@@ -185,10 +223,8 @@ TEST_F(ModeScreens, JoinRoomSendsUpperCaseAndAnEmptyInputShowsTheAlert) {
     c->joinCodeInput->SetText("ab1cd");
     EXPECT_EQ(c->alertText->scale, engine::Vec3::Zero());
     ASSERT_TRUE(Tap("Canvas/PlayWithFriendsController/JoinPopup/joinRoom"));
-    EXPECT_EQ(
-        Sent(),
-        std::vector<std::string>{
-            R"({"en":"JFPT","data":{"code":"AB1CD","uid":"u1","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{
+                          R"({"en":"JFPT","data":{"code":"AB1CD","uid":"u1","diceProtocol":2}})"});
     EXPECT_TRUE(engine::log::Contains("Please wait..", 0));
 
     // The server's refusal shows in the alert.

@@ -71,6 +71,26 @@ TEST_F(WebTest, GetAndPostReportBodyOrErrorWithTheFailureFlag) {
     EXPECT_EQ(Web::Inst->PendingCount(), 0u);
 }
 
+// An answer past the limit fails instead of filling memory; one at the limit arrives whole.
+TEST_F(WebTest, AnAnswerPastTheLimitFails) {
+    testing_http::Server server([](const testing_http::Request& r) {
+        const size_t size = r.path == "/limit" ? Web::kMaxBodyBytes : 64u * Web::kMaxBodyBytes;
+        return Response{200, std::string(size, 'x')};
+    });
+    Outcome limit, huge, posted;
+    auto into = [](Outcome& o) { return [&o](const std::string& t, bool f) { o = {true, t, f}; }; };
+    Web::Inst->Get(server.Url("/limit"), into(limit));
+    Web::Inst->Get(server.Url("/huge"), into(huge));
+    Web::Inst->Post(server.Url("/huge"), {{"a", "b"}}, into(posted));
+    ASSERT_TRUE(StepUntil([&] { return limit.called && huge.called && posted.called; }, 15));
+    EXPECT_FALSE(limit.failed);
+    EXPECT_EQ(limit.text.size(), Web::kMaxBodyBytes);
+    for (const Outcome* o : {&huge, &posted}) {
+        EXPECT_TRUE(o->failed);
+        EXPECT_EQ(o->text, "answer larger than 1048576 bytes");
+    }
+}
+
 TEST_F(WebTest, GetToAnAddressThatDoesNotAnswerTimesOut) {
     EXPECT_EQ(Web::TIMEOUT, 5);
     EXPECT_EQ(Web::MEDIA_TIMEOUT, 60);

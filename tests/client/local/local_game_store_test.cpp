@@ -29,10 +29,17 @@ TEST(StoredGame, RoundTripsThroughTheRulesState) {
     rules::Match m(2, {0, 2});
     m.Restore(game->seats, rules::Turn{.seat = game->turnSeat, .sixes = game->sixes},
               game->lastDice, game->leaveOrder);
-    EXPECT_EQ(nlohmann::json::parse(EncodeGame(game->setup, m)),
-              nlohmann::json::parse(Good().dump()));
+    // A game stored before dice powers were kept gives its person the start counts.
+    Json expected = Good();
+    expected["seats"][0]["powers"] = Json::array({2, 2, 2, 2});
+    expected["seats"][1]["powers"] = Json::array({0, 0, 0, 0});
+    EXPECT_EQ(nlohmann::json::parse(EncodeGame(game->setup, m, game->powers)), expected);
     EXPECT_EQ(game->setup.seats[1].strength, rules::Strength::Hard);
     EXPECT_EQ(m.scoreOf(*m.seat(0)), 6 + 56 + 20 + 10);
+    expected["seats"][0]["powers"] = Json::array({1, 0, 2, 5});
+    auto again = DecodeGame(expected.dump(), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->powers[0], (Powers{1, 0, 2, 5}));
 }
 
 TEST(StoredGame, TextsThatAreNoGameAreRefusedWithTheReason) {
@@ -52,6 +59,8 @@ TEST(StoredGame, TextsThatAreNoGameAreRefusedWithTheReason) {
         {"/turn", 1, "the turn is not an active seat's"},
         {"/sixes", 3, "\"sixes\" is out of range"},
         {"/lastDice", "6", "\"lastDice\" is missing or not a whole number"},
+        {"/seats/0/powers", Json::array({1, 2}), "a seat's powers are not four counts"},
+        {"/seats/0/powers", Json::array({1, 2, -1, 0}), "a power count is out of range"},
     };
     for (const Case& c : cases) {
         Json text = Good();

@@ -97,6 +97,49 @@ class LocalHostTest : public TableEventsTest {
     LocalTableHost* host = nullptr;
 };
 
+// A move's next turn comes once the move has been shown: its hops, the walk back of a token it
+// captured, the burst of a token home. A turn start that overtook them would make tokens jump.
+TEST_F(LocalHostTest, TheNextTurnStartsOnlyOnceTheMoveHasBeenShown) {
+    std::string error;
+    ASSERT_TRUE(host->Start(Computers(Strength::Hard, 80), error)) << error;
+    host->SeedDice(7);
+    auto animating = [this] {
+        if (gs->isMUKAnimation) return true;
+        if (GameManager* g = gm())
+            for (LudoPlayer* t : g->ALLKUKARIS)
+                if (t->IsWalkingBack()) return true;
+        return false;
+    };
+    uint64_t turns = host->turnNumber();
+    int moves = 0, overtaken = 0;
+    bool wasAnimating = false;
+    for (int f = 0; f < 60 * 120 && host->running(); ++f) {
+        Step();
+        if (host->turnNumber() != turns) {
+            turns = host->turnNumber();
+            if (wasAnimating) ++overtaken;
+        }
+        const bool now = animating();
+        if (now && !wasAnimating) ++moves;
+        wasAnimating = now;
+    }
+    EXPECT_GT(moves, 20);
+    EXPECT_EQ(overtaken, 0) << "turn starts that came while a move or walk back still ran";
+}
+
+// During a local game only the table's requests stay on the device: a sign-in (the server back)
+// and a coin credit go to the server.
+TEST_F(LocalHostTest, OnlyTheTablesRequestsGoToTheLocalHost) {
+    std::string error;
+    ASSERT_TRUE(host->Start(TwoPeople(), error)) << error;
+    ClearSent();
+    connection->SendData(sem->EmptyEvent("RC"));
+    connection->SendData(sem->SignUp("", "", "", "", "", "", "guest", false));
+    connection->SendData(sem->SEND_COINSUPDATE("iap"));
+    EXPECT_TRUE(Logged("<color=blue>Local : </color>{\"en\":\"RC\""));
+    EXPECT_EQ(SentNames(), (std::vector<std::string>{"SP", "COINSUPDATE"}));
+}
+
 TEST_F(LocalHostTest, FourComputersPlayAWholeGameAtEachStrength) {
     for (Strength s : {Strength::Easy, Strength::Normal, Strength::Hard}) {
         SCOPED_TRACE(std::string(rules::StrengthName(s)));
@@ -154,6 +197,36 @@ TEST_F(LocalHostTest, PassAndPlayHandsTheDieToTheSeatWhoseTurnItIsWithoutATimer)
     EXPECT_EQ(host->match()->turn()->seat, 2);
     EXPECT_EQ(host->match()->seat(2)->timeOutCount, 0);
     EXPECT_TRUE(Panel(2)->Dice->interactable);
+}
+
+// A person at a local table holds the dice powers a new account holds, and the power buttons
+// show them from the first turn; a use rolls its kind of face and counts down; each person at a
+// shared table has counts of their own.
+TEST_F(LocalHostTest, PeopleHoldDicePowersThatRollTheirKindAndCountDown) {
+    std::string error;
+    ASSERT_TRUE(host->Start(TwoPeople(), error)) << error;
+    host->SeedDice(3);
+    ASSERT_TRUE(UntilDieOf(0));
+    EXPECT_EQ(gm()->evenTxt->text, "2x");
+    EXPECT_EQ(gm()->lowTxt->text, "2x");
+    Panel(0)->dice()->RollDice("evenRoll");
+    for (int f = 0; f < 120 && host->match()->turn()->stage == rules::Stage::Roll; ++f) Step();
+    EXPECT_EQ(gm()->evenTxt->text, "1x");
+    EXPECT_EQ(gm()->oddTxt->text, "2x");
+    EXPECT_EQ(host->match()->turn()->dice % 2, 0) << "an even face";
+    // Ann's move (made at once, or picked here), then Bob's turn shows Bob's own counts.
+    for (int f = 0; f < 1200 && host->match()->turn()->seat == 0; ++f) {
+        Step();
+        if (mc()->gamePlaystep == GamePlay::PlayerMovement && gs->runningSecond > 0.02f)
+            for (LudoPlayer* t : gm()->ALLKUKARIS)
+                if (t->movement_able) {
+                    t->ClickOnPlayer("");
+                    break;
+                }
+        if (UntilDieOf(0, 0.02)) TapDie(0);  // an extra turn
+    }
+    ASSERT_TRUE(UntilDieOf(2, 30));
+    EXPECT_EQ(gm()->evenTxt->text, "2x");
 }
 
 TEST_F(LocalHostTest, TheGamePausesInTheBackgroundAndComesBackFromTheSnapshot) {

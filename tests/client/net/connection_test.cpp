@@ -122,7 +122,10 @@ TEST_F(Connection, FirstConnectionRaisesNothingAndCarriesRequestsAndMessages) {
     ASSERT_TRUE(StepUntil([&] { return received_.size() == 1; }));
     EXPECT_EQ(State(), DEDORSocketState::Running);
     EXPECT_EQ(received_[0]["en"], "HB");
-    EXPECT_TRUE(engine::log::Contains("<color=blue>RECEIVE :: </color>{\"en\":\"HB\"", seq));
+    // The heartbeat's traffic line is kept at debug level: it never reaches the terminal.
+    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Debug,
+                                      "<color=blue>RECEIVE :: </color>{\"en\":\"HB\"", seq));
+    EXPECT_FALSE(engine::log::Contains(engine::log::Level::Info, "{\"en\":\"HB\"", seq));
 }
 
 TEST_F(Connection, DropShowsTheOverlayNextFrameAndTheReopenNotifiesOnceNextFrame) {
@@ -275,6 +278,16 @@ TEST_F(Connection, AServerDownAtLaunchIsAnErrorAndKeepsBeingTried) {
     };
     ASSERT_TRUE(StepUntil([&] { return errors() >= 2; }));  // the client's own back-off
     EXPECT_EQ(conn_->managersBuilt(), 1);
+    // Each further attempt of the outage is the reconnection's chatter: kept, off the terminal.
+    int shown = 0, chatter = 0;
+    for (const auto& l : engine::log::Since(seq)) {
+        if (l.text != "Socket Error") continue;
+        shown += l.level == engine::log::Level::Error;
+        chatter += l.level == engine::log::Level::Debug;
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(chatter, 1);
+    EXPECT_FALSE(engine::log::ShownOnConsole(engine::log::Level::Debug));
 }
 
 TEST_F(Connection, ForceSocketCloseDisconnects) {

@@ -117,7 +117,11 @@ TEST_F(Rejoin, LeaversAreClearedAndAMissingOwnSeatOnlyResetsTheTurn) {
 
     Json notSeated = RejoinData(false, Json::array({Json::object(), Json::object(),
                                                     Seat(2, {20, 1, 1, 1}), Json::object()}));
+    ClearSent();
     FullRejoin(notSeated);
+    // Nothing was restored, and the log says so.
+    EXPECT_FALSE(Logged("Reconnect all data set when kill game and rejoin"));
+    EXPECT_TRUE(Logged("the own seat 0 is not among the table's players"));
     EXPECT_FALSE(gs->isCanRejoin);  // the rejoin is over, own seat or not
     EXPECT_FALSE(gs->isAppPause);
     EXPECT_FALSE(loading->IsOpen());
@@ -145,7 +149,6 @@ TEST_F(Rejoin, ABadSnapshotIsRefusedBeforeItChangesAnything) {
     for (const Case& c : cases) {
         ClearSent();
         Json data = RejoinData(false);
-        data["uid"] = "someone-else";
         data.update(c.change);
         FullRejoin(data);
         EXPECT_TRUE(Logged("RJT_GTI_SET : ")) << c.what;
@@ -155,10 +158,89 @@ TEST_F(Rejoin, ABadSnapshotIsRefusedBeforeItChangesAnything) {
         EXPECT_FALSE(gs->isAppPause) << c.what;
     }
     Json badToken = RejoinData(false);
-    badToken["uid"] = "someone-else";
     badToken["players"][2]["currentTokenPosition"][1] = "far";
     FullRejoin(badToken);
-    EXPECT_EQ(gs->userinfo.ID, "me");
+    EXPECT_EQ(gs->userinfo.Player_Seat, -1);
+}
+
+// The signed-in id comes from the sign-in reply only: a snapshot before it, or for another user,
+// is refused at the door, and the rejoin it would answer ends (the lobby, off the start-up).
+TEST_F(Rejoin, ASnapshotBeforeTheSignInOrForAnotherUserIsRefused) {
+    struct Case {
+        const char* what;
+        const char* signedIn;
+        const char* uid;
+    };
+    const Case cases[] = {{"before the sign-in", "", "me"}, {"another user", "me", "other"}};
+    for (const Case& c : cases) {
+        Show("SplashScreen");
+        gs->userinfo.ID = c.signedIn;
+        gs->userinfo.Player_Seat = -1;
+        gs->isCanRejoin = true;
+        ClearSent();
+        Json data = RejoinData(false);
+        data["uid"] = c.uid;
+        Event("RJT_GTI", data);
+        StepSeconds(1.5);
+        EXPECT_EQ(gs->userinfo.ID, c.signedIn) << c.what;
+        EXPECT_EQ(gs->userinfo.Player_Seat, -1) << c.what;
+        EXPECT_FALSE(gs->isCanRejoin) << c.what;
+        EXPECT_EQ(world().screenName(), "Dashboard") << c.what;
+        EXPECT_TRUE(Logged("RJT_GTI : refused: a snapshot for user")) << c.what;
+
+        gs->userinfo.ID = c.signedIn;
+        Json gti =
+            Json{{"gameType", "normal"}, {"_id", "tb-9"},           {"maxSeat", 4}, {"si", 1},
+                 {"uid", c.uid},         {"players", Json::array()}};
+        Event("GTI", gti);
+        EXPECT_EQ(gs->userinfo.ID, c.signedIn) << c.what;
+        EXPECT_EQ(gs->userinfo.Player_Seat, -1) << c.what;
+        EXPECT_NE(gs->gameinfo.tabelId, "tb-9") << c.what;
+        EXPECT_TRUE(Logged("Set_GTI_Data : refused")) << c.what;
+    }
+}
+
+// A snapshot whose header cannot be read ends the rejoin: the turn events after it are shown.
+TEST_F(Rejoin, ABadHeaderEndsTheRejoinAndTheTableGoesOn) {
+    for (const char* broken : {"no fromPlay", "fromPlay maybe", "no gameType"}) {
+        SeatOnline({0, 2});
+        gs->isCanRejoin = true;
+        ClearSent();
+        Json data = RejoinData(false);
+        if (std::string(broken) == "no fromPlay") data.erase("fromPlay");
+        if (std::string(broken) == "fromPlay maybe") data["fromPlay"] = "maybe";
+        if (std::string(broken) == "no gameType") data.erase("gameType");
+        Event("RJT_GTI", data);
+        EXPECT_FALSE(gs->isCanRejoin) << broken;
+        EXPECT_FALSE(gs->isAppPause) << broken;
+        EXPECT_TRUE(Logged("RJT_GTI : refused")) << broken;
+        Event("UTS", Turn(2, Json::array({Seat(0, {1, 1, 1, 1}), Json::object(),
+                                          Seat(2, {1, 1, 1, 1}), Json::object()})));
+        EXPECT_TRUE(Logged("Set UTS Data --:: ")) << broken;
+        EXPECT_EQ(world().screenName(), "LudoPlay") << broken;
+    }
+}
+
+// A result that comes during the snapshot's wait, after a move, is shown after the move.
+TEST_F(Rejoin, EverythingAfterTheSnapshotWaitsForItInOrder) {
+    SeatOnline({0, 2});
+    gs->isCanRejoin = true;
+    Json data = RejoinData(false);
+    data["turn"] = 2;
+    Event("RJT_GTI", data);
+    Step(5);
+    Event("MUK", Json{{"si", 2}, {"kukari", 0}, {"diceValue", 3}, {"score", "22"}});
+    Event("WD", Json{{"players", Json::array()}});
+    Event("UC", Json{{"coins", 77}});
+    EXPECT_FALSE(receiver->isWD);  // held with the move before it
+    EXPECT_NE(gs->userinfo.Chips, 77);
+    StepSeconds(1.2);
+    EXPECT_TRUE(Logged("Rejoin applied: 3 events that came after it follow"));
+    EXPECT_TRUE(receiver->isWD);
+    EXPECT_EQ(gs->userinfo.Chips, 77);
+    // The move was shown on the rebuilt board, before the result.
+    StepUntilStill();
+    EXPECT_EQ(Steps(2), (std::vector<int>{23, 1, 1, 1}));
 }
 
 TEST_F(Rejoin, TheOwnPowerCountsComeFromTheOwnSeatsEntry) {
@@ -194,7 +276,7 @@ TEST_F(Rejoin, TurnEventsAfterTheSnapshotFollowItInOrder) {
     EXPECT_FALSE(gs->isMUKAnimation);  // held until the snapshot is applied
     StepSeconds(1.2);
     EXPECT_FALSE(gs->isCanRejoin);
-    EXPECT_TRUE(Logged("Rejoin applied: 3 turn events that came after it follow"));
+    EXPECT_TRUE(Logged("Rejoin applied: 3 events that came after it follow"));
     EXPECT_EQ(mc()->ActivePlayer, 2);  // the snapshot said seat 0; the later turn start, seat 2
     EXPECT_FALSE(gs->UserTurn);
     StepUntilStill();

@@ -16,7 +16,6 @@ class Builders : public ClientFixture {
         gs->userinfo.ID = "u-42";
         gs->userinfo.Player_Seat = 1;
         gs->userinfo.Current_Table_ID = "tb-7";
-        gs->diceLedger.drawSeed = [] { return std::string("5eed5eed5eed5eed5eed5eed5eed5eed"); };
     }
 };
 
@@ -68,7 +67,7 @@ TEST_F(Builders, EveryRequestKindHasItsExactText) {
         {"SEND_RJT_DATA", sem->SEND_RJT_DATA("u-42", "whatever", true),
          R"({"en":"RJT","data":{"_id":"u-42","gameType":"private","fromPlay":true}})"},
         {"PLAY_GAME", sem->PLAY_GAME(4, 500),
-         R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"},
+         R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceProtocol":2}})"},
         {"Send_RC", sem->Send_RC("evenRoll"),
          R"({"en":"RC","data":{"si":1,"tbid":"tb-7","rollType":"evenRoll"}})"},
         {"SEND_MUK", sem->SEND_MUK(1, false),
@@ -79,9 +78,9 @@ TEST_F(Builders, EveryRequestKindHasItsExactText) {
         {"SEND_LT_DATA", sem->SEND_LT_DATA(), R"({"en":"LT","data":{"uid":"u-42"}})"},
         {"SEND_MP_DATA", sem->SEND_MP_DATA(), R"({"en":"MP","data":{"_id":"u-42"}})"},
         {"SEND_CPT_DATA", sem->SEND_CPT_DATA(500, "AB12C", 4),
-         R"({"en":"CPT","data":{"bv":10,"code":"AB12C","maxSeat":4,"uid":"u-42","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"},
+         R"({"en":"CPT","data":{"bv":10,"code":"AB12C","maxSeat":4,"uid":"u-42","diceProtocol":2}})"},
         {"SEND_JFPT_DATA", sem->SEND_JFPT_DATA("ab12c"),
-         R"({"en":"JFPT","data":{"code":"AB12C","uid":"u-42","diceSeed":"5eed5eed5eed5eed5eed5eed5eed5eed"}})"},
+         R"({"en":"JFPT","data":{"code":"AB12C","uid":"u-42","diceProtocol":2}})"},
         {"EmptyEvent GETBOOT", sem->EmptyEvent("GETBOOT"),
          R"({"en":"GETBOOT","data":{"_id":"u-42"}})"},
         {"EmptyEvent GRC", sem->EmptyEvent("GRC"), R"({"en":"GRC","data":{"_id":"u-42"}})"},
@@ -159,8 +158,9 @@ TEST_F(Builders, DeviceFactsAreGatheredWhenCreated) {
     EXPECT_NE(fresh->DVCInfo.find(' '), std::string::npos);
     EXPECT_FALSE(fresh->OSInfo.empty());
     // A dotted IPv4 address, or nothing without a network.
-    if (!fresh->IpAddress.empty())
+    if (!fresh->IpAddress.empty()) {
         EXPECT_EQ(std::count(fresh->IpAddress.begin(), fresh->IpAddress.end(), '.'), 3);
+    }
     SocketEventManager::Inst = sem;
 }
 

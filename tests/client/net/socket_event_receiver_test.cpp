@@ -53,6 +53,7 @@ TEST_F(Dispatcher, WhilePausedOnlyTheRejoinEventsAreHandled) {
     EXPECT_TRUE(Logged("LudoMatchController.RemovePlayerWhenDisconnect"));
     Receive(R"({"en":"RJT_GTI","data":{"fromPlay":true,"gameType":"private"}})");
     EXPECT_EQ(gs->gameType, GS::GameType::PLAYWITHFRIENDS);
+    Step(2);  // the rejoin (of a bare payload) ends; what came after it is held until then
     Receive(R"({"en":"SP","data":{"tbid":"t-1","_id":"u-1","ult":"guest","un":"Ann","pp":"",)"
             R"("coins":50,"gameType":"private"}})");
     EXPECT_EQ(gs->userinfo.Name, "Ann");
@@ -237,19 +238,51 @@ TEST_F(Dispatcher, EveryEndOfARejoinLetsTheNextTurnsThrough) {
     }
 }
 
-TEST_F(Dispatcher, ANullTableIdIsNoTable) {
-    Receive(R"({"en":"SP","data":{"tbid":null,"_id":"u-1","ult":"guest","un":"A","pp":"",)"
-            R"("coins":10,"gameType":"normal"}})");
-    EXPECT_FALSE(gs->isCanRejoin);
-    EXPECT_TRUE(SentNames().empty());
-    EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "missing key \"tbid\""));
-    EXPECT_NE(gs->userinfo.Current_Table_ID, "null");
+TEST_F(Dispatcher, ANullOrMissingTableIdIsNoTable) {
+    for (const char* tbid : {R"("tbid":null,)", ""}) {
+        gs->userinfo.ID.clear();
+        Show("SplashScreen");
+        Receive(std::string(R"({"en":"SP","data":{)") + tbid +
+                R"("_id":"u-7","ult":"guest","un":"A","pp":"","coins":10,"gameType":"normal"}})");
+        EXPECT_EQ(gs->userinfo.ID, "u-7") << tbid;
+        EXPECT_FALSE(gs->isCanRejoin);
+        EXPECT_TRUE(SentNames().empty());
+        EXPECT_NE(gs->userinfo.Current_Table_ID, "null");
+        Settle();
+        EXPECT_EQ(world().screenName(), "Dashboard") << tbid;
+    }
+}
+
+// The server comes back while the player plays offline: a game on the device goes on, the lobby
+// comes back with its online games, and a toast says so.
+TEST_F(Dispatcher, TheServerBackDuringAnOfflineGameKeepsTheGame) {
+    const char* sp = R"({"en":"SP","data":{"tbid":"","_id":"u-1","ult":"guest","un":"A",)"
+                     R"("pp":"","coins":10}})";
+    Show("LudoPlay");
+    gs->offlineMode = true;
+    gs->localTable = true;
+    gs->userinfo.Player_Seat = 2;
+    Receive(sp);
+    Settle();
+    EXPECT_EQ(world().screenName(), "LudoPlay");
+    EXPECT_EQ(gs->userinfo.Player_Seat, 2);
+    EXPECT_FALSE(gs->offlineMode);
+    EXPECT_TRUE(Logged("toast: The game server is back"));
+
+    gs->localTable = false;
+    gs->offlineMode = true;
+    Show("Dashboard");
+    world().LoadScreenNow("SplashScreen");
+    Receive(sp);
+    Settle();
+    EXPECT_EQ(world().screenName(), "Dashboard");
+    EXPECT_FALSE(gs->offlineMode);
 }
 
 // A finished game's result stays on "RJTN"; once the next game is seated or rejoined, "RJTN"
 // goes to the lobby again.
 TEST_F(Dispatcher, TheNextGameForgetsTheLastResult) {
-    for (const char* next : {R"({"en":"GTI","data":{}})",
+    for (const char* next : {R"({"en":"GTI","data":{"uid":"u-1"}})",
                              R"({"en":"RJT_GTI","data":{"fromPlay":true,"gameType":"normal"}})"}) {
         Show("LudoPlay");
         Receive(R"({"en":"WD","data":{"players":[]}})");
@@ -273,13 +306,13 @@ TEST_F(Dispatcher, RejoinSnapshotLoadsTheTableOnlyWhenNotAskedFromPlay) {
     const Case cases[] = {
         {R"({"fromPlay":true,"gameType":"normal"})", GS::GameType::ONLINE, "Dashboard",
          "setReconnect_RJTGTI_WhenReconnectFromPlaying : "},
-        {R"({"fromPlay":"false","gameType":"normal"})", GS::GameType::ONLINE, "LudoPlay",
-         "RJT_GTI_SET : "},
-        {R"({"fromPlay":false,"gameType":"private"})", GS::GameType::PLAYWITHFRIENDS, "LudoPlay",
-         "RJT_GTI_SET : "},
-        {R"({"fromPlay":false,"gameType":"diceLess"})", GS::GameType::DICELESS, "LudoPlayDiceLess",
-         "RJT_GTI_SET : "},
-        {R"({"fromPlay":false,"gameType":"other"})", GS::GameType::ONLINE, "LudoPlay",
+        {R"({"fromPlay":"false","gameType":"normal","uid":"u-1"})", GS::GameType::ONLINE,
+         "LudoPlay", "RJT_GTI_SET : "},
+        {R"({"fromPlay":false,"gameType":"private","uid":"u-1"})", GS::GameType::PLAYWITHFRIENDS,
+         "LudoPlay", "RJT_GTI_SET : "},
+        {R"({"fromPlay":false,"gameType":"diceLess","uid":"u-1"})", GS::GameType::DICELESS,
+         "LudoPlayDiceLess", "RJT_GTI_SET : "},
+        {R"({"fromPlay":false,"gameType":"other","uid":"u-1"})", GS::GameType::ONLINE, "LudoPlay",
          "RJT_GTI_SET : "},
     };
     for (const Case& c : cases) {
@@ -381,10 +414,10 @@ TEST_F(Dispatcher, UnknownOrMissingEventNamesAreIgnored) {
 TEST_F(Dispatcher, AFailingHandlerKeepsWhatItSetAndLaterMessagesStillWork) {
     gs->userinfo.Chips = 5;
     gs->userinfo.Player_Seat = 3;
+    // A sign-in reply is read whole first: one without coins changes nothing.
     Receive(R"({"en":"SP","data":{"tbid":"","_id":"u-2","ult":"guest","un":"Bo","pp":"p"}})");
-    EXPECT_EQ(gs->userinfo.ID, "u-2");
-    EXPECT_EQ(gs->userinfo.Name, "Bo");
-    EXPECT_EQ(gs->userinfo.PicUrl, "p");
+    EXPECT_EQ(gs->userinfo.ID, "u-1");
+    EXPECT_EQ(gs->userinfo.Name, "");
     EXPECT_EQ(gs->userinfo.Chips, 5);
     EXPECT_EQ(gs->userinfo.Player_Seat, 3);
     EXPECT_FALSE(prefs().HasKey("UID"));

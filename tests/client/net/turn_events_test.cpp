@@ -94,7 +94,7 @@ TEST_F(TurnEvents, AnotherSeatsTurnLeavesTheOwnDieOff) {
     EXPECT_EQ(Panel(0)->turnCount, 2);  // "-1" keeps it
     EXPECT_EQ(Panel(2)->turnCount, 2);
     EXPECT_EQ(Panel(0)->eventCount, 9);    // stored on the panel ...
-    EXPECT_EQ(gm()->evenTxt->text, "7x");  // ... shown only on the own turn
+    EXPECT_EQ(gm()->evenTxt->text, "9x");  // ... and shown from any turn start (a joiner's too)
     EXPECT_EQ(mc()->HomeOfSeat(2)->score->text, "20");
 }
 
@@ -336,7 +336,9 @@ TEST_F(TurnEvents, ASixAndTheSameTokensNextMoveEndWhereTheNextTurnStartSays) {
             Step(c.beforeMove);
             Event("MUK", muk(c.second));
             Step(c.afterMove);
-            if (c.afterMove < 100) EXPECT_TRUE(Token(c.seat, 1)->IsMoving()) << c.what;
+            if (c.afterMove < 100) {
+                EXPECT_TRUE(Token(c.seat, 1)->IsMoving()) << c.what;
+            }
             const int end = c.start + 6 + c.second;
             Event("UTS", Turn(other, board(end)));
             LudoPlayer* t = Token(c.seat, 1);

@@ -121,6 +121,22 @@ TEST_F(CoinCreditsTest, ARefusalDropsThePurchaseOnlyWhenItCanNeverBeCredited) {
     EXPECT_EQ(credits().pending().size(), 1u);
 }
 
+TEST_F(CoinCreditsTest, UnreadableStoredListsAreKeptAsideNotOverwrittenByTheNextSave) {
+    settings->SetString(K::Prefs::PENDING_PURCHASES, R"([{"receipt": "R-0", cut off)");
+    settings->SetString(K::Prefs::RV_TOKENS, "T-0 T-9");
+    Restart();
+    EXPECT_TRUE(credits().pending().empty());
+    credits().AddPurchase({"ludo_coinpack_1", "SBX-1", "R-1"});
+    credits().AddRewardToken("T-1");
+    Restart();
+    EXPECT_EQ(settings->GetString("PENDING_PURCHASES_UNREADABLE"),
+              R"([{"receipt": "R-0", cut off)");
+    EXPECT_EQ(settings->GetString("RV_TOKENS_UNREADABLE"), "T-0 T-9");
+    ASSERT_EQ(credits().pending().size(), 1u);
+    EXPECT_EQ(credits().pending()[0].receipt, "R-1");
+    EXPECT_EQ(credits().rewardTokens(), std::vector<std::string>{"T-1"});
+}
+
 TEST_F(CoinCreditsTest, RewardTokensWaitForTheirCreditAndOnlyTheBadOnesAreDropped) {
     for (const char* t : {"T-1", "T-2", "T-3"}) credits().AddRewardToken(t);
     EXPECT_TRUE(Sent().empty()) << "the required count is not known yet";

@@ -100,7 +100,7 @@ class PurchaseTest : public ::testing::Test {
 TEST_F(PurchaseTest, OffersComeFromTheRemoteValueAndTheStore) {
     Start(2);
     EXPECT_EQ(Text("coinsByAdtext"), "5000");
-    EXPECT_EQ(Text("coinsByAdButtonText"), "2/4");
+    EXPECT_EQ(Text("coinsByAdButtonText"), "2 of 4 watched");
     EXPECT_EQ(Text("coinsByIAPText"), "15000");
     EXPECT_EQ(Text("coinsByIAPButtonText"), "\u20b979.00");
     EXPECT_EQ(popup->buyCoinsProductId, "ludo_coinpack_1");
@@ -124,7 +124,7 @@ TEST_F(PurchaseTest, TheFourthAdvertAsksForOneCreditAndTheCountStartsAgainWhenIt
     Answer({{"type", "ads"}, {"status", "credited"}, {"coins", 6000}});
     EXPECT_TRUE(CoinCredits::Inst->rewardTokens().empty());
     EXPECT_EQ(settings->GetInt(K::Prefs::COINS_RV_COUNT), 0);
-    EXPECT_EQ(Text("coinsByAdButtonText"), "0/4");
+    EXPECT_EQ(Text("coinsByAdButtonText"), "0 of 4 watched");
 
     // The next ones count toward the next credit, across runs.
     popup->OpenRewardScreen();
@@ -132,7 +132,27 @@ TEST_F(PurchaseTest, TheFourthAdvertAsksForOneCreditAndTheCountStartsAgainWhenIt
     WatchOne();
     EXPECT_EQ(Credits(kAdsCredit, since), 1);
     EXPECT_EQ(settings->GetString(K::Prefs::RV_TOKENS), R"(["T-2"])");
-    EXPECT_EQ(Text("coinsByAdButtonText"), "1/4");
+    EXPECT_EQ(Text("coinsByAdButtonText"), "1 of 4 watched");
+}
+
+// An advert watched to its end says what it counted toward, never that coins came: the pack pays
+// only once all its adverts are watched.
+TEST_F(PurchaseTest, AWatchedAdvertSaysHowManyOfThePackAreWatched) {
+    Start(0);
+    popup->OpenRewardScreen();
+    StepFor(world, 0.5);
+    ASSERT_TRUE(Tap("coinsByAdButton"));
+    StepFor(world, 1.1);
+    auto countdown = [this] {
+        engine::Node* n = world.FindNode("AdCountdown");
+        return n ? n->GetComponent<engine::Text>()->text : std::string("<no advert>");
+    };
+    ASSERT_TRUE(StepUntil(world, [&] { return CoinCredits::Inst->rewardTokens().size() == 1; }));
+    world.Step(kFrame);
+    EXPECT_EQ(countdown(), "1 of 4 watched. Close the ad.");
+    EXPECT_EQ(Text("coinsByAdButtonText"), "1 of 4 watched");
+    EXPECT_EQ(countdown().find("Reward"), std::string::npos);
+    ASSERT_TRUE(Tap("AdClose"));
 }
 
 TEST_F(PurchaseTest, KeptAdvertsAboveALoweredRequirementAskForTheCreditAtOnce) {
@@ -140,9 +160,9 @@ TEST_F(PurchaseTest, KeptAdvertsAboveALoweredRequirementAskForTheCreditAtOnce) {
     Start(5, R"([{"coins":"100","priceType":"ads","price":"2"},)"
              R"({"coins":"900","priceType":"iap","price":"ludo_coinpack_1"}])");
     EXPECT_EQ(Credits(R"("type":"ads")", since), 1);
-    EXPECT_EQ(Text("coinsByAdButtonText"), "5/2");
+    EXPECT_EQ(Text("coinsByAdButtonText"), "5 of 2 watched");
     Answer({{"type", "ads"}, {"status", "credited"}, {"coins", 100}});
-    EXPECT_EQ(Text("coinsByAdButtonText"), "3/2");
+    EXPECT_EQ(Text("coinsByAdButtonText"), "3 of 2 watched");
     EXPECT_EQ(Credits(R"("type":"ads")", since), 1) << "the next credit waits for the next advert";
 }
 

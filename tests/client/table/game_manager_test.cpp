@@ -93,6 +93,40 @@ TEST_F(TableScreen, TheResultShowsRankScoreAndPrizeAfterTheWait) {
     EXPECT_EQ(gm()->ResultScore->text, "80");
 }
 
+// A two-seat result has two rows, and nothing of the empty ones shows (no info buttons either);
+// a result on a device several people share names its winner.
+TEST_F(TableScreen, TheResultShowsTheRowsItHasAndNamesTheWinnerOnASharedDevice) {
+    auto shown = [this](const std::string& name) {
+        engine::Node* n = gm()->ResultScreen->Find(name);
+        return n && n->scale.x == 1;
+    };
+    gs().userinfo.ID = "me";
+    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": [
+        {"ui": {"_id": "u1", "un": "Riya"}, "score": 80, "prize": 100},
+        {"ui": {"_id": "me", "un": "Asha"}, "score": "45", "prize": "0"}]})"));
+    StepSeconds(1.9);
+    for (const char* part : {"RankRow", "RankName", "RankPlayer", "RankPrize", ""}) {
+        for (int row : {1, 2}) EXPECT_TRUE(shown(part + std::to_string(row))) << part << row;
+        for (int row : {3, 4}) EXPECT_FALSE(shown(part + std::to_string(row))) << part << row;
+    }
+    EXPECT_TRUE(shown("ResultTitle"));
+    EXPECT_FALSE(shown("ResultWinner"));
+
+    gs().localTable = true;
+    gs().localSeats = {0, 2};
+    gs().localUserId = "seat0";
+    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": [
+        {"ui": {"_id": "seat2", "un": "Player 2"}, "score": 30, "prize": "0"},
+        {"ui": {"_id": "seat0", "un": "Player 1"}, "score": 12, "prize": "0"},
+        {"ui": {"_id": "seat1", "un": "Computer"}, "score": 3, "prize": "0"}]})"));
+    StepSeconds(1.9);
+    EXPECT_FALSE(shown("ResultTitle")) << "no \"YOU WON!\" for a table of several people";
+    EXPECT_TRUE(shown("ResultWinner"));
+    EXPECT_EQ(gm()->ResultWinner->text, "Player 2 won!");
+    EXPECT_TRUE(shown("RankRow3"));
+    EXPECT_FALSE(shown("RankRow4"));
+}
+
 TEST_F(TableScreen, ButtonsOutsideTheTableOnlyClickAndExitGoesToTheLobby) {
     settings_->SetInt("SOUND", 1);
     gm()->onClickButtons("nothing");

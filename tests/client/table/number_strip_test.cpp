@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "client/table/ludo_winning_controller.h"
 #include "client/table/number_cell.h"
 #include "client/table/number_cell_controller.h"
@@ -58,6 +60,43 @@ TEST_F(NumberStrip, ABuildShowsEveryValueInOrderAndTheInformationButtonScrollsIt
     Step();
     EXPECT_TRUE(strip()->numberCellList.empty());
     EXPECT_EQ(strip()->ListParentTranscation->ChildCount(), 0u);
+}
+
+TEST_F(NumberStrip, ASecondBuildDuringTheFirstReplacesIt) {
+    Json values = Json::array();
+    for (int i = 0; i < 300; ++i) values.push_back(i % 6 + 1);
+    strip()->generateCell_Data(values);
+    StepSeconds(1);  // some 50 of 300 made
+    values[0] = 6;
+    strip()->generateCell_Data(values);
+    StepSeconds(12);  // an entry a frame or two: the whole build takes some 10 s
+    EXPECT_EQ(strip()->numberCellList.size(), 300u);
+    EXPECT_EQ(strip()->ListParentTranscation->ChildCount(), 300u);
+    EXPECT_EQ(Texts().front(), "6");
+}
+
+// The strip shows whole entries, and none of them under its close button.
+TEST_F(NumberStrip, TheStripEndsBeforeItsCloseButton) {
+    Build("[1,2,3,4,5,6,1,2,3,4,5,6,1,2,3,4,5,6,1,2]");
+    engine::ScrollView* s = strip()->scroll();
+    const float pitch = strip()->numberCellList[1]->node()->position.x -
+                        strip()->numberCellList[0]->node()->position.x;
+    EXPECT_FLOAT_EQ(std::fmod(s->viewport.w, pitch), 0) << "whole entries only";
+    engine::Node* panel = gm()->numberSequencePanel;
+    engine::Node* close = panel->Find("closeInformation");
+    const float stripRight = s->node()->position.x + s->viewport.w / 2;
+    const float closeLeft = close->position.x - close->GetComponent<engine::Image>()->size.w / 2;
+    EXPECT_LE(stripRight, closeLeft);
+}
+
+TEST_F(NumberStrip, TheResultHidesTheStrip) {
+    Build("[1, 2, 3]");
+    gm()->onClickButtons("Information");
+    ASSERT_EQ(gm()->numberSequencePanel->scale.x, 1);
+    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": []})"));
+    StepSeconds(1.9);
+    EXPECT_EQ(gm()->ResultScreen->scale.x, 1);
+    EXPECT_EQ(gm()->numberSequencePanel->scale.x, 0);
 }
 
 TEST_F(NumberStrip, MarkingDimsTheUsedEntriesAndTimesTheCurrentOne) {

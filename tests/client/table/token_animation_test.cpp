@@ -1,5 +1,6 @@
 #include <set>
 
+#include "rules/pace.h"
 #include "table_fixture.h"
 
 namespace client::testing {
@@ -53,6 +54,46 @@ TEST_F(TokenAnimation, FourHopsLeaveFourFootprintsAndEndOnPositionFive) {
     EXPECT_TRUE(FootprintsNow().empty());
 }
 
+// The game's pace times the animations whatever the frame rate: a move of n hops takes n hops
+// of the pace (a frame more each at most), a walk back a cell's time per cell; so the wait of
+// the local host and the server after a move never comes before its animation ends.
+TEST_F(TokenAnimation, TheAnimationsKeepTheGamesPaceAtAnyFrameRate) {
+    for (double fps : {60.0, 30.0, 20.0}) {
+        const double dt = 1 / fps;
+        for (int hops : {1, 6}) {
+            LudoPlayer* b1 = Token("B1");
+            b1->SetPlayerPosition(10);
+            mc()->setPositionOfPlayer();
+            Step();
+            MoveEvent(0, 0, hops);
+            int frames = 0;
+            while (gs().isMUKAnimation && frames < 2000) {
+                Step(1, dt);
+                ++frames;
+            }
+            const double took = frames * dt;
+            EXPECT_GE(took, hops * rules::pace::kHop - 1e-9) << fps << " fps, " << hops;
+            EXPECT_LE(took, hops * (rules::pace::kHop + dt) + dt) << fps << " fps, " << hops;
+            EXPECT_LT(took, rules::pace::MoveWait(hops, 0, false)) << fps << " fps, " << hops;
+            EXPECT_EQ(b1->MovementStep, 10 + hops);
+        }
+        LudoPlayer* b2 = Token("B2");
+        b2->SetPlayerPosition(30);
+        mc()->setPositionOfPlayer();
+        Step();
+        b2->StarGoAnim();
+        int frames = 0;
+        while (b2->IsWalkingBack() && frames < 2000) {
+            Step(1, dt);
+            ++frames;
+        }
+        const double walk = frames * dt;
+        EXPECT_NEAR(walk, 29 * rules::pace::kWalkBackCell, 2 * dt) << fps << " fps";
+        EXPECT_LT(walk, rules::pace::MoveWait(0, 30, false) - rules::pace::kMoveSettle);
+        EXPECT_EQ(b2->MovementStep, 1);
+    }
+}
+
 TEST_F(TokenAnimation, LandingOnAStarPlaysTheSafeSoundOnce) {
     MoveEvent(0, 1, 8);
     StepUntilStill();
@@ -89,15 +130,18 @@ TEST_F(TokenAnimation, ACapturedTokenWalksBackThroughEveryCellToItsFirst) {
     auto& path = Home("blue")->way_Point;
     const engine::Vec3 start = b1->node()->position;
     b1->StarGoAnim();
-    // It first heads for the cell of position 11.
-    EXPECT_LT(Vec3::Distance(b1->node()->position, path[10]->BoardPosition()),
+    Step();
+    // Straight back: it first heads for the cell of position 9, never a cell ahead.
+    EXPECT_LT(Vec3::Distance(b1->node()->position, path[8]->BoardPosition()),
+              Vec3::Distance(start, path[8]->BoardPosition()));
+    EXPECT_GT(Vec3::Distance(b1->node()->position, path[10]->BoardPosition()),
               Vec3::Distance(start, path[10]->BoardPosition()));
     std::vector<int> steps{b1->MovementStep};
     for (int i = 0; i < 300; ++i) {
         Step();
         if (steps.back() != b1->MovementStep) steps.push_back(b1->MovementStep);
     }
-    // Aiming at 11, 10, ..., 2 in turn (MovementStep + 1), then standing on 1.
+    // Through the cells of 9, 8, ..., 2, then standing on 1.
     EXPECT_EQ(steps, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
     // Back with the three others on the first cell, in the four-token square.
     EXPECT_EQ(path[0]->PlayerAdd.size(), 4u);

@@ -3,6 +3,13 @@
 namespace client::testing {
 namespace {
 
+// "B1" ... "B4": the own seat's tokens.
+std::string BlueToken(size_t i) {
+    std::string name = "B";
+    name += std::to_string(i + 1);
+    return name;
+}
+
 class TurnController : public TableTest {
   protected:
     void SetUp() override {
@@ -13,7 +20,7 @@ class TurnController : public TableTest {
     }
     void PlaceBlue(const std::vector<int>& positions) {
         for (size_t i = 0; i < positions.size(); ++i)
-            Token("B" + std::to_string(i + 1))->SetPlayerPosition(positions[i]);
+            Token(BlueToken(i))->SetPlayerPosition(positions[i]);
         mc()->setPositionOfPlayer();
     }
 };
@@ -47,7 +54,7 @@ TEST_F(TurnController, MovableTokensAndTheForcedMoveOrTheRing) {
         mc()->gamePlaystep = GamePlay::PlayerMovement;
         mc()->ActivePlayerMovement();
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(Token("B" + std::to_string(i + 1))->movement_able, c.movable[i]) << i;
+            EXPECT_EQ(Token(BlueToken(i))->movement_able, c.movable[i]) << i;
         EXPECT_EQ(Home("blue")->movemnt_type, MovementType::Move);
         if (c.sent.empty()) {
             EXPECT_TRUE(table_services::Trace().empty());
@@ -57,7 +64,7 @@ TEST_F(TurnController, MovableTokensAndTheForcedMoveOrTheRing) {
             EXPECT_EQ(mc()->gamePlaystep, GamePlay::PassTurn);
         }
         for (int i = 0; i < 4; ++i) {
-            LudoPlayer* t = Token("B" + std::to_string(i + 1));
+            LudoPlayer* t = Token(BlueToken(i));
             bool big = t->node()->scale.x > 1.1f;
             EXPECT_EQ(big, c.ringed && c.movable[i] && t->MovementStep >= 1) << i;
         }
