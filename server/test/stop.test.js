@@ -8,7 +8,7 @@ import { startServer, Client, seatPublic, sleep } from './helpers.js';
 test('a server stop keeps its running tables for the next start; a table that has not started is refunded and its player told why', async (t) => {
   const dir = mkdtempSync(join(tmpdir(), 'ludo-stop-'));
   const db = join(dir, 'ludo.db');
-  let s = await startServer({ db });
+  let s = await startServer({ db, game: { botWaitMs: 60000 } }); // c's table waits
   const a = await Client.open(s.socketUrl);
   const b = await Client.open(s.socketUrl);
   const c = await Client.open(s.socketUrl);
