@@ -514,7 +514,7 @@ export class Cluster {
       const user = this.store.getUser(uid);
       if (user) this.store.update(uid, { coins: user.coins + prize });
     }
-    this.hub.keeper?.flush(); // the table's record is written before it is ended
+    this.hub.keeper?.flush(table); // the table's record is written before it is ended
     const fields = [...table.seats.values()].filter((s) => s.uid).map((s) => `${table.id}:${s.uid}`);
     this.send(this.redis.eval(PAY_PRIZES, {
       keys: [K.held(this.pid), K.dead(this.pid), TK.table(table.id), TK.tables(this.pid), ...prizes.map((p) => userKey(p.uid))],

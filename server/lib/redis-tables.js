@@ -137,10 +137,6 @@ export class RedisTableKeeper extends KeeperBase {
     this.cluster = cluster;
   }
 
-  keepNow(table) {
-    this.keep(table);
-  }
-
   write(tables) {
     const { redis, pid } = this.cluster;
     for (const t of tables) {
@@ -156,7 +152,7 @@ export class RedisTableKeeper extends KeeperBase {
   }
 
   forget(table) {
-    this.pending.delete(table.id);
+    this.done(table.id);
     if (!table.keptVersion) return;
     const { redis, pid } = this.cluster;
     this.cluster.send(redis.eval(FORGET, {

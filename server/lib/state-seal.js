@@ -2,13 +2,14 @@
 // under a key of the server's own), so whoever reads the database or Redis learns nothing of the
 // rolls to come and cannot change a table unnoticed. The key is a file readable by its owner only;
 // processes that take over each other's tables share it.
-import { createCipheriv, createDecipheriv, randomBytes } from 'node:crypto';
+import { createCipheriv, createDecipheriv, randomBytes, randomFillSync } from 'node:crypto';
 import { chmodSync, existsSync, linkSync, mkdirSync, readFileSync, unlinkSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 
 const KEY_BYTES = 32;
 const IV_BYTES = 12;
 const TAG_BYTES = 16;
+const IVS_AT_ONCE = 256; // random IVs are drawn this many at a time (a state is sealed at every turn)
 
 function readKey(file) {
   const key = Buffer.from(readFileSync(file, 'utf8').trim(), 'hex');
@@ -38,16 +39,30 @@ export function loadOrCreateStateKey(file) {
 export class StateSeal {
   constructor(key) {
     this.key = key;
+    this.ivs = Buffer.alloc(0);
+    this.nextIv = 0;
+  }
+
+  // A fresh random IV (never one used before: each is its own slice of random bytes).
+  iv() {
+    if (this.nextIv >= this.ivs.length) {
+      this.ivs = randomFillSync(Buffer.allocUnsafe(IV_BYTES * IVS_AT_ONCE));
+      this.nextIv = 0;
+    }
+    const iv = this.ivs.subarray(this.nextIv, this.nextIv + IV_BYTES);
+    this.nextIv += IV_BYTES;
+    return iv;
   }
 
   // `text` sealed for the table `id` (the id is bound in, so one table's record cannot stand in
   // for another's).
   seal(id, text) {
-    const iv = randomBytes(IV_BYTES);
+    const iv = this.iv();
     const cipher = createCipheriv('aes-256-gcm', this.key, iv);
     cipher.setAAD(Buffer.from(id, 'utf8'));
-    const body = Buffer.concat([cipher.update(text, 'utf8'), cipher.final()]);
-    return Buffer.concat([iv, cipher.getAuthTag(), body]).toString('base64');
+    const body = cipher.update(text, 'utf8');
+    const last = cipher.final();
+    return Buffer.concat([iv, cipher.getAuthTag(), body, last]).toString('base64');
   }
 
   // The text, or an exception when the record was not sealed with this key for this table.

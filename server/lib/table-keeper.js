@@ -1,6 +1,6 @@
 // Keeps every table's state where the next start of the server finds it: one process keeps it
 // in its SQLite database. The state is taken when the table changes (table-state.js) and written,
-// sealed, once the loop turn's work is done, all tables of that turn in one transaction.
+// sealed, once the loop turn's work is done (KeeperBase), all tables due then in one transaction.
 import { decode, encode, markLeft, tableState } from './table-state.js';
 
 const SCHEMA = `
@@ -10,13 +10,21 @@ CREATE TABLE IF NOT EXISTS kept_tables (
   at INTEGER NOT NULL
 );`;
 
-// What both forms share: the states taken in this loop turn, written together after it.
+// A table is written at most this often: a turn start that comes sooner after the table's last
+// write (faster timings than the defaults, where turns start 0.75 s apart at the least; a seat
+// that left just before) is written when the time is up, with the table as it is then.
+export const KEEP_GAP_MS = 250;
+
+// What both forms share: the states taken, written once the loop turn's work is done (each table
+// at most once every KEEP_GAP_MS), all that are due in one go.
 export class KeeperBase {
   constructor({ seal, log }) {
     this.seal = seal;
     this.log = log;
     this.pending = new Map(); // id -> table whose state waits to be written
-    this.flushing = false;
+    this.writtenAt = new Map(); // id -> when its state was last written (Date.now())
+    this.soon = false; // a write of the due tables is set for the end of this loop turn
+    this.timer = null; // ... or for when the next waiting table is due
   }
 
   // The table as it is now: a turn starts, a seat is taken or freed before the start.
@@ -28,7 +36,7 @@ export class KeeperBase {
   keepNow(table) {
     table.kept = tableState(table);
     this.pending.delete(table.id);
-    this.write([table]);
+    this.writeNow([table]);
   }
 
   // A seat left since: the state keeps its turn but not the seat.
@@ -40,16 +48,57 @@ export class KeeperBase {
 
   due(table) {
     this.pending.set(table.id, table);
-    if (this.flushing) return;
-    this.flushing = true;
-    setImmediate(() => this.flush());
+    if (this.soon) return;
+    this.soon = true;
+    setImmediate(() => {
+      this.soon = false;
+      this.writeDue();
+    });
   }
 
-  flush() {
-    this.flushing = false;
-    const tables = [...this.pending.values()].filter((t) => t.status !== 'finished' && t.kept);
-    this.pending.clear();
-    if (tables.length > 0) this.write(tables);
+  // The waiting tables whose gap since their last write is over; the others when theirs is.
+  writeDue() {
+    const now = Date.now();
+    const ready = [];
+    let next = Infinity;
+    for (const t of this.pending.values()) {
+      const at = (this.writtenAt.get(t.id) ?? -Infinity) + KEEP_GAP_MS;
+      if (at <= now) ready.push(t);
+      else next = Math.min(next, at);
+    }
+    for (const t of ready) this.pending.delete(t.id);
+    this.writeNow(ready);
+    if (next !== Infinity && !this.timer) {
+      this.timer = setTimeout(() => {
+        this.timer = null;
+        this.writeDue();
+      }, next - now);
+    }
+  }
+
+  // Everything waiting is written now (a stop), or only `table`'s (its end is about to be paid).
+  flush(table = null) {
+    const tables = table ? [this.pending.get(table.id)].filter(Boolean) : [...this.pending.values()];
+    for (const t of tables) this.pending.delete(t.id);
+    if (!table) {
+      clearTimeout(this.timer);
+      this.timer = null;
+    }
+    this.writeNow(tables);
+  }
+
+  writeNow(tables) {
+    const live = tables.filter((t) => t.status !== 'finished' && t.kept);
+    if (live.length === 0) return;
+    const now = Date.now();
+    for (const t of live) this.writtenAt.set(t.id, now);
+    this.write(live);
+  }
+
+  // Nothing more is written of the table.
+  done(id) {
+    this.pending.delete(id);
+    this.writtenAt.delete(id);
   }
 }
 
@@ -80,14 +129,14 @@ export class SqliteTableKeeper extends KeeperBase {
 
   // The table ended without a result (nobody left, or it closed): nothing is kept of it.
   forget(table) {
-    this.pending.delete(table.id);
+    this.done(table.id);
     this.q.del.run(table.id);
   }
 
   // The prizes and the end of the stored table in one transaction: a table played on after a
   // restart pays at its own end, never twice.
   settle(table, pay) {
-    this.pending.delete(table.id);
+    this.done(table.id);
     this.store.db.transaction(() => {
       pay();
       this.q.del.run(table.id);

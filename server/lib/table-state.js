@@ -7,7 +7,7 @@
 // Taking the state is cheap (it runs at every turn start): small parts are copied, the parts that
 // no longer change once the game runs (the secret, the seeds, a dice-less sequence) are held as
 // they are, and of the roll log, which only grows, only its length is noted. `encode` makes the
-// stored text later, once the loop turn's work is done.
+// stored text later, once the loop turn's work is done, from the texts of those parts made once.
 import { FairDice } from './fair-dice.js';
 import { Table } from './table.js';
 
@@ -60,17 +60,47 @@ function fromPlain(v) {
   return v;
 }
 
+// The dice fields but the log, as JSON members ("secret":...,"seeds":...). Once the seeds are
+// fixed they no longer change, so their text is made once per table (it is most of the state).
+const diceTexts = new WeakMap(); // FairDice -> { sequenceDerived, text }
+function diceFields(fair) {
+  const cached = diceTexts.get(fair);
+  if (cached && cached.sequenceDerived === fair.sequenceDerived) return cached.text;
+  const dice = {};
+  for (const [k, v] of Object.entries(fair)) if (k !== 'log' && typeof v !== 'function') dice[k] = toPlain(v);
+  const text = JSON.stringify(dice).slice(1, -1);
+  if (fair.phase === 'fixed') diceTexts.set(fair, { sequenceDerived: fair.sequenceDerived, text });
+  return text;
+}
+
+// The first `rolls` entries of the roll log as JSON array members: the log only grows, so the
+// text of the entries already written is kept and the new ones are added to it.
+const logTexts = new WeakMap(); // FairDice -> { count, text }
+function logEntries(fair, rolls) {
+  let cached = logTexts.get(fair);
+  if (!cached || cached.count > rolls) cached = { count: 0, text: '' };
+  const add = fair.log.slice(cached.count, rolls).map((e) => JSON.stringify([e.si, e.rollType, e.diceValue, e.derived ? 1 : 0]));
+  if (add.length > 0) cached = { count: rolls, text: cached.text ? `${cached.text},${add.join(',')}` : add.join(',') };
+  logTexts.set(fair, cached);
+  return cached.text;
+}
+
+// A dice-less sequence is fixed once drawn: its text is made once.
+const sequenceTexts = new WeakMap(); // sequence array -> its JSON text
+function sequenceText(sequence) {
+  if (!sequence) return 'null';
+  let text = sequenceTexts.get(sequence);
+  if (text === undefined) sequenceTexts.set(sequence, (text = JSON.stringify(sequence)));
+  return text;
+}
+
 // The stored text of a state taken by tableState. Of the dice, every field is kept; the roll log
 // as [seat, roll type, value, derived] for each roll, its number being its place.
 export function encode(state) {
-  const { fair, rolls, seats, ...rest } = state;
-  let dice = null;
-  if (fair) {
-    dice = {};
-    for (const [k, v] of Object.entries(fair)) if (k !== 'log' && typeof v !== 'function') dice[k] = toPlain(v);
-    dice.log = fair.log.slice(0, rolls).map((e) => [e.si, e.rollType, e.diceValue, e.derived ? 1 : 0]);
-  }
-  return JSON.stringify({ format: STATE_FORMAT, ...rest, seats: seats.map((s) => ({ ...s, diceSeed: hex(s.diceSeed) })), fair: dice });
+  const { fair, rolls, seats, sequence, ...rest } = state;
+  const head = JSON.stringify({ format: STATE_FORMAT, ...rest, seats: seats.map((s) => ({ ...s, diceSeed: hex(s.diceSeed) })) });
+  const dice = fair ? `{${diceFields(fair)},"log":[${logEntries(fair, rolls)}]}` : 'null';
+  return `${head.slice(0, -1)},"sequence":${sequenceText(sequence)},"fair":${dice}}`;
 }
 
 // A stored text back to a state.
