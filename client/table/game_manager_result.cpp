@@ -113,6 +113,7 @@ void GameManager::ReleaseUnusedPictures() {
 }
 
 void GameManager::OnReceiveWinnerevent(const Json& data) {
+    gameEnded = true;
     StartRoutine(WinnerRoutine(data));
 }
 
