@@ -80,7 +80,7 @@ export class LudoServer {
       : null;
     this.store = this.cluster
       ? new RedisStore(this.cluster.redis, () => this.settings.game, this.log)
-      : new Store(this.options.db, () => this.settings.game);
+      : new Store(this.options.db, () => this.settings.game, this.log);
     this.dice = new Dice();
     this.avatars = new Avatars(this.settings.avatarCount);
     const { identity } = this.settings;

@@ -69,6 +69,11 @@ def play_through(game, stop, then_server=None):
         raise E2EError("the client was sent to the lobby (RJTN)")
     # The time without a server counts as away, though no roll was made in it.
     mark, log = finish(game, lines, away=True)
+    # Every roll of the log checked against the commitment made before the stop and against what
+    # the client was shown: none passed unseen. Only the reconnection makes it "checked".
+    m = len(log)
+    if mark != f"Dice checked: {m} of {m} rolls (0 while away)":
+        raise E2EError(f"the card shows {mark!r}: not every one of the {m} rolls was checked")
     verdicts = game.client.check_records()
     if verdicts.get(f"{game.table_id}.jsonl") != mark:
         raise E2EError(f"the record's verdict {verdicts}, the card {mark!r}")
