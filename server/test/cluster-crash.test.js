@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { Client, accountTokens, sleep } from './helpers.js';
 import { redisAvailable, startRedis } from './redis-server.js';
 import { inRedis } from './world.js';
+import { deriveRoll } from '../lib/fair-dice.js';
 
 const skip = redisAvailable() ? false : 'redis-server is not installed (scripts/setup installs it)';
 const MAIN = fileURLToPath(new URL('../main.js', import.meta.url));
@@ -59,14 +61,14 @@ async function tableAcross(t, code) {
   assert.equal((await b.next('GTI')).data._id, gti.data._id);
   const first = await b.next('UTS', { timeout: 10000 });
   assert.equal((await b.waitFor('UC')).data.coins, 990, 'the fee is taken when the game starts');
-  return { redis, one, two, a, b, tbid: gti.data._id, seatA: gti.data.si, first };
+  return { redis, one, two, a, b, tbid: gti.data._id, seatA: gti.data.si, first, commit: gti.data.diceCommit };
 }
 
 const coinsOf = (redis, ...uids) => inRedis(redis, (r) => Promise.all(uids.map((u) => r.hGet(`ludo:user:${u}`, 'coins'))))
   .then((v) => v.map(Number));
 
 test('a process killed mid-game: the other takes its table over and the game goes on to its result, paid once', { skip, timeout: 60000 }, async (t) => {
-  const { redis, one, two, a, b, tbid, seatA, first } = await tableAcross(t, 'CRASH');
+  const { redis, one, two, a, b, tbid, seatA, first, commit } = await tableAcross(t, 'CRASH');
   // A roll at the first turn, then the table's process dies without a chance to store anything
   // more: the turn stored at its start begins again on the other process.
   a.send('RC', { si: seatA, tbid, rollType: 'normal' });
@@ -102,8 +104,17 @@ test('a process killed mid-game: the other takes its table over and the game goe
   await two.control('dice', { tbid, values: [1, 1, 1, 1] });
   const wd = (await a2.next('WD', { timeout: 30000 })).data;
   assert.equal(wd.players[0].si, seatA);
-  // The reveal holds the commitment's secret, and the stored turn's roll once.
-  assert.equal(wd.diceReveal.log.filter((e) => e.n === roll.rn).length, 1);
+  // The reveal holds the secret that the commitment named before the takeover, every derived roll
+  // follows from it, the rolls seen on either process are the log's, and the stored turn's roll
+  // is in it once.
+  const { secret, log } = wd.diceReveal;
+  assert.equal(createHash('sha256').update(Buffer.from(secret, 'hex')).digest('hex'), commit);
+  const seeds = rj.diceSeeds.map((h) => (h ? Buffer.from(h, 'hex') : null));
+  for (const e of log.filter((x) => x.derived)) {
+    assert.equal(deriveRoll(Buffer.from(secret, 'hex'), tbid, seeds, e.n, e.rollType), e.diceValue, `roll ${e.n}`);
+  }
+  for (const r of [roll, again2]) assert.equal(log[r.rn].diceValue, r.diceValue, `roll ${r.rn} as shown`);
+  assert.equal(log.filter((e) => e.n === roll.rn).length, 1);
   await sleep(200);
   assert.deepEqual(await coinsOf(redis, a.user._id, b.user._id), [1010, 990], 'the prize is paid once, no fee refunded');
   assert.equal(await inRedis(redis, (r) => r.exists(`ludo:table:${tbid}`)), 0, 'nothing is kept of the table');
