@@ -9,15 +9,15 @@ namespace client {
 
 AlertPopUP* AlertPopUP::Inst = nullptr;
 
-void AlertPopUP::OnReceiveAlertMessage(const Json& data) {
+void AlertPopUP::OnReceiveAlertMessage(const std::string& msg) {
     CloseLoadingScreen();
-    try {
-        std::string msg = ServerMessageText(data, "msg");
-        if (msgText) msgText->text = msg;
-        OpenScreenAnimation();
-    } catch (const std::exception& e) {
-        engine::log::Error("AlertPopUP.OnReceiveAlertMessage : {}", e.what());
-    }
+    if (msgText) msgText->text = msg;
+    OpenScreenAnimation();
+}
+
+void AlertPopUP::OnUnreadableMessage(const std::string& why) {
+    CloseLoadingScreen();
+    engine::log::Error("AlertPopUP.OnReceiveAlertMessage : {}", why);
 }
 
 void AlertPopUP::OnClickOkayButton() {

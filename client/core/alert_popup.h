@@ -2,7 +2,8 @@
 
 // AlertPopUP: a one-button popup with a message from the server ("msg" of the message's data).
 
-#include "client/core/server_value.h"
+#include <string>
+
 #include "engine/component.h"
 
 namespace engine {
@@ -17,8 +18,10 @@ class AlertPopUP : public engine::Component {
 
     engine::Text* msgText = nullptr;
 
-    // Hides the loading overlay, shows "msg" (quotes trimmed) in the popup.
-    void OnReceiveAlertMessage(const Json& data);
+    // Hides the loading overlay, shows the text in the popup.
+    void OnReceiveAlertMessage(const std::string& msg);
+    // A message whose text did not read: the overlay goes, the reason is logged, nothing shows.
+    void OnUnreadableMessage(const std::string& why);
     void OnClickOkayButton();
     void OpenScreenAnimation();
     void CloseScreenAnimation();

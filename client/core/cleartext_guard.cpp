@@ -60,7 +60,7 @@ bool CredentialMayGo(std::string_view url, std::string_view what, std::string_vi
         "Request {} not sent: it carries {}, and {} is reached without encryption ({}); only "
         "this device (loopback) is spoken to in clear",
         request, what, host.empty() ? std::string(url) : host, Lower(Scheme(url)));
-    if (AlertPopUP::Inst) AlertPopUP::Inst->OnReceiveAlertMessage(Json{{"msg", kCleartextAlert}});
+    if (AlertPopUP::Inst) AlertPopUP::Inst->OnReceiveAlertMessage(std::string(kCleartextAlert));
     return false;
 }
 

@@ -17,28 +17,16 @@
 // `"tbid": null` is a missing "tbid", never the text "null".
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "client/core/number_text.h"
+
 namespace client {
 
 using Json = nlohmann::ordered_json;
-
-struct BasicStuff {
-    // The characters stripped from both ends of a value's text.
-    static constexpr char trim_char_arry[] = {'"'};
-};
-
-class ServerValueError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Removes every leading and trailing double-quote character.
-std::string TrimQuotes(std::string_view text);
 
 // Text of a value: the decoded content of a JSON string, the JSON text of anything else, with the
 // surrounding double quotes removed.
@@ -60,10 +48,5 @@ int32_t ServerInt(const Json& obj, std::string_view key);
 double ServerDouble(const Json& obj, std::string_view key);
 float ServerFloat(const Json& obj, std::string_view key);
 bool ServerFlag(const Json& obj, std::string_view key);
-
-// The conversions on bare text (surrounding white space allowed, as the number readers do).
-int32_t ParseInt32(std::string_view text);
-double ParseDouble(std::string_view text);  // "." as the decimal point, exponent allowed
-bool ParseFlag(std::string_view text);      // "true" / "false" in any letter case
 
 }  // namespace client

@@ -8,6 +8,7 @@
 #include "client/lobby/deep_link_text.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_requests.h"
+#include "client/lobby/lobby_routes.h"
 #include "client/lobby/play_online_controller.h"
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/net/socket_event_manager.h"
@@ -38,6 +39,7 @@ void PlayButtonClick() {
 
 void DashBoardController::Awake() {
     Inst = this;
+    RegisterLobbyRoutes();
     platform::SetNeverSleep(true);
 }
 
@@ -125,22 +127,17 @@ void DashBoardController::OnClickButtons(const std::string& btnName) {
     }
 }
 
-void DashBoardController::OnReceiveGetBoot(const Json& data) {
+void DashBoardController::OnReceiveGetBoot(const messages::BootList& list) {
     if (!GS::Inst) return;
     // Each list replaces the last: the screens show level 0 and the game request sends it.
     std::vector<GS::BootData> levels;
-    try {
-        for (const Json& level : ServerField(data, "boot_amount")) {
-            GS::BootData b;
-            b.bootID = ServerText(level, "_id");
-            b.bootValue = ServerInt(level, "boot");
-            b.twoPlayers = ServerInt(level, "twoPlayers");
-            b.fourPayers = ServerInt(level, "fourPayers");
-            levels.push_back(b);
-        }
-    } catch (const std::exception& ex) {
-        engine::log::Error("GETBOOT : {}", ex.what());
-        return;
+    for (const messages::BootLevel& level : list.levels) {
+        GS::BootData b;
+        b.bootID = level.id;
+        b.bootValue = level.boot;
+        b.twoPlayers = level.twoPlayers;
+        b.fourPayers = level.fourPayers;
+        levels.push_back(b);
     }
     if (levels.empty()) {
         engine::log::Error("GETBOOT : the list has no entry-fee level");
@@ -171,9 +168,9 @@ void DashBoardController::ShowSettingStates() {
     show(vibrationStateText, "VIBRATE");
 }
 
-void DashBoardController::OnReceiveReferCode(const Json& data) {
-    const std::string code = ServerText(data, "code");
-    const std::string link = ServerText(data, "link");
+void DashBoardController::OnReceiveReferCode(const messages::ReferralCode& referral) {
+    const std::string& code = referral.code;
+    const std::string& link = referral.link;
     if (code.empty()) {
         engine::log::Error("GRC : no referral code");
         return;

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/lobby.h"
 #include "engine/component.h"
 
 namespace engine {
@@ -45,7 +45,7 @@ class DashBoardController : public engine::Component {
     // "UC" while the lobby shows.
     void updateChips();
     // "GETBOOT": appends the levels and opens the mode screen of the game type.
-    void OnReceiveGetBoot(const Json& data);
+    void OnReceiveGetBoot(const messages::BootList& list);
     // "OnlineMulitPlayer", "PlayWithFriends", "Profile", "Setting", "ReferEarn", "PowerShop",
     // "AddCoins" (the "+" beside the coins), "ShareReferCode", "CloseReferEarn", "SettingSound",
     // "SettingVibration", "CloseSetting".
@@ -56,7 +56,7 @@ class DashBoardController : public engine::Component {
     void SetActionBasedOnDeepLinkType(const std::string& dataType, const std::string& Code);
 
     // "GRC": the referral code and link; opens the refer-and-earn popup.
-    void OnReceiveReferCode(const Json& data);
+    void OnReceiveReferCode(const messages::ReferralCode& code);
 
     void ShowConnectingScreen();
     void HideConnectingScreen();

@@ -5,7 +5,8 @@
 
 namespace client {
 
-void SendLobbyRequest(const std::function<Json(const SocketEventManager&)>& build) {
+void SendLobbyRequest(
+    const std::function<messages::ClientRequest(const SocketEventManager&)>& build) {
     if (!SocketEventManager::Inst) {
         link::Skipped("SocketEventManager");
         return;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/requests.h"
 
 namespace client {
 
@@ -12,6 +12,7 @@ class SocketEventManager;
 
 // Builds the request with the live SocketEventManager and sends it through the connection; logs
 // and sends nothing while there is no request builder.
-void SendLobbyRequest(const std::function<Json(const SocketEventManager&)>& build);
+void SendLobbyRequest(
+    const std::function<messages::ClientRequest(const SocketEventManager&)>& build);
 
 }  // namespace client

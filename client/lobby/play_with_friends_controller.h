@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/lobby.h"
 #include "engine/component.h"
 
 namespace engine {
@@ -53,7 +53,7 @@ class PlayWithFriendsController : public engine::Component {
     void OnUpdateInputField();
     void OnEndEditInputField();
     // The server's "WC" message.
-    void OnReceiveAlertMessage(const Json& data);
+    void OnReceiveAlertMessage(const messages::PrivateTableAlert& alert);
     void generateRandom();
     bool setTextValue();
 

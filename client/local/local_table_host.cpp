@@ -147,7 +147,7 @@ void LocalTableHost::Activate() {
     backToLobby_ = false;
     recorded_ = false;
     active_ = true;
-    SetLocalRequestRoute([this](const Json& request) { TakeRequest(request); });
+    SetLocalRequestRoute([this](const messages::ClientRequest& request) { TakeRequest(request); });
 }
 
 void LocalTableHost::End() {
@@ -353,21 +353,21 @@ void LocalTableHost::Rejoin(bool fromPlay) {
     Emit("RJT_GTI", RejoinData(Facts(), fromPlay, turn.seat, left, tt));
 }
 
-void LocalTableHost::TakeRequest(const Json& request) {
+void LocalTableHost::TakeRequest(const messages::ClientRequest& request) {
     // Answered on the next frame, as a server's answer comes: the table's handlers that send a
     // request go on after the send and do not expect its answer within it.
     inbox_.push_back(request);
 }
 
-void LocalTableHost::Answer(const Json& request) {
-    if (!match_ || !request.is_object() || !request.contains("en") || !request["en"].is_string())
-        return;
-    const std::string en = request["en"].get<std::string>();
-    const Json data =
-        request.contains("data") && request["data"].is_object() ? request["data"] : Json::object();
-    if (en == "LT") return Leave();
-    if (en == "RJT") return Rejoin(data.contains("fromPlay") && data["fromPlay"] == true);
-    if (en != "RC" && en != "MUK") {
+void LocalTableHost::Answer(const messages::ClientRequest& request) {
+    if (!match_) return;
+    if (std::holds_alternative<messages::LeaveRequest>(request)) return Leave();
+    if (const auto* rejoin = std::get_if<messages::RejoinRequest>(&request))
+        return Rejoin(rejoin->fromPlay);
+    const std::string en = messages::EventOf(request);
+    const auto* roll = std::get_if<messages::RollRequest>(&request);
+    const auto* move = std::get_if<messages::MoveRequest>(&request);
+    if (!roll && !move) {
         engine::log::Info("local table: \"{}\" is not played at a local table", en);
         return;
     }
@@ -377,19 +377,12 @@ void LocalTableHost::Answer(const Json& request) {
         engine::log::Info("local table: \"{}\" during a computer's turn is ignored", en);
         return;
     }
-    if (en == "RC") {
-        const std::string type = data.contains("rollType") && data["rollType"].is_string()
-                                     ? data["rollType"].get<std::string>()
-                                     : "normal";
+    if (roll) {
         for (int k = 0; k < 4; ++k)
-            if (type == kPowerRolls[k]) return PowerRoll(si, k);
+            if (roll->rollType == kPowerRolls[k]) return PowerRoll(si, k);
         return Roll(si);
     }
-    if (!data.contains("kukari") || !data["kukari"].is_number_integer()) {
-        engine::log::Info("local table: \"MUK\" without a token number is ignored");
-        return;
-    }
-    Move(si, data["kukari"].get<int>());
+    Move(si, move->token);
 }
 
 void LocalTableHost::OnApplicationPause(bool paused) {
@@ -408,7 +401,7 @@ void LocalTableHost::Update() {
     }
     if (!active_) return;
     while (active_ && !inbox_.empty()) {
-        const Json request = std::move(inbox_.front());
+        const messages::ClientRequest request = std::move(inbox_.front());
         inbox_.pop_front();
         Answer(request);
     }

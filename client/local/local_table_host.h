@@ -22,6 +22,7 @@
 #include "client/core/server_value.h"
 #include "client/local/local_game.h"
 #include "client/local/local_messages.h"
+#include "client/net/messages/requests.h"
 #include "engine/component.h"
 #include "rules/match.h"
 #include "rules/pace.h"
@@ -61,7 +62,7 @@ class LocalTableHost : public engine::Component {
     // Counts the turn starts announced so far.
     uint64_t turnNumber() const { return turnStamp_; }
 
-    void TakeRequest(const Json& request);
+    void TakeRequest(const messages::ClientRequest& request);
     // The faces the next rolls show, before the fair die takes over again (tests and demos).
     void QueueDice(std::vector<int> faces);
     void SeedDice(unsigned seed) { rng_.seed(seed); }
@@ -103,7 +104,7 @@ class LocalTableHost : public engine::Component {
     void Move(int si, int token);
     void Leave();
     void Rejoin(bool fromPlay);
-    void Answer(const Json& request);
+    void Answer(const messages::ClientRequest& request);
 
     bool active_ = false;
     bool paused_ = false;
@@ -120,7 +121,7 @@ class LocalTableHost : public engine::Component {
     std::mt19937 rng_;
     std::deque<int> queued_;
     std::array<Powers, 4> powers_{};
-    std::deque<Json> inbox_;
+    std::deque<messages::ClientRequest> inbox_;
 };
 
 // Makes the host on a persistent node (once; a second call returns the live one).

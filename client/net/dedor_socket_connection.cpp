@@ -11,10 +11,15 @@
 #include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
+#include "client/core/server_hooks.h"
+#include "client/core/startup_services.h"
 #include "client/core/startup_settings.h"
+#include "client/net/config_reply.h"
 #include "client/net/dice_events.h"
 #include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
+#include "client/net/messages/encode.h"
+#include "client/net/socket_event_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/wakeup.h"
@@ -118,10 +123,24 @@ void DEDORSocketConnection::Awake() {
     if (!engine::KeepFirstInstance(instance, this)) return;
     primary_ = true;
     platform::SetRunInBackground(false);
+    // What the start-up screens (below this layer) ask of the connection.
+    ServerHooks::Set({
+        .connect = [this] { Connect(); },
+        .leaveTable =
+            [this] {
+                if (SocketEventManager::Inst)
+                    SendData(SocketEventManager::Inst->SEND_LT_DATA());
+                else
+                    engine::log::Error("MaintenanceMode : no connection to send \"LT\"");
+            },
+        .stateName = [this] { return std::string(DEDORSocketStateName(socketState)); },
+        .applyConfigReply = [](const std::string& body) { return ApplyConfigReply(body); },
+    });
 }
 
 void DEDORSocketConnection::OnDestroy() {
     if (!primary_) return;
+    ServerHooks::Clear();
     if (Manager) {
         // The component is going: its own close must not schedule anything on it.
         Manager->onDisconnect(nullptr);
@@ -285,9 +304,17 @@ void DEDORSocketConnection::CheckAndReConnectSocket() {
     if (Manager && Manager->state() == sio::ManagerState::closed) Connect();
 }
 
-void DEDORSocketConnection::SendData(const Json& jsonData) {
+void DEDORSocketConnection::SendData(const messages::ClientRequest& request) {
     // A local game answers its own requests, whatever the connection is doing.
-    if (RouteRequestLocally(jsonData)) return;
+    if (RouteRequestLocally(request)) return;
+    Emit(messages::Encode(request), &request);
+}
+
+void DEDORSocketConnection::SendData(const Json& envelope) {
+    Emit(envelope, nullptr);
+}
+
+void DEDORSocketConnection::Emit(const Json& jsonData, const messages::ClientRequest* request) {
     const Json* en = jsonData.is_object() && jsonData.contains("en") ? &jsonData["en"] : nullptr;
     const std::string name = en ? en->dump() : std::string("without a name");
     if (awaitingSignIn_ && !GoesBeforeSignIn(en)) {
@@ -305,7 +332,7 @@ void DEDORSocketConnection::SendData(const Json& jsonData) {
                           MaskForLog(jsonData).dump());
         if (!Manager) throw std::runtime_error("no socket manager: the connection never started");
         Manager->emit(LudoEventName(LudoEvents::req), text);
-        if (GS::Inst) dice_events::RecordSent(jsonData, GS::Inst->diceLedger);
+        if (GS::Inst && request) dice_events::RecordSent(*request, GS::Inst->diceLedger);
         // The server answers in a fraction of a millisecond: the frame loop stays awake for it.
         engine::wakeup::AnswerDue();
     } catch (const std::exception& e) {
@@ -345,6 +372,13 @@ void DEDORSocketConnection::ForceSocketClose() {
     if (!Manager) return;
     socketState = DEDORSocketState::Disconnect;
     Manager->close();
+}
+
+void RegisterConnection() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    AddStartupService([](engine::World& w) { CreateSocketConnection(w); });
 }
 
 DEDORSocketConnection* CreateSocketConnection(engine::World& world) {

@@ -31,6 +31,7 @@
 #include "client/core/server_value.h"
 #include "client/net/dedor_custom_error.h"
 #include "client/net/dedor_socket_state.h"
+#include "client/net/messages/requests.h"
 #include "client/net/rizi_request_queue.h"
 #include "engine/component.h"
 #include "engine/scheduler.h"
@@ -79,7 +80,11 @@ class DEDORSocketConnection : public engine::Component {
     void SocketConnectionStart(const std::string& socketURL);
     sio::Options SetSocketOption() const;
     void RegisterCustomEvents();
-    void SendData(const Json& jsonData);
+    // A request leaves through its encoder, as the Socket.IO event "req".
+    void SendData(const messages::ClientRequest& request);
+    // An envelope {"en", "data"} already written (what a test sends of no request kind): it goes
+    // the same way, but no game runs locally on it and the dice record does not take it.
+    void SendData(const Json& envelope);
     void AddJob(std::function<void()> newJob) { jobs.push_back(std::move(newJob)); }
     bool IsConnected() const { return socketState == DEDORSocketState::Connect; }
 
@@ -108,6 +113,7 @@ class DEDORSocketConnection : public engine::Component {
 
   private:
     void FrameStep();
+    void Emit(const Json& envelope, const messages::ClientRequest* request);
     void OnConnected();
     void OnDisconnected(const std::string& reason);
     void OnError(const DEDORCustomError& error);
@@ -135,6 +141,8 @@ class DEDORSocketConnection : public engine::Component {
 
 // Makes the connection component on a persistent node (once; a second call returns the live one).
 DEDORSocketConnection* CreateSocketConnection(engine::World& world);
+// The connection comes with the start-up screen, first of its long-lived services (once).
+void RegisterConnection();
 
 // A copy of a message for the traffic log with the credentials, the e-mail and receipts hidden.
 Json MaskForLog(const Json& message);

@@ -1,14 +1,14 @@
 #pragma once
 
-// The dice keys of the server's messages and of this client's requests, read at the door into the
-// table's game record (client/core/dice_ledger.h): the table's commitment, the seats' commitments
-// and seeds, every numbered roll, the power counts of the turn starts, the result's reveal; the
-// roll types this client asks for and its own seed's commitment and reveal; the drops of the
-// connection. Every key is read here and nowhere else; a message of a game played on this device
+// The table's game record (client/core/dice_ledger.h) as messages pass the door: the dice keys
+// of the server's messages (read with the other values, client/net/messages/dice_keys.h): the
+// table's commitment, the seats' commitments and seeds, every numbered roll, the power counts of
+// the turn starts, the result's reveal; the roll types this client asks for and its own seed's
+// commitment and reveal; the drops of the connection. A message of a game played on this device
 // records nothing. The answers the dice ask for (this client's commitment once the table's is
 // known, its seed once every seat's commitment is) come back as requests to send.
 //
-//   for (const auto& r : dice_events::Record("DSC", data, GS::Inst->diceLedger)) Send(r);
+//   for (const auto& r : dice_events::Record("DSC", keys, GS::Inst->diceLedger)) Send(r);
 //   dice_events::RecordSent(request, GS::Inst->diceLedger);   // as a request leaves
 
 #include <array>
@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "client/core/dice_ledger.h"
-#include "client/core/server_value.h"
+#include "client/net/messages/dice_keys.h"
+#include "client/net/messages/requests.h"
+#include "client/net/messages/result.h"
 
 namespace client::dice_events {
 
@@ -28,12 +30,13 @@ struct SeedRequest {
 };
 
 // Records a server message; answers the requests the dice ask for now.
-std::vector<SeedRequest> Record(const std::string& en, const Json& data, DiceLedger& ledger);
+std::vector<SeedRequest> Record(const std::string& en, const messages::DiceKeys& keys,
+                                DiceLedger& ledger);
 // Records a request as it leaves: a roll's type, this client's commitment or its seed.
-void RecordSent(const Json& request, DiceLedger& ledger);
+void RecordSent(const messages::ClientRequest& request, DiceLedger& ledger);
 // The connection dropped.
 void RecordDrop(DiceLedger& ledger);
 // Player names of the result by seat ("" where none).
-std::array<std::string, 4> NamesBySeat(const Json& wd);
+std::array<std::string, 4> NamesBySeat(const messages::WinnerDeclared& result);
 
 }  // namespace client::dice_events

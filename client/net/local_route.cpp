@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/net/messages/encode.h"
 #include "engine/log.h"
 
 namespace client {
@@ -21,15 +22,15 @@ bool LocalRouteActive() {
     return static_cast<bool>(Route());
 }
 
-bool RouteRequestLocally(const Json& request) {
+bool RouteRequestLocally(const messages::ClientRequest& request) {
     if (!Route()) return false;
-    static const char* const kTable[] = {"RC", "MUK", "LT", "RJT", "INAPPPOWERLIST"};
-    const Json* en = request.is_object() && request.contains("en") ? &request["en"] : nullptr;
-    if (!en || !en->is_string()) return false;
-    bool table = false;
-    for (const char* name : kTable) table = table || *en == name;
+    const bool table = std::holds_alternative<messages::RollRequest>(request) ||
+                       std::holds_alternative<messages::MoveRequest>(request) ||
+                       std::holds_alternative<messages::LeaveRequest>(request) ||
+                       std::holds_alternative<messages::RejoinRequest>(request) ||
+                       std::holds_alternative<messages::PowerListRequest>(request);
     if (!table) return false;
-    engine::log::Info("<color=blue>Local : </color>{}", request.dump());
+    engine::log::Info("<color=blue>Local : </color>{}", messages::Encode(request).dump());
     auto route = Route();  // the host may end the local game while it handles the request
     route(request);
     return true;

@@ -5,21 +5,21 @@
 // buttons ask for) to that game's local host instead of the socket; every other request (a
 // sign-in when the server can be reached again, a coin credit) still goes to the server.
 //
-//   SetLocalRequestRoute([this](const Json& r) { TakeRequest(r); });   // the local game starts
+//   SetLocalRequestRoute([this](const messages::ClientRequest& r) { TakeRequest(r); });
 //   SetLocalRequestRoute({});                                          // back to the socket
 
 #include <functional>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/requests.h"
 
 namespace client {
 
-using LocalRequestRoute = std::function<void(const Json& request)>;
+using LocalRequestRoute = std::function<void(const messages::ClientRequest& request)>;
 
 void SetLocalRequestRoute(LocalRequestRoute route);
 bool LocalRouteActive();
 // Hands a table request to the local host; false (and nothing done) when no local game runs or
 // the request is not the table's.
-bool RouteRequestLocally(const Json& request);
+bool RouteRequestLocally(const messages::ClientRequest& request);
 
 }  // namespace client

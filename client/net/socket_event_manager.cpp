@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <stdexcept>
 
 #include "client/core/config_server.h"
 #include "client/core/gs.h"
@@ -68,37 +70,23 @@ const char* DeviceKind() {
 
 // The account token the server issued, sent after the other keys whenever an account is named;
 // a server that does not know it ignores it.
-void AddAccountToken(Json& d) {
-    if (d["_id"].get<std::string>().empty()) return;
+std::optional<std::string> AccountToken(const std::string& userId) {
+    if (userId.empty()) return std::nullopt;
     const std::string token = Stored("UAT");
-    if (!token.empty()) d["at"] = token;
-}
-
-// A game request's added key: this client commits to its dice seed once the table has shown its
-// own commitment ("DSH"), and reveals it once every seat's commitment is shown ("DSR").
-void AddDiceProtocol(Json& d) {
-    d["diceProtocol"] = 2;
-}
-
-Json Envelope(const std::string& en, Json data) {
-    Json e = Json::object();
-    e["en"] = en;
-    e["data"] = std::move(data);
-    return e;
+    if (token.empty()) return std::nullopt;
+    return token;
 }
 
 // The device keys both sign-up requests begin with.
-Json SignUpHead(const SocketEventManager& m) {
-    Json d = Json::object();
-    d["det"] = DeviceTyp();
-    d["DeviceId"] = GS::Inst ? GS::Inst->DEVICE_ID : std::string();
-    d["ip"] = m.IpAddress;
-    d["os"] = m.OSInfo;
-    d["av"] = AppVersion();
-    d["dc"] = m.DVCInfo;
-    d["nwt"] = "";
-    d["SerialNumber"] = "";
-    return d;
+messages::DeviceFacts Device(const SocketEventManager& m) {
+    messages::DeviceFacts f;
+    f.det = DeviceTyp();
+    f.deviceId = GS::Inst ? GS::Inst->DEVICE_ID : std::string();
+    f.ip = m.IpAddress;
+    f.os = m.OSInfo;
+    f.av = AppVersion();
+    f.dc = m.DVCInfo;
+    return f;
 }
 
 }  // namespace
@@ -114,170 +102,129 @@ void SocketEventManager::OnDestroy() {
     engine::ReleaseInstance(Inst, this);
 }
 
-Json SocketEventManager::SignUp(const std::string& referCode, const std::string& userId,
-                                const std::string& pass, const std::string& type,
-                                const std::string& mobileNo, const std::string& mailId,
-                                const std::string& loginType, bool /*from_Upload*/) const {
-    Json d = SignUpHead(*this);
-    d["un"] = "";
-    d["_id"] = userId;
-    d["pp"] = "";
-    d["iv"] = "";
-    d["fid"] = Stored("FID");
-    d["from_upload"] = false;
-    d["gid"] = Stored("GID");
-    d["oft"] = "";
-    d["password"] = pass;
-    d["type"] = type;
-    d["ue"] = mailId;
-    d["mobile_no"] = mobileNo;
-    d["ult"] = loginType;
-    d["rfc"] = referCode;
-    d["tb_id"] = LastTableId();
-    d["isKill"] = IsKill();
-    AddAccountToken(d);
-    return Envelope("SP", std::move(d));
+messages::SignUpRequest SocketEventManager::SignUp(
+    const std::string& referCode, const std::string& userId, const std::string& pass,
+    const std::string& type, const std::string& mobileNo, const std::string& mailId,
+    const std::string& loginType, bool /*from_Upload*/) const {
+    messages::SignUpRequest r;
+    r.device = Device(*this);
+    r.userId = userId;
+    r.fid = Stored("FID");
+    r.gid = Stored("GID");
+    r.password = pass;
+    r.type = type;
+    r.mail = mailId;
+    r.mobileNo = mobileNo;
+    r.loginType = loginType;
+    r.referCode = referCode;
+    r.lastTableId = LastTableId();
+    r.isKill = IsKill();
+    r.accountToken = AccountToken(userId);
+    return r;
 }
 
-Json SocketEventManager::GoogleSignUp(const std::string& AT, const std::string& userId,
-                                      const std::string& googleId, const std::string& mailId,
-                                      const std::string& loginType, const std::string& UserName,
-                                      const std::string& pp) const {
-    Json d = SignUpHead(*this);
-    d["un"] = UserName;
-    d["_id"] = userId;
-    d["pp"] = pp;
-    d["iv"] = "";
-    d["from_upload"] = false;
-    d["gid"] = googleId;
-    d["oft"] = AT;
-    d["type"] = "";
-    d["ue"] = mailId;
-    d["mobile_no"] = "";
-    d["ult"] = loginType;
-    d["rfc"] = "";
-    d["isKill"] = IsKill();
-    d["tb_id"] = LastTableId();
-    AddAccountToken(d);
-    return Envelope("SP", std::move(d));
+messages::GoogleSignUpRequest SocketEventManager::GoogleSignUp(
+    const std::string& AT, const std::string& userId, const std::string& googleId,
+    const std::string& mailId, const std::string& loginType, const std::string& UserName,
+    const std::string& pp) const {
+    messages::GoogleSignUpRequest r;
+    r.device = Device(*this);
+    r.userName = UserName;
+    r.userId = userId;
+    r.picture = pp;
+    r.googleId = googleId;
+    r.identityToken = AT;
+    r.mail = mailId;
+    r.loginType = loginType;
+    r.isKill = IsKill();
+    r.lastTableId = LastTableId();
+    r.accountToken = AccountToken(userId);
+    return r;
 }
 
-Json SocketEventManager::SEND_RJT_DATA(const std::string& ID, const std::string& /*GameType*/,
-                                       bool fromPlay) const {
-    Json d = Json::object();
-    d["_id"] = ID;
-    d["gameType"] = GS::GameTypeWireName(GS::Inst ? GS::Inst->gameType : GS::GameType::ONLINE);
-    d["fromPlay"] = fromPlay;
-    return Envelope("RJT", std::move(d));
+messages::RejoinRequest SocketEventManager::SEND_RJT_DATA(const std::string& ID,
+                                                          const std::string& /*GameType*/,
+                                                          bool fromPlay) const {
+    return {ID, GS::GameTypeWireName(GS::Inst ? GS::Inst->gameType : GS::GameType::ONLINE),
+            fromPlay};
 }
 
-Json SocketEventManager::PLAY_GAME(int maxSeat, int bootValue, const std::string& gameType) const {
-    Json d = Json::object();
-    d["maxSeat"] = maxSeat;
-    d["boot"] = bootValue;
-    if (!gameType.empty()) d["gameType"] = gameType;
-    AddDiceProtocol(d);
-    return Envelope("PLAY_GAME", std::move(d));
+messages::PlayGameRequest SocketEventManager::PLAY_GAME(int maxSeat, int bootValue,
+                                                        const std::string& gameType) const {
+    return {maxSeat, bootValue, gameType};
 }
 
-Json SocketEventManager::Send_RC(const std::string& rollDiceType) const {
+messages::RollRequest SocketEventManager::Send_RC(const std::string& rollDiceType) const {
     // On a partner's turn left to us the roll is made for the partner's seat.
     int si = User().Player_Seat;
     if (GS::Inst && GS::Inst->Partner_Left && !GS::Inst->UserTurn) si = GS::Inst->PartnerIndex();
-    Json d = Json::object();
-    d["si"] = si;
-    d["tbid"] = User().Current_Table_ID;
-    d["rollType"] = rollDiceType;
-    return Envelope("RC", std::move(d));
+    return {si, User().Current_Table_ID, rollDiceType};
 }
 
-Json SocketEventManager::SEND_DSH(const std::string& tableId, const std::string& hash) const {
-    Json d = Json::object();
-    d["tbid"] = tableId;
-    d["hash"] = hash;
-    return Envelope("DSH", std::move(d));
+messages::SeedHashRequest SocketEventManager::SEND_DSH(const std::string& tableId,
+                                                       const std::string& hash) const {
+    return {tableId, hash};
 }
 
-Json SocketEventManager::SEND_DSR(const std::string& tableId, const std::string& seed) const {
-    Json d = Json::object();
-    d["tbid"] = tableId;
-    d["seed"] = seed;
-    return Envelope("DSR", std::move(d));
+messages::SeedRevealRequest SocketEventManager::SEND_DSR(const std::string& tableId,
+                                                         const std::string& seed) const {
+    return {tableId, seed};
 }
 
-Json SocketEventManager::SEND_MUK(int tokenIndex, bool CanKIll) const {
-    Json d = Json::object();
-    d["wk"] = CanKIll;
-    d["diceValue"] = link::DiceNumber();
-    d["kukari"] = tokenIndex - 1;
-    return Envelope("MUK", std::move(d));
+messages::MoveRequest SocketEventManager::SEND_MUK(int tokenIndex, bool CanKIll, int dice) const {
+    return {CanKIll, dice, tokenIndex - 1, std::nullopt};
 }
 
-Json SocketEventManager::SEND_MUK_WITH_KILL(int tokenIndex, bool CanKIll,
-                                            const Json& KillAlldata) const {
-    Json d = Json::object();
-    d["wk"] = CanKIll;
-    d["kukari"] = tokenIndex - 1;
-    d["diceValue"] = link::DiceNumber();
-    d["kill"] = KillAlldata;
-    return Envelope("MUK", std::move(d));
+messages::MoveRequest SocketEventManager::SEND_MUK_WITH_KILL(
+    int tokenIndex, bool CanKIll, const std::vector<messages::CaptureRecord>& KillAlldata,
+    int dice) const {
+    return {CanKIll, dice, tokenIndex - 1, KillAlldata};
 }
 
-Json SocketEventManager::SEND_LT_DATA() const {
-    Json d = Json::object();
-    d["uid"] = UserId();
-    return Envelope("LT", std::move(d));
+messages::LeaveRequest SocketEventManager::SEND_LT_DATA() const {
+    return {UserId()};
 }
 
-Json SocketEventManager::GETNONCE() const {
-    return Envelope("GETNONCE", Json::object());
+messages::NonceRequest SocketEventManager::GETNONCE() const {
+    return {};
 }
 
-Json SocketEventManager::SEND_MP_DATA() const {
-    Json d = Json::object();
-    d["_id"] = UserId();
-    return Envelope("MP", std::move(d));
+messages::ProfileRequest SocketEventManager::SEND_MP_DATA() const {
+    return {UserId()};
 }
 
-Json SocketEventManager::SEND_CPT_DATA(int /*bootAmount*/, const std::string& codeValue,
-                                       int maxPlayer) const {
-    Json d = Json::object();
-    d["bv"] = 10;
-    d["code"] = codeValue;
-    d["maxSeat"] = maxPlayer;
-    d["uid"] = UserId();
-    AddDiceProtocol(d);
-    return Envelope("CPT", std::move(d));
+messages::CreatePrivateTableRequest SocketEventManager::SEND_CPT_DATA(int /*bootAmount*/,
+                                                                      const std::string& codeValue,
+                                                                      int maxPlayer) const {
+    return {codeValue, maxPlayer, UserId()};
 }
 
-Json SocketEventManager::SEND_JFPT_DATA(const std::string& roomCode) const {
+messages::JoinPrivateTableRequest SocketEventManager::SEND_JFPT_DATA(
+    const std::string& roomCode) const {
     std::string code = roomCode;
     std::transform(code.begin(), code.end(), code.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    Json d = Json::object();
-    d["code"] = code;
-    d["uid"] = UserId();
-    AddDiceProtocol(d);
-    return Envelope("JFPT", std::move(d));
+    return {code, UserId()};
 }
 
-Json SocketEventManager::EmptyEvent(const std::string& EventName) const {
-    Json d = Json::object();
-    d["_id"] = UserId();
-    return Envelope(EventName, std::move(d));
+messages::ClientRequest SocketEventManager::EmptyEvent(const std::string& EventName) const {
+    if (EventName == messages::BootListRequest::kEvent) return messages::BootListRequest{UserId()};
+    if (EventName == messages::ReferralCodeRequest::kEvent)
+        return messages::ReferralCodeRequest{UserId()};
+    if (EventName == messages::PowerListRequest::kEvent)
+        return messages::PowerListRequest{UserId()};
+    throw std::invalid_argument("no request \"" + EventName + "\" carries the user id alone");
 }
 
-Json SocketEventManager::SEND_COINSUPDATE(const std::string& type) const {
-    Json d = Json::object();
-    d["type"] = type;
-    return Envelope("COINSUPDATE", std::move(d));
+messages::CoinsUpdateRequest SocketEventManager::SEND_COINSUPDATE(const std::string& type) const {
+    messages::CoinsUpdateRequest r;
+    r.type = type;
+    return r;
 }
 
-Json SocketEventManager::SEND_PURCHASEPOWER(const std::string& packId) const {
-    Json d = Json::object();
-    d["packid"] = packId;
-    d["uid"] = UserId();
-    return Envelope("PURCHASEPOWER", std::move(d));
+messages::PurchasePowerRequest SocketEventManager::SEND_PURCHASEPOWER(
+    const std::string& packId) const {
+    return {packId, UserId()};
 }
 
 SocketEventManager* CreateSocketEventManager(engine::World& world) {

@@ -6,16 +6,16 @@
 //   DEDORSocketConnection::instance->SendData(sem.PLAY_GAME(4, 500));
 //   DEDORSocketConnection::instance->SendData(sem.EmptyEvent("GETBOOT"));
 //
-// Each builder returns the envelope {"en": <name>, "data": {...}} with the "data" keys in the
-// order the server expects (the tests hold the exact JSON text). Builders read the global state
-// (GS::Inst), the stored settings and the device facts gathered when the component is created;
-// they never send and keep no state. The game requests ("PLAY_GAME", "CPT", "JFPT") carry the
-// added "diceProtocol": 2 (the dice seed is committed and revealed later, with "DSH" and "DSR").
-// The component lives on a persistent node for the whole run (CreateSocketEventManager).
+// Each builder returns its request's record (client/net/messages/requests.h), which its encoder
+// writes with the "data" keys in the order the server expects (the tests hold the exact JSON
+// text). Builders read the global state (GS::Inst), the stored settings and the device facts
+// gathered when the component is created; they never send and keep no state. The component lives
+// on a persistent node for the whole run (CreateSocketEventManager).
 
 #include <string>
+#include <vector>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/requests.h"
 #include "engine/component.h"
 
 namespace engine {
@@ -34,40 +34,51 @@ class SocketEventManager : public engine::Component {
     std::string IpAddress;  // local IPv4 address, empty when there is none
 
     // "SP", guest and stored-id sign-up; `from_Upload` has no effect.
-    Json SignUp(const std::string& referCode, const std::string& userId, const std::string& pass,
-                const std::string& type, const std::string& mobileNo, const std::string& mailId,
-                const std::string& loginType, bool from_Upload) const;
+    messages::SignUpRequest SignUp(const std::string& referCode, const std::string& userId,
+                                   const std::string& pass, const std::string& type,
+                                   const std::string& mobileNo, const std::string& mailId,
+                                   const std::string& loginType, bool from_Upload) const;
     // "SP" after a Google sign-in.
-    Json GoogleSignUp(const std::string& AT, const std::string& userId, const std::string& googleId,
-                      const std::string& mailId, const std::string& loginType,
-                      const std::string& UserName, const std::string& pp) const;
+    messages::GoogleSignUpRequest GoogleSignUp(const std::string& AT, const std::string& userId,
+                                               const std::string& googleId,
+                                               const std::string& mailId,
+                                               const std::string& loginType,
+                                               const std::string& UserName,
+                                               const std::string& pp) const;
     // Added: "GETNONCE" {}, the nonce of this connection that the next Google sign-in's identity
     // token must carry (the server answers "GETNONCE" {"nonce"}).
-    Json GETNONCE() const;
+    messages::NonceRequest GETNONCE() const;
     // "RJT"; the game type sent always follows GS::Inst->gameType, `GameType` has no effect.
-    Json SEND_RJT_DATA(const std::string& ID, const std::string& GameType, bool fromPlay) const;
+    messages::RejoinRequest SEND_RJT_DATA(const std::string& ID, const std::string& GameType,
+                                          bool fromPlay) const;
     // `gameType` "diceLess" asks for a dice-less table (an added key, after the others); empty
     // sends the request without it.
-    Json PLAY_GAME(int maxSeat, int bootValue, const std::string& gameType = "") const;
-    Json Send_RC(const std::string& rollDiceType) const;
+    messages::PlayGameRequest PLAY_GAME(int maxSeat, int bootValue,
+                                        const std::string& gameType = "") const;
+    messages::RollRequest Send_RC(const std::string& rollDiceType) const;
     // This client's dice seed for the table: its SHA-256 ("DSH"), then the seed itself ("DSR").
-    Json SEND_DSH(const std::string& tableId, const std::string& hash) const;
-    Json SEND_DSR(const std::string& tableId, const std::string& seed) const;
-    // "MUK"; `tokenIndex` is the 1-based token number (sent 0-based as "kukari").
-    Json SEND_MUK(int tokenIndex, bool CanKIll) const;
+    messages::SeedHashRequest SEND_DSH(const std::string& tableId, const std::string& hash) const;
+    messages::SeedRevealRequest SEND_DSR(const std::string& tableId, const std::string& seed) const;
+    // "MUK"; `tokenIndex` is the 1-based token number (sent 0-based as "kukari"), `dice` the
+    // table's rolled number ("diceValue").
+    messages::MoveRequest SEND_MUK(int tokenIndex, bool CanKIll, int dice = 0) const;
     // "MUK" with the capture records {"osi", "okukari", "movestep"} in "kill".
-    Json SEND_MUK_WITH_KILL(int tokenIndex, bool CanKIll, const Json& KillAlldata) const;
-    Json SEND_LT_DATA() const;
-    Json SEND_MP_DATA() const;
+    messages::MoveRequest SEND_MUK_WITH_KILL(
+        int tokenIndex, bool CanKIll, const std::vector<messages::CaptureRecord>& KillAlldata,
+        int dice = 0) const;
+    messages::LeaveRequest SEND_LT_DATA() const;
+    messages::ProfileRequest SEND_MP_DATA() const;
     // "CPT"; "bv" is always 10.
-    Json SEND_CPT_DATA(int bootAmount, const std::string& codeValue, int maxPlayer) const;
+    messages::CreatePrivateTableRequest SEND_CPT_DATA(int bootAmount, const std::string& codeValue,
+                                                      int maxPlayer) const;
     // "JFPT"; the room code goes in upper case.
-    Json SEND_JFPT_DATA(const std::string& roomCode) const;
-    // {"en": EventName, "data": {"_id": user id}}: "GETBOOT", "GRC", "INAPPPOWERLIST".
-    Json EmptyEvent(const std::string& EventName) const;
-    // "COINSUPDATE" with "type" "ads" or "iap".
-    Json SEND_COINSUPDATE(const std::string& type) const;
-    Json SEND_PURCHASEPOWER(const std::string& packId) const;
+    messages::JoinPrivateTableRequest SEND_JFPT_DATA(const std::string& roomCode) const;
+    // {"en": EventName, "data": {"_id": user id}}: "GETBOOT", "GRC" or "INAPPPOWERLIST" (any other
+    // name is a fault of the caller: std::invalid_argument).
+    messages::ClientRequest EmptyEvent(const std::string& EventName) const;
+    // "COINSUPDATE" with "type" "ads" or "iap"; the caller adds the receipt or the tokens.
+    messages::CoinsUpdateRequest SEND_COINSUPDATE(const std::string& type) const;
+    messages::PurchasePowerRequest SEND_PURCHASEPOWER(const std::string& packId) const;
 
   protected:
     void Awake() override;

@@ -3,20 +3,17 @@
 #include <array>
 #include <exception>
 
-#include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
-#include "client/lobby/login_plugin.h"
-#include "client/lobby/login_proccess.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
-#include "client/net/diceless_events.h"
 #include "client/net/message_receiver.h"
+#include "client/net/messages/decode.h"
 #include "client/net/other_areas.h"
-#include "client/net/prize_tooltips.h"
+#include "client/net/own_user.h"
+#include "client/net/routes.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
-#include "client/net/table_event_values.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -36,33 +33,6 @@ GS& State() {
     return *GS::Inst;
 }
 
-// The sign-in reply, read whole before it is applied. "tbid" absent or null: no table.
-struct SignInReply {
-    std::string tbid;
-    std::string id;
-    std::string ult;
-    std::string name;
-    std::string picture;
-    double coins = 0;
-    std::string accountToken;  // "at", issued with a new account
-    std::string notice;        // "notice": what to tell the player at this sign-in
-    std::string gameType;      // of the table in "tbid"
-};
-
-SignInReply ReadSignInReply(const Json& data) {
-    SignInReply r;
-    if (HasServerField(data, "tbid")) r.tbid = ServerText(data, "tbid");
-    if (!r.tbid.empty()) r.gameType = ServerText(data, "gameType");
-    r.id = ServerText(data, "_id");
-    r.ult = ServerText(data, "ult");
-    r.name = ServerText(data, "un");
-    r.picture = ServerText(data, "pp");
-    r.coins = ServerDouble(data, "coins");
-    if (HasServerField(data, "at")) r.accountToken = ServerText(data, "at");
-    if (HasServerField(data, "notice")) r.notice = ServerText(data, "notice");
-    return r;
-}
-
 // Signed in after the start-up offered to play offline: the online games can be played again.
 void ServerIsBack(GS& gs) {
     if (!gs.offlineMode) return;
@@ -74,17 +44,24 @@ void ServerIsBack(GS& gs) {
 }  // namespace
 
 // One line per server event: whether it passes the pause filter, the screen and flag condition
-// under which it is handled, and its handler.
+// under which it is handled, the label of the error line of a payload that does not decode (none:
+// dropped without one), a step the event takes once it passes, before its values are used (false:
+// the message goes no further), and its handler.
 struct SocketEventReceiver::Route {
     const char* en;
     bool whilePaused;
     bool (*when)(const SocketEventReceiver&);
-    void (SocketEventReceiver::*handle)(const Json& data);
+    const char* label = nullptr;
+    // What a message that does not decode does besides its error line.
+    void (SocketEventReceiver::*refused)(const std::string& why) = nullptr;
+    bool (SocketEventReceiver::*before)() = nullptr;
+    void (*handle)(SocketEventReceiver&, const messages::ServerRecord&) = nullptr;
 };
 
 namespace {
 
 using R = SocketEventReceiver;
+namespace m = messages;
 
 }  // namespace
 
@@ -92,52 +69,149 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
     static const auto always = [](const R&) { return true; };
     static const auto onTable = [](const R& r) { return r.OnTableScreen(); };
     static const Route routes[] = {
-        {"HB", kWhilePaused, always, nullptr},
-        {"SP", kWhilePaused, always, &R::OnSP},
-        {"RJT_GTI", kWhilePaused, always, &R::OnRJT_GTI},
-        {"LT", kWhilePaused, always, &R::OnLT},
-        {"WD", kWhilePaused, always, &R::OnWD},
-        {"RJTN", kWhilePaused, always, &R::OnRJTN},
-        {"GETBOOT", kNotPaused, always, &R::OnGETBOOT},
-        {"TAD", kNotPaused, always, &R::OnTAD},
-        {"TUT", kNotPaused, onTable, &R::OnTUT},
-        {"JT", kNotPaused, always, &R::OnJT},
-        {"WC", kNotPaused, always, &R::OnWC},
-        {"POWEREMPTY", kNotPaused, [](const R& r) { return r.Screen() == "LudoPlay"; },
-         &R::OnPOWEREMPTY},
-        {"IC", kNotPaused, always, &R::OnIC},
-        {"PSCO", kNotPaused,
-         [](const R&) {
-             return State().gameType == GS::GameType::ONLINE ||
-                    State().gameType == GS::GameType::DICELESS;
-         },
-         &R::OnPSCO},
+        {.en = "HB", .whilePaused = kWhilePaused, .when = always},
+        {.en = "SP",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .label = "SP",
+         .handle = &CallOnly<m::SignInReply, &R::OnSP>},
+        {.en = "RJT_GTI",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .refused = &R::RefusedRJT_GTI,
+         .handle = &CallOnly<m::RejoinSnapshot, &R::OnRJT_GTI>},
+        {.en = "LT",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .label = "LT",
+         .before = &R::BeforeLT,
+         .handle = &Areas<m::PlayerLeft>},
+        {.en = "WD",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .handle = &Call<m::WinnerDeclared, &R::OnWD>},
+        {.en = "RJTN",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .handle = &Call<m::NoTable, &R::OnRJTN>},
+        {.en = "GETBOOT",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "GETBOOT",
+         .handle = &Areas<m::BootList>},
+        {.en = "TAD",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Areas<m::TableSnapshot>},
+        {.en = "TUT",
+         .whilePaused = kNotPaused,
+         .when = onTable,
+         .label = "TUT",
+         .handle = &Areas<m::TurnTimeOut>},
+        {.en = "JT",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "setJTData",
+         .handle = &Areas<m::PlayerJoined>},
+        {.en = "WC",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "WC",
+         .handle = &Areas<m::PrivateTableAlert>},
+        {.en = "POWEREMPTY",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.Screen() == "LudoPlay"; },
+         .label = "POWEREMPTY",
+         .handle = &Areas<m::PowerEmpty>},
+        {.en = "IC",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::LobbyReady, &R::OnIC>},
+        {.en = "PSCO",
+         .whilePaused = kNotPaused,
+         .when =
+             [](const R&) {
+                 return State().gameType == GS::GameType::ONLINE ||
+                        State().gameType == GS::GameType::DICELESS;
+             },
+         .handle = &Call<m::PlayScreenOpen, &R::OnPSCO>},
         // Moves are shown on both table screens: a dice-less move is the whole of its turn.
-        {"MUK", kNotPaused,
-         [](const R& r) {
-             return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
-         },
-         &R::OnMUK},
-        {"CB", kNotPaused, always, &R::OnCB},
-        {"UC", kNotPaused, always, &R::OnUC},
-        {"RC", kNotPaused,
-         [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; }, &R::OnRC},
-        {"MAINTENANCE", kNotPaused, always, &R::OnMAINTENANCE},
-        {"KUK", kNotPaused, onTable, &R::OnKUK},
-        {"POWERSTABLE", kNotPaused, always, &R::OnPOWERSTABLE},
-        {"RTS", kNotPaused, always, &R::OnRTS},
-        {"UTS", kNotPaused, [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
-         &R::OnUTS},
-        {"ERROR", kNotPaused, always, &R::OnERROR},
-        {"INAPPPOWERLIST", kNotPaused, always, &R::OnINAPPPOWERLIST},
-        {"GTI", kNotPaused, always, &R::OnGTI},
+        {.en = "MUK",
+         .whilePaused = kNotPaused,
+         .when =
+             [](const R& r) {
+                 return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
+             },
+         .label = "MUK_SET_DATA",
+         .handle = &CallOnly<m::MoveToken, &R::OnMUK>},
+        {.en = "CB", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::BootCollected>},
+        {.en = "UC",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "UC",
+         .handle = &Call<m::CoinsChanged, &R::OnUC>},
+        // A roll result that does not read stops without a log entry.
+        {.en = "RC",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; },
+         .handle = &Areas<m::RollResult>},
+        {.en = "MAINTENANCE",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "MAINTENANCE",
+         .handle = &Call<m::Maintenance, &R::OnMAINTENANCE>},
+        // So does a capture.
+        {.en = "KUK",
+         .whilePaused = kNotPaused,
+         .when = onTable,
+         .before = &R::BeforeKUK,
+         .handle = &Areas<m::KillToken>},
+        {.en = "POWERSTABLE",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "POWERSTABLE",
+         .handle = &Areas<m::PowerTable>},
+        {.en = "RTS",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Call<m::RequestSettled, &R::OnRTS>},
+        {.en = "UTS",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
+         .label = "UTS",
+         .before = &R::BeforeUTS,
+         .handle = &Areas<m::TurnStart>},
+        {.en = "ERROR",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .handle = &Areas<m::GameRequestRefused>},
+        {.en = "INAPPPOWERLIST",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "INAPPPOWERLIST",
+         .handle = &Areas<m::PowerPackList>},
+        {.en = "GTI", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::TableInfo>},
         // Added to the protocol: the referral answer and the credit answer.
-        {"GRC", kNotPaused, [](const R& r) { return r.Screen() == "Dashboard"; }, &R::OnGRC},
-        {"COINSUPDATE", kWhilePaused, always, &R::OnCOINSUPDATE},
+        {.en = "GRC",
+         .whilePaused = kNotPaused,
+         .when = [](const R& r) { return r.Screen() == "Dashboard"; },
+         .label = "GRC",
+         .handle = &Areas<m::ReferralCode>},
+        {.en = "COINSUPDATE",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .label = "COINSUPDATE",
+         .handle = &Areas<m::CoinsCredit>},
         // Added: the nonce a Google sign-in waits for.
-        {"GETNONCE", kWhilePaused, always, &R::OnGETNONCE},
+        {.en = "GETNONCE",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .label = "GETNONCE",
+         .handle = &Areas<m::NonceReply>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
-        {"DSC", kWhilePaused, always, nullptr},
+        {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
+        // Added: the warning before a connection that sends too much is cut; nothing to show.
+        {.en = "RATE_LIMIT", .whilePaused = kWhilePaused, .when = always},
     };
     for (const Route& r : routes)
         if (en == r.en) return &r;
@@ -185,40 +259,72 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     static const Json kNoData = Json::object();
     const Json& data = e.contains("data") ? e["data"] : kNoData;
     // Every message counts for the dice check as it arrives, also one held for a snapshot or one
-    // the screen skips; a held one replayed was counted when it came.
-    if (!replaying_) RecordDice(en, data);
+    // the screen skips.
+    RecordDice(en, data);
+    Incoming in;
+    in.route = route;
+    in.en = en;
+    if (route->handle) {
+        try {
+            in.record = messages::DecodeServerMessage(en, data);
+        } catch (const std::exception& ex) {
+            in.refusal = ex.what();
+        }
+    }
+    Deliver(std::move(in));
+}
+
+void SocketEventReceiver::Dispatch(const messages::ServerRecord& record) {
+    if (!GS::Inst) {
+        engine::log::Error("SocketEventReceiver : no global state, message dropped");
+        return;
+    }
+    Incoming in;
+    in.en = messages::EventOf(record);
+    in.route = FindRoute(in.en);
+    if (!in.route) return;
+    in.record = record;
+    Deliver(std::move(in));
+}
+
+void SocketEventReceiver::Deliver(Incoming in) {
+    const Route& route = *in.route;
     // Everything after a rejoin snapshot waits until it is applied, in arrival order: a result,
     // a leave or a coin update must not overtake the moves before it.
     if (holding_) {
-        held_.push_back(e);
+        held_.push_back(std::move(in));
         return;
     }
-    if (en == "MUK" || en == "UTS" || en == "RJT_GTI") moveShown_ = false;
-    if (State().isAppPause && !route->whilePaused) return;
-    if (!route->when(*this)) return;
-    if (!route->handle) return;
+    if (in.en == "MUK" || in.en == "UTS" || in.en == "RJT_GTI") moveShown_ = false;
+    if (State().isAppPause && !route.whilePaused) return;
+    if (!route.when(*this)) return;
+    if (!route.handle) return;
+    if (route.before && !(this->*route.before)()) return;
+    if (!routes::RunBefore(in.en)) return;
     // A bad field stops this one message where it is; what it set before stays.
     try {
-        (this->*route->handle)(data);
+        if (!in.record) {
+            if (route.label) engine::log::Error("{} : {}", route.label, in.refusal);
+            if (route.refused) (this->*route.refused)(in.refusal);
+        } else {
+            route.handle(*this, *in.record);
+        }
     } catch (const std::exception& ex) {
-        engine::log::Error("{} : {}", en, ex.what());
+        engine::log::Error("{} : {}", in.en, ex.what());
     }
 }
 
 // --- inline handlers
 
-void SocketEventReceiver::OnSP(const Json& data) {
+void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
     GS& gs = State();
-    if (HasServerField(data, "err")) {
+    if (reply.refusal) {
         // The server refused the sign-in: the stored account stays as it is, for a later try.
-        engine::log::Error("SP : sign-in refused ({})", ServerText(data, "err"));
-        link::OnReceiveAlertMessage(data);
-        // At start-up the player chooses on the "Login" screen how to go on.
-        if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
+        engine::log::Error("SP : sign-in refused ({})", *reply.refusal);
+        link::OnReceiveAlertMessage(reply.msg);
+        RunAreas(reply);  // at start-up the player chooses on the "Login" screen how to go on
         return;
     }
-    // Read whole before anything changes: a bad reply leaves the sign-in as it was.
-    const SignInReply reply = ReadSignInReply(data);
     if (DEDORSocketConnection::instance) DEDORSocketConnection::instance->OnSignedIn();
     const std::string& tbid = reply.tbid;
     gs.userinfo.ID = reply.id;
@@ -233,17 +339,12 @@ void SocketEventReceiver::OnSP(const Json& data) {
         prefs->SetString("UID", gs.userinfo.ID);
         // Issued with a new account, or once to an account made before tokens existed.
         if (!reply.accountToken.empty()) prefs->SetString("UAT", reply.accountToken);
-        if (LoginProccess::Inst) {
-            LoginProccess::Inst->Ult = prefs->GetString("ULT");
-            // The sign-in again after a drop names the account signed in now (a Google sign-in
-            // from the profile may have changed it), whose token is the one stored.
-            LoginProccess::Inst->ID = gs.userinfo.ID;
-        }
     }
-    // Signed in: every purchase and advert reward not credited yet is asked for again.
-    link::SendPendingCredits();
+    // The areas take the account signed in now (the next sign-in's, the credits still owed).
+    RunAreas(reply);
     // What happened while the player was away (a table ended by a server stop, its fee back).
-    if (!reply.notice.empty()) link::OnReceiveAlertMessage(Json{{"msg", reply.notice}});
+    if (!reply.notice.empty())
+        link::OnReceiveAlertMessage(messages::Field<std::string>::Of(TrimQuotes(reply.notice)));
     if (gs.localTable) {
         // A game on this device goes on: the server is there for the next one.
         ServerIsBack(gs);
@@ -268,18 +369,20 @@ void SocketEventReceiver::OnSP(const Json& data) {
     StartRoutine(loadScene("Dashboard", 0));
 }
 
-void SocketEventReceiver::OnRJT_GTI(const Json& data) {
+void SocketEventReceiver::RefusedRJT_GTI(const std::string& why) {
+    engine::log::Error("RJT_GTI : refused: {}", why);
+    EndRefusedRejoin();
+}
+
+void SocketEventReceiver::OnRJT_GTI(const messages::RejoinSnapshot& snapshot) {
     GS& gs = State();
-    bool fromPlay = false;
-    std::string type;
+    const bool fromPlay = snapshot.fromPlay;
+    const std::string& type = snapshot.gameType;
     try {
-        fromPlay = ServerFlag(data, "fromPlay");
-        type = ServerText(data, "gameType");
         // The full rejoin seats the signed-in user; the on-screen one names it when it can.
-        if (!fromPlay || HasServerField(data, "uid")) table_events::RequireOwnSnapshot(data);
+        if (!fromPlay || snapshot.uid) RequireOwnUser(snapshot.uid);
     } catch (const std::exception& e) {
-        engine::log::Error("RJT_GTI : refused: {}", e.what());
-        EndRefusedRejoin();
+        RefusedRJT_GTI(e.what());
         return;
     }
     gs.gameType = type == "private"    ? GS::GameType::PLAYWITHFRIENDS
@@ -289,12 +392,10 @@ void SocketEventReceiver::OnRJT_GTI(const Json& data) {
     // A running table: any result shown before belongs to an earlier game.
     isWD = false;
     HoldTurnEventsForSnapshot();
-    if (fromPlay) {
-        link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, data);
-        return;
-    }
-    world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
-    link::RJT_GTI_SET(*this, data);
+    // The full rejoin opens its table screen, on which the table applies the snapshot.
+    if (!fromPlay)
+        world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
+    RunAreas(snapshot);
 }
 
 // A refused snapshot ends the rejoin it answers: the table's events flow again, and a player who
@@ -314,188 +415,88 @@ void SocketEventReceiver::HoldTurnEventsForSnapshot() {
 
 void SocketEventReceiver::ReplayHeldTurnEvents() {
     holding_ = false;
-    std::vector<Json> held = std::move(held_);
+    std::vector<Incoming> held = std::move(held_);
     held_.clear();
     if (!held.empty())
         engine::log::Info("Rejoin applied: {} events that came after it follow", held.size());
-    replaying_ = true;
-    for (const Json& e : held) ReceiveData(e);
-    replaying_ = false;
+    for (Incoming& in : held) Deliver(std::move(in));
 }
 
 void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {
-    for (const dice_events::SeedRequest& r : dice_events::Record(en, data, State().diceLedger)) {
+    const messages::DiceKeys keys = messages::ReadDiceKeys(en, data);
+    for (const dice_events::SeedRequest& r : dice_events::Record(en, keys, State().diceLedger)) {
         if (!SocketEventManager::Inst) return;
         const SocketEventManager& sem = *SocketEventManager::Inst;
-        link::SendData(r.kind == dice_events::SeedRequest::Kind::Commit
-                           ? sem.SEND_DSH(r.tbid, r.value)
-                           : sem.SEND_DSR(r.tbid, r.value));
+        if (r.kind == dice_events::SeedRequest::Kind::Commit)
+            link::SendData(sem.SEND_DSH(r.tbid, r.value));
+        else
+            link::SendData(sem.SEND_DSR(r.tbid, r.value));
     }
 }
 
-void SocketEventReceiver::OnLT(const Json& data) {
+bool SocketEventReceiver::BeforeLT() {
     link::CloseLoadingScreen();
-    const int si = ServerInt(data, "si");
-    link::RemovePlayerWhenDisconnect(si);
-    if (si == State().userinfo.Player_Seat && HasServerField(data, "LFMM") &&
-        Screen() == "LudoPlay")
-        OpenScreenTimeOutAnimation();
+    return true;
 }
 
-void SocketEventReceiver::OnWD(const Json& data) {
-    isWD = true;
-    table_events::StopSequenceTimer();
-    table_events::ShowPrizeTooltips(data);
-    link::OnReceiveWinnerevent(*this, data);
-    // The record of this table has its result (a game played on this device has no record).
-    const DiceLedger& ledger = State().diceLedger;
-    if (ledger.finished && HasServerField(data, "tbid") &&
-        ServerText(data, "tbid") == ledger.tableId)
-        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(data));
+void SocketEventReceiver::OnWD(const messages::WinnerDeclared&) {
+    isWD = true;  // the table shows the result and its dice check
 }
 
-void SocketEventReceiver::OnRJTN(const Json&) {
+void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
     link::CloseLoadingScreen();
     State().isAppPause = false;
     State().isCanRejoin = false;  // the table is gone: the rejoin is over
     if (!isWD) StartRoutine(loadScene("Dashboard"));
 }
 
-void SocketEventReceiver::OnGETBOOT(const Json& data) {
-    link::OnReceiveGetBoot(data);
-}
-
-void SocketEventReceiver::OnTAD(const Json& data) {
-    link::closeInvitebuttons();
-    if (State().gameType == GS::GameType::ONLINE) {
-        link::OpenLoadingScreen("Please wait..");
-        link::TAD_DATA_SET(*this, data);
-    } else if (State().gameType == GS::GameType::DICELESS) {
-        table_events::DiceLessTAD(*this, data);
-    } else {
-        link::setAllPlayerIndex(*this);
-    }
-}
-
-void SocketEventReceiver::OnTUT(const Json& data) {
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    const int si = ServerInt(data, "si");
-    const int count = ServerInt(data, "timeOutCount");
-    link::SetTurnCount(si, count);
-    if (count == 3 && si == State().userinfo.Player_Seat) link::showAlertOnTurnSkip();
-    link::showTokenAimation(false);
-}
-
-void SocketEventReceiver::OnJT(const Json& data) {
-    link::setJTData(*this, data);
-}
-
-void SocketEventReceiver::OnWC(const Json& data) {
-    link::OnReceivePlayWithFriendsAlert(data);
-}
-
-void SocketEventReceiver::OnPOWEREMPTY(const Json& data) {
-    if (ServerInt(data, "si") != State().userinfo.Player_Seat) return;
-    link::OnReceiveAlertMessage(data);
-    link::resetDiceProperty();
-}
-
-void SocketEventReceiver::OnIC(const Json&) {
+void SocketEventReceiver::OnIC(const messages::LobbyReady&) {
     if (Screen() == "Dashboard") link::CloseLoadingScreen();
 }
 
-void SocketEventReceiver::OnPSCO(const Json&) {
+void SocketEventReceiver::OnPSCO(const messages::PlayScreenOpen&) {
     const bool diceLess = State().gameType == GS::GameType::DICELESS;
     StartRoutine(loadScene(diceLess ? "LudoPlayDiceLess" : "LudoPlay"));
 }
 
-void SocketEventReceiver::OnMUK(const Json& data) {
-    // The move before this one lands first, with its capture, before the turn reset clears it.
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    link::MUK_SET_DATA(*this, data);
+void SocketEventReceiver::OnMUK(const messages::MoveToken& move) {
+    RunAreas(move);
     moveShown_ = State().isMUKAnimation;
 }
 
-void SocketEventReceiver::OnCB(const Json&) {
-    link::setBootAnimation();
+void SocketEventReceiver::OnUC(const messages::CoinsChanged& coins) {
+    State().userinfo.Chips = coins.coins;
 }
 
-void SocketEventReceiver::OnUC(const Json& data) {
-    State().userinfo.Chips = ServerDouble(data, "coins");
-    if (Screen() == "Dashboard") link::updateChips();
-    link::ShopCloseScreen();
-}
-
-void SocketEventReceiver::OnRC(const Json& data) {
-    link::RC_Set_Data(*this, data);
-}
-
-void SocketEventReceiver::OnMAINTENANCE(const Json& data) {
-    const bool on = ServerFlag(data, "flag");
-    if (on) {
-        // Also the answer to a game request: no table is coming, so its waiting goes.
-        link::HideConnectingScreen();
-        link::CloseLoadingScreen();
-    }
+void SocketEventReceiver::OnMAINTENANCE(const messages::Maintenance& maintenance) {
+    const bool on = maintenance.on;
+    // Also the answer to a game request: no table is coming, so its waiting goes (the lobby's
+    // connecting panel with it).
+    if (on) link::CloseLoadingScreen();
     link::receiveMaintenanceModeEvent(on);
 }
 
-void SocketEventReceiver::OnKUK(const Json& data) {
+bool SocketEventReceiver::BeforeKUK() {
     if (!moveShown_) {
         engine::log::Info("KUK dropped: the move it belongs to is not shown");
-        return;
+        return false;
     }
     moveShown_ = false;  // one capture per move
-    link::KUK_SET(*this, data);
+    return true;
 }
 
-void SocketEventReceiver::OnPOWERSTABLE(const Json& data) {
-    const int even = ServerInt(data, "evenPower");
-    const int odd = ServerInt(data, "oddPower");
-    const int high = ServerInt(data, "highPower");
-    const int low = ServerInt(data, "lowPower");
-    link::updateDicePowerCounter(even, odd, high, low);
-}
-
-void SocketEventReceiver::OnRTS(const Json&) {
+void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
     link::CloseLoadingScreen();
 }
 
-void SocketEventReceiver::OnUTS(const Json& data) {
+bool SocketEventReceiver::BeforeUTS() {
     State().isMUKReceive = false;
-    link::UTS_Set_Data(*this, data);
+    link::CloseLoadingScreen();
+    return true;
 }
 
-void SocketEventReceiver::OnERROR(const Json&) {
-    // The refusal of a game request: the lobby stays usable under the buy-coins popup.
-    link::HideConnectingScreen();
-    link::OpenRewardScreen();
-}
-
-void SocketEventReceiver::OnGRC(const Json& data) {
-    link::OnReceiveReferCode(data);
-}
-
-void SocketEventReceiver::OnGETNONCE(const Json& data) {
-    login_plugin::OnNonce(ServerText(data, "nonce"));
-}
-
-void SocketEventReceiver::OnCOINSUPDATE(const Json& data) {
-    link::OnCoinsUpdateAnswer(data);
-}
-
-void SocketEventReceiver::OnINAPPPOWERLIST(const Json& data) {
-    link::OnReceive_INAPPPOWERLIST_DATA(data);
-}
-
-void SocketEventReceiver::OnGTI(const Json& data) {
-    if (!link::Set_GTI_Data(*this, data)) return;
-    isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
-    if (State().gameType == GS::GameType::PLAYWITHFRIENDS) StartRoutine(waitUntilSceneLoad(data));
+void SocketEventReceiver::RunAreas(const messages::ServerRecord& record) {
+    routes::Handle(record);
 }
 
 // --- routines
@@ -506,11 +507,6 @@ engine::Routine SocketEventReceiver::loadScene(std::string sceneName, double pau
     co_await engine::ReleaseUnusedAssets();
     co_await on.Pause(pause);
     world().LoadScreen(sceneName);
-}
-
-engine::Routine SocketEventReceiver::waitUntilSceneLoad(Json data) {
-    co_await engine::Seconds(0.5);
-    link::TAD_DATA_SET(*this, data);
 }
 
 void SocketEventReceiver::OpenScreenTimeOutAnimation() {

@@ -1,16 +1,21 @@
 #pragma once
 
 // SocketEventReceiver: the one path in for server messages. The connection's "res" handler calls
-// ReceiveData with each parsed envelope {"en": <name>, "data": {...}}; it drops what must wait
-// while the app rejoins after the background, and routes each of the server's events to its
-// handler (inline here, or a component of the screen through client/net/other_areas.h).
+// ReceiveData with each parsed envelope {"en": <name>, "data": {...}}: the payload is decoded
+// into its event's record (client/net/messages/), the message is dropped when it must wait while
+// the app rejoins after the background, and otherwise routed to its handler, which takes the
+// record. A message that does not decode is logged with its handler's error line and dropped
+// before the handler runs. The local table host hands in its records as they are (Dispatch).
 //
 //   SocketEventReceiver::Inst->ReceiveData(Json::parse(text));
+//   SocketEventReceiver::Inst->Dispatch(messages::TurnStart{...});
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/core/server_value.h"
+#include "client/net/messages/server_record.h"
 #include "client/net/screen_switch.h"
 #include "engine/component.h"
 #include "engine/routine.h"
@@ -25,16 +30,16 @@ class SocketEventReceiver : public engine::Component {
   public:
     static SocketEventReceiver* Inst;
 
-    bool isWD = false;                    // a winner was declared; "RJTN" then stays on the table
-    Json playerTADData = Json::object();  // last table snapshot of the private-table flow
+    bool isWD = false;                      // a winner was declared; "RJTN" then stays on the table
+    messages::TableSnapshot playerTADData;  // last table snapshot of the private-table flow
 
+    // The door: an envelope as the connection received it.
     void ReceiveData(const Json& e);
+    // A message as its record.
+    void Dispatch(const messages::ServerRecord& record);
 
-    // The one screen switch: release what nothing uses, wait 0.1 s, load.
-    // The screen switch; `pause` game seconds pass before the screen loads.
+    // The one screen switch: release what nothing uses, wait `pause` game seconds, load.
     engine::Routine loadScene(std::string sceneName, double pause = kSwitchPause);
-    // Waits 0.5 s, then applies the table snapshot.
-    engine::Routine waitUntilSceneLoad(Json data);
     // Shows the table's timed-out panel ("timeOutUSer").
     void OpenScreenTimeOutAnimation();
 
@@ -53,12 +58,36 @@ class SocketEventReceiver : public engine::Component {
 
   private:
     struct Route;
+    // A message on its way: its record, or why its payload did not decode.
+    struct Incoming {
+        const Route* route = nullptr;
+        std::string en;
+        std::optional<messages::ServerRecord> record;
+        std::string refusal;
+    };
+    // The dispatcher's own step for the record, then the areas' handlers (client/net/routes.h).
+    template <typename R, void (SocketEventReceiver::*Handle)(const R&)>
+    static void Call(SocketEventReceiver& r, const messages::ServerRecord& record) {
+        (r.*Handle)(std::get<R>(record));
+        RunAreas(record);
+    }
+    // Only the areas' handlers.
+    template <typename R>
+    static void Areas(SocketEventReceiver&, const messages::ServerRecord& record) {
+        RunAreas(record);
+    }
+    // Only the dispatcher's step, which runs the areas' handlers itself where they belong.
+    template <typename R, void (SocketEventReceiver::*Handle)(const R&)>
+    static void CallOnly(SocketEventReceiver& r, const messages::ServerRecord& record) {
+        (r.*Handle)(std::get<R>(record));
+    }
+    static void RunAreas(const messages::ServerRecord& record);
+    void Deliver(Incoming in);
     // The latest "MUK" started its move on the board; its "KUK" may follow. A dropped or failed
     // "MUK" drops its "KUK", so that no capture shows without the move that made it.
     bool moveShown_ = false;
     bool holding_ = false;
-    bool replaying_ = false;  // held events are handed on again
-    std::vector<Json> held_;
+    std::vector<Incoming> held_;
     // Hands a message to the dice record and sends what the dice ask for in answer.
     void RecordDice(const std::string& en, const Json& data);
     static const Route* FindRoute(const std::string& en);
@@ -66,34 +95,20 @@ class SocketEventReceiver : public engine::Component {
     void EndRefusedRejoin();
     bool OnTableScreen() const;
 
-    void OnSP(const Json& data);
-    void OnRJT_GTI(const Json& data);
-    void OnLT(const Json& data);
-    void OnWD(const Json& data);
-    void OnRJTN(const Json& data);
-    void OnGETBOOT(const Json& data);
-    void OnTAD(const Json& data);
-    void OnTUT(const Json& data);
-    void OnJT(const Json& data);
-    void OnWC(const Json& data);
-    void OnPOWEREMPTY(const Json& data);
-    void OnIC(const Json& data);
-    void OnPSCO(const Json& data);
-    void OnMUK(const Json& data);
-    void OnCB(const Json& data);
-    void OnUC(const Json& data);
-    void OnRC(const Json& data);
-    void OnMAINTENANCE(const Json& data);
-    void OnKUK(const Json& data);
-    void OnPOWERSTABLE(const Json& data);
-    void OnRTS(const Json& data);
-    void OnUTS(const Json& data);
-    void OnERROR(const Json& data);
-    void OnINAPPPOWERLIST(const Json& data);
-    void OnGTI(const Json& data);
-    void OnGRC(const Json& data);
-    void OnCOINSUPDATE(const Json& data);
-    void OnGETNONCE(const Json& data);
+    void OnSP(const messages::SignInReply& reply);
+    void RefusedRJT_GTI(const std::string& why);
+    void OnRJT_GTI(const messages::RejoinSnapshot& snapshot);
+    void OnWD(const messages::WinnerDeclared& result);
+    void OnRJTN(const messages::NoTable& none);
+    void OnIC(const messages::LobbyReady& ready);
+    void OnPSCO(const messages::PlayScreenOpen& open);
+    void OnMUK(const messages::MoveToken& move);
+    void OnUC(const messages::CoinsChanged& coins);
+    void OnMAINTENANCE(const messages::Maintenance& maintenance);
+    bool BeforeKUK();
+    bool BeforeLT();
+    void OnRTS(const messages::RequestSettled& settled);
+    bool BeforeUTS();
 };
 
 // Makes the dispatcher on a persistent node (once; a second call returns the live one).

@@ -5,9 +5,11 @@
 
 #include "client/core/k.h"
 #include "client/core/platform_calls.h"
+#include "client/core/server_value.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_manager.h"
 #include "client/shop/iap_manager.h"
+#include "client/shop/shop_routes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -35,9 +37,8 @@ void KeepUnreadable(engine::Settings& s, const char* key, const std::string& tex
     engine::log::Error("CoinCredits: stored {} unreadable; kept as {}", key, aside);
 }
 
-void Toast(const Json& data, const char* fallback) {
-    std::string msg;
-    if (data.contains("msg") && data["msg"].is_string()) msg = data["msg"].get<std::string>();
+void Toast(const messages::CoinsCredit& answer, const char* fallback) {
+    const std::string msg = answer.msg.value_or("");
     platform::ShowToast(msg.empty() ? fallback : msg);
 }
 
@@ -45,6 +46,7 @@ void Toast(const Json& data, const char* fallback) {
 
 void CoinCredits::Awake() {
     if (!engine::KeepFirstInstance(Inst, this)) return;
+    RegisterShopRoutes();
     node()->DontDestroyOnLoad();
     Load();
 }
@@ -126,9 +128,9 @@ void CoinCredits::SendAll() {
 
 void CoinCredits::SendPurchase(const Purchase& p) {
     if (!SocketEventManager::Inst) return;  // sent after the sign-in
-    Json req = SocketEventManager::Inst->SEND_COINSUPDATE("iap");
-    req["data"]["receipt"] = p.receipt;
-    req["data"]["purchaseId"] = p.purchaseId;
+    messages::CoinsUpdateRequest req = SocketEventManager::Inst->SEND_COINSUPDATE("iap");
+    req.receipt = p.receipt;
+    req.purchaseId = p.purchaseId;
     link::SendData(req);
 }
 
@@ -137,26 +139,25 @@ void CoinCredits::SendAdsCreditIfDue() {
     if (static_cast<int>(tokens_.size()) < adsRequired_) return;
     if (!SocketEventManager::Inst) return;
     adsSent_.assign(tokens_.begin(), tokens_.begin() + adsRequired_);
-    Json req = SocketEventManager::Inst->SEND_COINSUPDATE("ads");
-    req["data"]["tokens"] = adsSent_;
+    messages::CoinsUpdateRequest req = SocketEventManager::Inst->SEND_COINSUPDATE("ads");
+    req.tokens = adsSent_;
     link::SendData(req);
 }
 
-void CoinCredits::OnAnswer(const Json& data) {
-    const std::string type = ServerText(data, "type");
-    if (type == "iap")
-        OnPurchaseAnswer(data);
-    else if (type == "ads")
-        OnAdsAnswer(data);
+void CoinCredits::OnAnswer(const messages::CoinsCredit& answer) {
+    if (answer.type == "iap")
+        OnPurchaseAnswer(answer);
+    else if (answer.type == "ads")
+        OnAdsAnswer(answer);
 }
 
-void CoinCredits::OnPurchaseAnswer(const Json& data) {
-    const std::string id = ServerText(data, "purchaseId");
-    const std::string status = ServerText(data, "status");
+void CoinCredits::OnPurchaseAnswer(const messages::CoinsCredit& data) {
+    const std::string& id = data.purchaseId;
+    const std::string& status = data.status;
     auto it = std::find_if(pending_.begin(), pending_.end(),
                            [&](const Purchase& p) { return p.purchaseId == id; });
     if (it == pending_.end()) return;  // an answer to a copy already settled
-    const std::string reason = status == "credited" ? "" : ServerText(data, "reason");
+    const std::string reason = status == "credited" ? "" : *data.reason;
     if (status != "credited" && !DropsThePurchase(reason)) {
         engine::log::Info("CoinCredits: purchase {} kept: {}", id, reason);
         Toast(data, "Your purchase is kept and will be credited later.");
@@ -176,8 +177,8 @@ void CoinCredits::OnPurchaseAnswer(const Json& data) {
     }
 }
 
-void CoinCredits::OnAdsAnswer(const Json& data) {
-    const std::string status = ServerText(data, "status");
+void CoinCredits::OnAdsAnswer(const messages::CoinsCredit& data) {
+    const std::string& status = data.status;
     const std::vector<std::string> sent = std::move(adsSent_);
     adsSent_.clear();
     if (sent.empty()) return;  // not an answer to this run's request
@@ -188,11 +189,9 @@ void CoinCredits::OnAdsAnswer(const Json& data) {
     } else {
         // Refused: the tokens the server names as bad or already paid go; the rest stay (an
         // hourly allowance used up keeps every one for later).
-        if (data.contains("bad") && data["bad"].is_array())
-            for (const Json& i : data["bad"])
-                if (i.is_number_integer() && i.get<int>() >= 0 && i.get<size_t>() < sent.size())
-                    drop.insert(sent[i.get<size_t>()]);
-        engine::log::Info("CoinCredits: advert credit refused: {}", ServerText(data, "reason"));
+        for (size_t i : data.bad)
+            if (i < sent.size()) drop.insert(sent[i]);
+        engine::log::Info("CoinCredits: advert credit refused: {}", *data.reason);
         Toast(data, "The advert reward could not be credited.");
     }
     tokens_.erase(std::remove_if(tokens_.begin(), tokens_.end(),

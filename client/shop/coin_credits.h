@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/shop.h"
 #include "client/services/listener_list.h"
 #include "engine/component.h"
 
@@ -45,7 +45,7 @@ class CoinCredits : public engine::Component {
     // Every pending purchase, and the advert credit when enough tokens are kept.
     void SendAll();
     // The server's "COINSUPDATE" answer: credited or refused, with the reason.
-    void OnAnswer(const Json& data);
+    void OnAnswer(const messages::CoinsCredit& answer);
 
     // Called when the kept purchases or tokens change.
     ListenerList<> OnChanged;
@@ -59,8 +59,8 @@ class CoinCredits : public engine::Component {
     void Save();
     void SendPurchase(const Purchase& p);
     void SendAdsCreditIfDue();
-    void OnPurchaseAnswer(const Json& data);
-    void OnAdsAnswer(const Json& data);
+    void OnPurchaseAnswer(const messages::CoinsCredit& answer);
+    void OnAdsAnswer(const messages::CoinsCredit& answer);
 
     std::vector<Purchase> pending_;
     std::vector<std::string> tokens_;

@@ -1,6 +1,7 @@
 #include "client/shop/shop_controller.h"
 
 #include "client/shop/shop_cell.h"
+#include "client/shop/shop_routes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
@@ -11,17 +12,6 @@ namespace client {
 ShopController* ShopController::Inst = nullptr;
 
 namespace {
-struct PackTexts {
-    std::string id, packId, evenPower, oddPower, highPower, lowPower, coins;
-};
-
-PackTexts ReadPack(const Json& entry) {
-    return {ServerText(entry, "_id"),       ServerText(entry, "packId"),
-            ServerText(entry, "evenPower"), ServerText(entry, "oddPower"),
-            ServerText(entry, "highPower"), ServerText(entry, "lowPower"),
-            ServerText(entry, "coins")};
-}
-
 void SetText(engine::Text* t, const std::string& s) {
     if (t) t->text = s;
 }
@@ -29,6 +19,7 @@ void SetText(engine::Text* t, const std::string& s) {
 
 void ShopController::Awake() {
     Inst = this;
+    RegisterShopRoutes();
 }
 
 void ShopController::OnDestroy() {
@@ -39,42 +30,42 @@ void ShopController::DE_cells() {
     for (ShopCell* cell : shopCellList)
         if (cell && cell->node()) cell->node()->Destroy();
     shopCellList.clear();
-    shopJsonList = Json::array();
+    shopJsonList.clear();
 }
 
-void ShopController::OnReceive_INAPPPOWERLIST_DATA(const Json& data) {
+void ShopController::OnReceive_INAPPPOWERLIST_DATA(const messages::PowerPackList& list) {
     DE_cells();
-    shopJsonList = data;
-    if (!data.is_array()) {
+    if (!list.isList) {
         engine::log::Error("INAPPPOWERLIST: \"data\" is not a list");
         return;
     }
-    try {
-        for (size_t i = 0; i < data.size(); ++i) {
-            // Read the whole entry first: an entry that lacks a key leaves no half-filled cell.
-            const PackTexts pack = ReadPack(data[i]);
-            engine::Node* n =
-                shopCellParent ? world().Instantiate(shopCellPrefab, *shopCellParent) : nullptr;
-            ShopCell* cell = n ? n->GetComponent<ShopCell>() : nullptr;
-            if (!cell) {
-                engine::log::Error("ShopController: no cell template \"{}\"", shopCellPrefab);
-                if (n) n->Destroy();
-                return;
-            }
-            n->scale = {1, 1, 1};
-            n->position = {0, -static_cast<float>(i) * kCellHeight, 0};
-            n->SetName(std::to_string(i));
-            cell->_id = pack.id;
-            SetText(cell->packLabel, pack.packId + " PACK");
-            SetText(cell->evenPowerTxt, pack.evenPower + "x");
-            SetText(cell->oddPowerTxt, pack.oddPower + "x");
-            SetText(cell->highPowerTxt, pack.highPower + "x");
-            SetText(cell->lowPowerText, pack.lowPower + "x");
-            SetText(cell->coins, pack.coins);
-            shopCellList.push_back(cell);
+    shopJsonList = list.packs;
+    for (size_t i = 0; i < list.packs.size(); ++i) {
+        const messages::PowerPack& pack = list.packs[i];
+        engine::Node* n =
+            shopCellParent ? world().Instantiate(shopCellPrefab, *shopCellParent) : nullptr;
+        ShopCell* cell = n ? n->GetComponent<ShopCell>() : nullptr;
+        if (!cell) {
+            engine::log::Error("ShopController: no cell template \"{}\"", shopCellPrefab);
+            if (n) n->Destroy();
+            return;
         }
-    } catch (const std::exception& e) {
-        engine::log::Error("INAPPPOWERLIST: {}", e.what());
+        n->scale = {1, 1, 1};
+        n->position = {0, -static_cast<float>(i) * kCellHeight, 0};
+        n->SetName(std::to_string(i));
+        cell->_id = pack.id;
+        SetText(cell->packLabel, pack.packId + " PACK");
+        SetText(cell->evenPowerTxt, pack.evenPower + "x");
+        SetText(cell->oddPowerTxt, pack.oddPower + "x");
+        SetText(cell->highPowerTxt, pack.highPower + "x");
+        SetText(cell->lowPowerText, pack.lowPower + "x");
+        SetText(cell->coins, pack.coins);
+        shopCellList.push_back(cell);
+    }
+    // An entry that does not read stops the list there: the cells before it stay, the shop
+    // stays shut.
+    if (list.stoppedAt) {
+        engine::log::Error("INAPPPOWERLIST: {}", *list.stoppedAt);
         return;
     }
     node()->scale = {1, 1, 1};

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "client/core/server_value.h"
+#include "client/net/messages/shop.h"
 #include "engine/component.h"
 
 namespace engine {
@@ -24,9 +24,9 @@ class ShopController : public engine::Component {
     std::string shopCellPrefab = "ShopCell";
     engine::Node* shopCellParent = nullptr;
     std::vector<ShopCell*> shopCellList;
-    Json shopJsonList = Json::array();
+    std::vector<messages::PowerPack> shopJsonList;  // the packs of the last list
 
-    void OnReceive_INAPPPOWERLIST_DATA(const Json& data);
+    void OnReceive_INAPPPOWERLIST_DATA(const messages::PowerPackList& list);
     void CloseScreen();
     void DE_cells();
     // The shop's own buttons: "closeShop".

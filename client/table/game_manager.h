@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/net/messages/requests.h"
+#include "client/net/messages/result.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/routine.h"
@@ -30,7 +32,7 @@ class GameManager : public engine::Component {
     std::vector<Players*> player_list;
     std::vector<Players*> ActivePlayerList;
     std::vector<LudoPlayer*> ALLKUKARIS;
-    Json KillDataAll = Json::object();
+    std::vector<messages::CaptureRecord> KillDataAll;
     int32_t KILL_Player_Index = 0;
     int32_t KILL_Kukari_Index = 0;
     // Templates of the world's registry, by name.
@@ -86,7 +88,7 @@ class GameManager : public engine::Component {
     void updateDicePowerCounter(int32_t even, int32_t odd, int32_t high, int32_t low);
     void TurnSkipPopup();
     void showAlertOnTurnSkip();
-    void OnReceiveWinnerevent(const Json& data);
+    void OnReceiveWinnerevent(const messages::WinnerDeclared& result);
     void OpenPanelWithAnim(engine::Node* panel);
     void ClosePanelWithAnim(engine::Node* panel);
     void OpenButtonsWithAnim(engine::Node* button) { OpenPanelWithAnim(button); }
@@ -125,7 +127,7 @@ class GameManager : public engine::Component {
   private:
     engine::Routine CoinStream(engine::Node* start, double duration,
                                std::vector<engine::Vec3> path);
-    engine::Routine WinnerRoutine(Json data);
+    engine::Routine WinnerRoutine(messages::WinnerDeclared result);
     engine::Routine TurnSkipRoutine();
     engine::Routine SceneRoutine(std::string name);
     void Toggle(const char* key, engine::Image* picture);

@@ -32,7 +32,7 @@ bool GameManager::checkIfSameColorTokenInSamePlace(LudoPlayer* mover) {
 }
 
 bool GameManager::CanKill(LudoPlayer* mover) {
-    KillDataAll = Json::array();
+    KillDataAll.clear();
     bool result = false;
     const int p = mover->MovementStep;
     for (LudoPlayer* victim : ALLKUKARIS) {
@@ -46,11 +46,7 @@ bool GameManager::CanKill(LudoPlayer* mover) {
         if (cell != LandingCell(mover) || !checkIfSameColorTokenInSamePlace(mover)) continue;
         KILL_Player_Index = getSeatIndexFromHomePlayerTokenColor(victim->tokenColor());
         KILL_Kukari_Index = victim->playerno - 1;
-        Json entry = Json::object();
-        entry["osi"] = KILL_Player_Index;
-        entry["okukari"] = KILL_Kukari_Index;
-        entry["movestep"] = v - 1;
-        KillDataAll.push_back(std::move(entry));
+        KillDataAll.push_back({KILL_Player_Index, KILL_Kukari_Index, v - 1});
         result = true;
     }
     return result;

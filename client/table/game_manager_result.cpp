@@ -1,7 +1,6 @@
 // The entry-fee coin animation and the result screen of the table.
 
 #include "client/core/gs.h"
-#include "client/core/server_value.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_box_property.h"
 #include "client/table/table_services.h"
@@ -14,28 +13,19 @@ namespace client {
 
 namespace {
 
-const Json& ResultPlayers(const Json& data) {
-    static const Json none = Json::array();
-    return data.is_object() && data.contains("players") && data["players"].is_array()
-               ? data["players"]
-               : none;
-}
-
-std::string NameOf(const Json& entry) {
-    if (entry.is_object() && entry.contains("ui") && entry["ui"].is_object() &&
-        entry["ui"].contains("un"))
-        return ServerText(entry["ui"]["un"]);
-    return {};
+const std::vector<messages::ResultEntry>& ResultPlayers(const messages::WinnerDeclared& result) {
+    static const std::vector<messages::ResultEntry> none;
+    return result.players.ok() ? *result.players : none;
 }
 
 // The finishing order on the result card's rank rows: name and prize of each listed player. Rows
 // with nobody to show go, with their info buttons (a two-seat table has two rows).
-void ShowRanks(engine::Node* card, const Json& data) {
+void ShowRanks(engine::Node* card, const messages::WinnerDeclared& result) {
     if (!card) return;
-    const Json& players = ResultPlayers(data);
+    const std::vector<messages::ResultEntry>& players = ResultPlayers(result);
     for (size_t i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i + 1);
-        const bool listed = i < players.size() && players[i].is_object() && !players[i].empty();
+        const bool listed = i < players.size() && players[i].object && players[i].hasKeys;
         for (const std::string& part :
              {"RankRow" + n, "RankName" + n, "RankPlayer" + n, "RankPrize" + n, n})
             if (engine::Node* node = card->Find(part))
@@ -51,9 +41,9 @@ void ShowRanks(engine::Node* card, const Json& data) {
         nameText->text.clear();
         prizeText->text.clear();
         if (!listed) continue;
-        const Json& entry = players[i];
-        nameText->text = NameOf(entry);
-        if (entry.contains("prize")) prizeText->text = ServerText(entry["prize"]);
+        const messages::ResultEntry& entry = players[i];
+        nameText->text = entry.name.value_or("");
+        if (entry.rowPrize) prizeText->text = *entry.rowPrize;
     }
 }
 
@@ -112,34 +102,32 @@ void GameManager::ReleaseUnusedPictures() {
         engine::log::Info("table: no unused assets to release");
 }
 
-void GameManager::OnReceiveWinnerevent(const Json& data) {
+void GameManager::OnReceiveWinnerevent(const messages::WinnerDeclared& result) {
     gameEnded = true;
-    StartRoutine(WinnerRoutine(data));
+    StartRoutine(WinnerRoutine(result));
 }
 
-engine::Routine GameManager::WinnerRoutine(Json data) {
+engine::Routine GameManager::WinnerRoutine(messages::WinnerDeclared data) {
     table_services::OpenLoadingScreen("Please wait...finishing the game!!");
     co_await engine::Seconds(1.8);
     table_services::CloseLoadingScreen();
     int rank = 0;
     try {
-        const Json& players = ServerField(data, "players");
+        const std::vector<messages::ResultEntry>& players = *data.players;
         const std::string me = GS::Inst ? GS::Inst->TableUserId() : "";
         for (size_t i = 0; i < players.size(); ++i) {
-            const Json& entry = players[i];
-            if (!entry.is_object() || !entry.contains("ui")) continue;
-            const Json& ui = entry["ui"];
-            if (!ui.is_object() || !ui.contains("_id") || ServerText(ui["_id"]) != me) continue;
+            const messages::ResultEntry& entry = players[i];
+            if (!entry.userId || *entry.userId != me) continue;
             rank = static_cast<int>(i) + 1;
-            if (ResultScore) ResultScore->text = ServerText(entry, "score");
-            if (ResultReward) ResultReward->text = ServerText(entry, "prize");
+            if (ResultScore) ResultScore->text = *entry.score;
+            if (ResultReward) ResultReward->text = *entry.prize;
         }
     } catch (const std::exception& e) {
         engine::log::Error("OnReceiveWinnerevent : {}", e.what());
     }
     ShowRanks(ResultScreen, data);
-    const Json& players = ResultPlayers(data);
-    const std::string winner = players.empty() ? std::string() : NameOf(players[0]);
+    const std::vector<messages::ResultEntry>& players = ResultPlayers(data);
+    const std::string winner = players.empty() ? std::string() : players[0].name.value_or("");
     const bool shared = SharedDevice() && !winner.empty();
     if (ResultTitle) {
         ResultTitle->sprite =

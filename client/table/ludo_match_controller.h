@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "client/net/messages/turn.h"
 #include "client/table/board_types.h"
 #include "client/table/table_event.h"
 #include "engine/component.h"
@@ -33,6 +32,13 @@ struct PlayerInfo {
     std::string tokenName;
 };
 
+// A seat's tokens on their path steps, token 1 first: what a turn start or a rejoin puts on the
+// board.
+struct TokenSteps {
+    int32_t si = 0;
+    std::vector<int32_t> steps;
+};
+
 struct MatchDetail {
     int32_t total_player = 0;
     int32_t Player_index = 0;
@@ -43,8 +49,6 @@ struct MatchDetail {
 
 class LudoMatchController : public engine::Component {
   public:
-    using Json = nlohmann::ordered_json;
-
     static LudoMatchController* Inst;
 
     // Board-wide notifications.
@@ -90,12 +94,12 @@ class LudoMatchController : public engine::Component {
     void ActivePlayerMovement();
     LudoHomeController* GetActivePlayer();
     void showTokenAimation(bool on);
-    void REceiveMovePlayer(int32_t seat, int32_t tokenNumber, const Json& data);
+    void REceiveMovePlayer(int32_t seat, int32_t tokenNumber, const messages::MoveToken& move);
     void SetkillLogic();
     void updateScore(int32_t seat, const std::string& score);
-    bool checkPlayerInListOrNot(const Json& players) const;
-    void SetBoardDataWhenTimeStart(const Json& players);
-    void resetBoardTokenCurrentPosition(const Json& players);
+    bool checkPlayerInListOrNot(const std::vector<TokenSteps>& seats) const;
+    void SetBoardDataWhenTimeStart(const std::vector<TokenSteps>& seats);
+    void resetBoardTokenCurrentPosition(const std::vector<TokenSteps>& seats);
     void setPositionOfPlayer();
     void SETUP_Player();
     void RemovePlayerWhenDisconnect(int32_t seat);
@@ -120,7 +124,8 @@ class LudoMatchController : public engine::Component {
 
   private:
     engine::Routine TurnTimer(Players* panel, float secondsGone);
-    void PlaceFromSnapshot(const Json& players, bool onlyChanged);
+    // Puts the tokens of `seat` on `steps` (token 1 first); `onlyChanged`: those not there yet.
+    void PlaceSeat(int32_t seat, const std::vector<int32_t>& steps, bool onlyChanged);
     void DestroyToken(LudoPlayer* token);
 };
 

@@ -1,6 +1,6 @@
 #include "client/table/ludo_winning_controller.h"
 
-#include "client/core/server_value.h"
+#include "client/core/value_error.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -33,25 +33,25 @@ void LudoWinningController::OnDestroy() {
     engine::ReleaseInstance(Inst, this);
 }
 
-void LudoWinningController::Fill(engine::Text* text, const Json& value) {
+void LudoWinningController::Fill(engine::Text* text, const messages::PrizeTexts& value) {
     if (!text) return;
     try {
-        text->text = "W " + ServerText(value, "winning") + " |  B " + ServerText(value, "bonus");
+        text->text = "W " + *value.winning + " |  B " + *value.bonus;
     } catch (const ServerValueError& e) {
         engine::log::Error("LudoWinningController : {}", e.what());
     }
 }
 
-void LudoWinningController::setFirstTextData(const Json& value) {
+void LudoWinningController::setFirstTextData(const messages::PrizeTexts& value) {
     Fill(firstInfoToopTipText, value);
 }
-void LudoWinningController::setSecondTextData(const Json& value) {
+void LudoWinningController::setSecondTextData(const messages::PrizeTexts& value) {
     Fill(secondInfoToolTipText, value);
 }
-void LudoWinningController::setThirdTextData(const Json& value) {
+void LudoWinningController::setThirdTextData(const messages::PrizeTexts& value) {
     Fill(thirdInfoToolTipText, value);
 }
-void LudoWinningController::setForthTextData(const Json& value) {
+void LudoWinningController::setForthTextData(const messages::PrizeTexts& value) {
     Fill(forthInfoToolTipText, value);
 }
 

@@ -6,8 +6,7 @@
 #include <array>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "client/net/messages/result.h"
 #include "engine/component.h"
 #include "engine/widgets.h"
 
@@ -15,7 +14,6 @@ namespace client {
 
 class LudoWinningController : public engine::Component {
   public:
-    using Json = nlohmann::ordered_json;
     static LudoWinningController* Inst;
 
     engine::Node *firstInfoToopTip = nullptr, *secondInfoToolTip = nullptr,
@@ -23,10 +21,10 @@ class LudoWinningController : public engine::Component {
     engine::Text *firstInfoToopTipText = nullptr, *secondInfoToolTipText = nullptr,
                  *thirdInfoToolTipText = nullptr, *forthInfoToolTipText = nullptr;
 
-    void setFirstTextData(const Json& value);
-    void setSecondTextData(const Json& value);
-    void setThirdTextData(const Json& value);
-    void setForthTextData(const Json& value);
+    void setFirstTextData(const messages::PrizeTexts& value);
+    void setSecondTextData(const messages::PrizeTexts& value);
+    void setThirdTextData(const messages::PrizeTexts& value);
+    void setForthTextData(const messages::PrizeTexts& value);
     void OnClickButton(const std::string& value);
 
   protected:
@@ -34,7 +32,7 @@ class LudoWinningController : public engine::Component {
     void OnDestroy() override;
 
   private:
-    static void Fill(engine::Text* text, const Json& value);
+    static void Fill(engine::Text* text, const messages::PrizeTexts& value);
 };
 
 }  // namespace client

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "client/core/server_value.h"
 #include "client/table/number_cell.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -17,7 +16,7 @@ constexpr float kEntryPitch = 110;
 
 void NumberCellController::Awake() {
     Inst = this;
-    numberList = Json::object();
+    numberList.clear();
     numberCellList.clear();
     if (!ListParentTranscation) ListParentTranscation = world().FindNode("ListParentTranscation");
     if (auto* s = scroll()) {
@@ -36,19 +35,16 @@ engine::ScrollView* NumberCellController::scroll() const {
     return holder ? holder->GetComponent<engine::ScrollView>() : nullptr;
 }
 
-void NumberCellController::generateCell_Data(const Json& data) {
+void NumberCellController::generateCell_Data(const std::vector<std::string>& data) {
     // One strip at a time: a build still under way stops, and the new one clears what it made.
     build_.Stop();
     build_ = StartRoutine(Build(data));
 }
 
-engine::Routine NumberCellController::Build(Json data) {
+engine::Routine NumberCellController::Build(std::vector<std::string> data) {
     if (auto* s = scroll()) s->scrolling = false;
-    numberList = Json::array();
     DE_cells();
-    numberList = Json::array();
-    if (data.is_array())
-        for (const Json& v : data) numberList.push_back(v);
+    numberList = std::move(data);
     for (size_t i = 0; i < numberList.size(); ++i) {
         if (!ListParentTranscation) break;
         engine::Node* copy = world().Instantiate(numberPrefab, *ListParentTranscation);
@@ -57,7 +53,7 @@ engine::Routine NumberCellController::Build(Json data) {
         copy->position = {kEntryPitch * (static_cast<float>(i) + 0.5f), 0, 0};
         auto* cell = copy->GetComponent<NumberCell>();
         if (!cell) cell = copy->AddComponent<NumberCell>();
-        cell->setDiceNumber(ServerText(numberList[i]));
+        cell->setDiceNumber(numberList[i]);
         numberCellList.push_back(cell);  // listed when made, so a later build clears it too
         co_await engine::Seconds(0.02);
     }
@@ -93,7 +89,7 @@ void NumberCellController::DE_cells() {
     for (NumberCell* c : numberCellList)
         if (c && !c->node()->IsDestroyed()) c->node()->Destroy();
     numberCellList.clear();
-    numberList = Json::array();
+    numberList.clear();
 }
 
 void NumberCellController::setTimerAndDisableObjectForNumberSequence(int index, float timer) {

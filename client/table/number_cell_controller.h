@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/component.h"
 #include "engine/routine.h"
 #include "engine/widgets.h"
@@ -18,16 +16,15 @@ class NumberCell;
 
 class NumberCellController : public engine::Component {
   public:
-    using Json = nlohmann::ordered_json;
     static NumberCellController* Inst;
 
-    Json numberList = Json::object();
+    std::vector<std::string> numberList;  // the values as the strip shows them
     std::vector<NumberCell*> numberCellList;
     engine::Node* ListParentTranscation = nullptr;
     std::string numberPrefab = "numberPrefab";
 
     // Routines, started on this component.
-    void generateCell_Data(const Json& data);
+    void generateCell_Data(const std::vector<std::string>& values);
     void resetContentPosition();
     void DE_cells();
     void setTimerAndDisableObjectForNumberSequence(int index, float timer);
@@ -49,7 +46,7 @@ class NumberCellController : public engine::Component {
     double markedAt_ = 0;
 
     engine::RoutineHandle build_;  // the build under way, replaced by a newer one
-    engine::Routine Build(Json data);
+    engine::Routine Build(std::vector<std::string> values);
     engine::Routine ResetContent();
 };
 

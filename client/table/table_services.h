@@ -9,13 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/net/messages/requests.h"
+
 namespace client::table_services {
 
 using Json = nlohmann::ordered_json;
 
 // --- requests to the game server
 void SEND_MUK(int playerno, bool kill);
-void SEND_MUK_WITH_KILL(int playerno, bool kill, const Json& killList);
+void SEND_MUK_WITH_KILL(int playerno, bool kill,
+                        const std::vector<messages::CaptureRecord>& killList);
 void Send_RC(const std::string& rollType);
 void EmptyEvent(const std::string& eventName);
 void SEND_LT_DATA();

@@ -8,6 +8,7 @@
 #include "client/core/maintenance_mode.h"
 #include "client/core/version_update.h"
 #include "client/net/dedor_socket_connection.h"
+#include "client/net/messages/decode.h"
 #include "client/net/socket_event_manager.h"
 #include "client/net/socket_event_receiver.h"
 #include "engine/node.h"
@@ -187,8 +188,11 @@ TEST_F(UpdateScreens, LoadingOverlayAndAlert) {
     EXPECT_FALSE(loading->IsOpen());
 
     loading->OpenLoadingScreen("Wait");
+    // The text as the door reads it from a power roll's refusal.
     client::AlertPopUP::Inst->OnReceiveAlertMessage(
-        client::Json::parse(R"({"msg": "\"No power\""})"));
+        *client::messages::DecodePowerEmpty(
+             client::Json::parse(R"({"si": 0, "msg": "\"No power\""})"))
+             .msg);
     EXPECT_FALSE(loading->IsOpen());
     EXPECT_EQ(N("AlertPopUP")->scale.x, 1);
     EXPECT_EQ(client::AlertPopUP::Inst->msgText->text, "No power");  // the quotes trimmed

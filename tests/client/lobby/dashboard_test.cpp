@@ -1,6 +1,7 @@
 // The lobby: texts, buttons and their requests, the entry-fee list, the deep-link text.
 
 #include "client/lobby/deep_link_text.h"
+#include "client/net/messages/decode.h"
 #include "client/services/web.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
@@ -10,6 +11,11 @@ namespace {
 
 using namespace client;
 using json = nlohmann::ordered_json;
+
+// The fee list as the door decodes it.
+client::messages::BootList Levels(const json& data) {
+    return client::messages::DecodeBootList(data);
+}
 
 json Boot(std::initializer_list<std::array<int, 3>> levels, const std::string& prefix) {
     json list = json::array();
@@ -64,12 +70,12 @@ TEST_F(LobbyTest, ButtonsSetTheGameTypeAndSendTheirRequests) {
 
 TEST_F(LobbyTest, EachFeeListReplacesTheLastAndTheFeeShownIsTheFeeSent) {
     DashBoardController::Inst->OnReceiveGetBoot(
-        Boot({{10, 20, 30}, {50, 95, 150}, {100, 190, 300}}, "a"));
+        Levels(Boot({{10, 20, 30}, {50, 95, 150}, {100, 190, 300}}, "a")));
     // Closed again so the second list opens it anew.
     PlayOnlineCotroller::Inst->CloseScreen();
     Steps(30);
     DashBoardController::Inst->OnReceiveGetBoot(
-        Boot({{500, 950, 1500}, {1000, 1900, 3000}, {2000, 3800, 6000}}, "b"));
+        Levels(Boot({{500, 950, 1500}, {1000, 1900, 3000}, {2000, 3800, 6000}}, "b")));
     ASSERT_EQ(GS::Inst->gameinfo.bootInfo.size(), 3u);
     EXPECT_EQ(GS::Inst->gameinfo.bootInfo[0].bootID, "b0");
     EXPECT_EQ(GS::Inst->gameinfo.bootInfo[1].twoPlayers, 1900);
@@ -93,13 +99,13 @@ TEST_F(LobbyTest, FeeListUnderDicelessOpensTheFriendsScreen) {
 }
 
 TEST_F(LobbyTest, ABadLevelChangesNothingAndOpensNothing) {
-    DashBoardController::Inst->OnReceiveGetBoot(Boot({{50, 95, 150}}, "old"));
+    DashBoardController::Inst->OnReceiveGetBoot(Levels(Boot({{50, 95, 150}}, "old")));
     PlayOnlineCotroller::Inst->CloseScreen();
     Steps(30);
     json data = Boot({{10, 20, 30}}, "a");
     data["boot_amount"].push_back(
         {{"_id", "x"}, {"boot", "ten"}, {"twoPlayers", 1}, {"fourPayers", 1}});
-    DashBoardController::Inst->OnReceiveGetBoot(data);
+    Receive("GETBOOT", data);  // refused at the door: its level does not read
     ASSERT_EQ(GS::Inst->gameinfo.bootInfo.size(), 1u);
     EXPECT_EQ(GS::Inst->gameinfo.bootInfo[0].bootID, "old0");
     EXPECT_EQ(PlayOnlineCotroller::Inst->bootValue, 50);

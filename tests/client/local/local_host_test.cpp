@@ -133,7 +133,7 @@ TEST_F(LocalHostTest, OnlyTheTablesRequestsGoToTheLocalHost) {
     std::string error;
     ASSERT_TRUE(host->Start(TwoPeople(), error)) << error;
     ClearSent();
-    connection->SendData(sem->EmptyEvent("RC"));
+    connection->SendData(sem->Send_RC("normal"));
     connection->SendData(sem->SignUp("", "", "", "", "", "", "guest", false));
     connection->SendData(sem->SEND_COINSUPDATE("iap"));
     EXPECT_TRUE(Logged("<color=blue>Local : </color>{\"en\":\"RC\""));

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "client/core/dice_crypto.h"
 #include "client/net/dice_events.h"
 #include "client/net/local_route.h"
+#include "client/net/messages/encode.h"
 #include "client/net/other_areas.h"
 #include "client/table/dice_proof_card.h"
 #include "engine/draw_list.h"
@@ -53,11 +55,20 @@ class DiceCheck : public TableEventsTest {
         std::vector<Json> fresh;
         const std::vector<Json> all = Sent();
         for (size_t i = delivered_; i < all.size(); ++i) {
-            dice_events::RecordSent(all[i], gs->diceLedger);
+            if (auto request = DiceRequest(all[i]))
+                dice_events::RecordSent(*request, gs->diceLedger);
             fresh.push_back(all[i]);
         }
         delivered_ = all.size();
         return fresh;
+    }
+    // The record of a logged request the dice record takes ("DSH", "DSR", "RC").
+    static std::optional<messages::ClientRequest> DiceRequest(const Json& r) {
+        const Json& d = r["data"];
+        if (r["en"] == "DSH") return messages::SeedHashRequest{d["tbid"], d["hash"]};
+        if (r["en"] == "DSR") return messages::SeedRevealRequest{d["tbid"], d["seed"]};
+        if (r["en"] == "RC") return messages::RollRequest{d["si"], d["tbid"], d["rollType"]};
+        return std::nullopt;
     }
 
     Json Gti() const {
@@ -85,7 +96,7 @@ class DiceCheck : public TableEventsTest {
 
     // The start: the game request, "GTI", "DSC" and "TAD", with this client's answers.
     void Start(const std::string& tadCommit = "") {
-        const Json request = sem->PLAY_GAME(2, 100);
+        const Json request = messages::Encode(sem->PLAY_GAME(2, 100));
         EXPECT_EQ(request["data"]["diceProtocol"], 2);
         EXPECT_FALSE(request["data"].contains("diceSeed")) << "no seed in the clear";
         gs->userinfo.Player_Seat = 0;
@@ -378,7 +389,7 @@ TEST_F(DiceCheck, ARestartOfTheAppBringsTheRecordBackWithTheRejoin) {
 }
 
 TEST_F(DiceCheck, AGamePlayedOnThisDeviceRecordsNothingAndShowsNoMark) {
-    SetLocalRequestRoute([](const Json&) {});
+    SetLocalRequestRoute([](const messages::ClientRequest&) {});
     Event("GTI", Gti());
     Show("LudoPlay");
     Event("RC", Json{{"si", 0}, {"ak_si", 0}, {"diceValue", 4}, {"rn", 0}});

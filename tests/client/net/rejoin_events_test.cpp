@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/net/rejoin_events.h"
+#include "client/net/messages/decode.h"
+#include "client/table/rejoin_events.h"
 #include "client/table/ludo_gs.h"
 #include "tests/client/net/table_events_fixture.h"
 
@@ -12,6 +13,10 @@ namespace {
 
 class Rejoin : public TableEventsTest {
   protected:
+    // The prize total of a rejoin snapshot, as the door reads it.
+    static double PrizeTotal(const Json& data) {
+        return table_events::PrizeTotal(*messages::DecodeRejoinSnapshot(data).state);
+    }
     // A running two-seat table as the server describes it to the own seat 0.
     static Json RejoinData(bool fromPlay, Json players = nullptr) {
         if (players.is_null())
@@ -336,13 +341,13 @@ TEST_F(Rejoin, OnScreenRejoinForAnotherSeatsTurnAndItsFailure) {
 TEST_F(Rejoin, PrizeTotalIsRoundedToTwoDecimals) {
     Json data = RejoinData(true);
     data["firstWinner"] = Json{{"bonus", 10.5}, {"winning", "20.25"}};
-    EXPECT_DOUBLE_EQ(table_events::PrizeTotal(data), 30.75);
-    EXPECT_EQ(table_events::PrizeText(table_events::PrizeTotal(data)), "30.75");
+    EXPECT_DOUBLE_EQ(PrizeTotal(data), 30.75);
+    EXPECT_EQ(table_events::PrizeText(PrizeTotal(data)), "30.75");
     data["firstWinner"] = Json{{"bonus", 0.333}, {"winning", 0.333}};
-    EXPECT_DOUBLE_EQ(table_events::PrizeTotal(data), 0.67);
+    EXPECT_DOUBLE_EQ(PrizeTotal(data), 0.67);
     EXPECT_EQ(table_events::PrizeText(0.67), "0.67");
     data.erase("fourthWinner");
-    EXPECT_THROW(table_events::PrizeTotal(data), ServerValueError);
+    EXPECT_THROW(PrizeTotal(data), ServerValueError);
 }
 
 TEST_F(Rejoin, BackgroundAndBackOnEachScreen) {

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
+#include "client/net/messages/encode.h"
 #include "tests/client/net/client_fixture.h"
 
 namespace client::test {
 namespace {
+
+using messages::Encode;
 
 class Builders : public ClientFixture {
   protected:
@@ -31,9 +34,9 @@ TEST_F(Builders, TheVersionGoesOutAsItsShortestDecimal) {
                                  {0.3f, "0.3"},
                                  {10.25f, "10.25"}}) {
         config->Version = version;
-        std::string sent = sem->SignUp("", "u", "", "", "", "", "guest", false).dump();
+        std::string sent = Encode(sem->SignUp("", "u", "", "", "", "", "guest", false)).dump();
         EXPECT_NE(sent.find(std::string(R"("av":)") + text + ","), std::string::npos) << sent;
-        EXPECT_NE(sem->GoogleSignUp("", "u", "g", "", "google", "", "").dump().find(text),
+        EXPECT_NE(Encode(sem->GoogleSignUp("", "u", "g", "", "google", "", "")).dump().find(text),
                   std::string::npos);
     }
 }
@@ -44,8 +47,7 @@ TEST_F(Builders, EveryRequestKindHasItsExactText) {
     prefs().SetString("KILL", "true");
     prefs().SetString("FID", "f-1");
     prefs().SetString("GID", "g-1");
-    Json kill = Json::array();
-    kill.push_back(Json{{"osi", 2}, {"okukari", 3}, {"movestep", 11}});
+    const std::vector<messages::CaptureRecord> kill = {{2, 3, 11}};
 
     struct Case {
         const char* what;
@@ -53,42 +55,44 @@ TEST_F(Builders, EveryRequestKindHasItsExactText) {
         std::string text;
     };
     const Case cases[] = {
-        {"SignUp", sem->SignUp("R1", "u-42", "pw", "signup", "9876543210", "a@b.in", "guest", true),
+        {"SignUp",
+         Encode(sem->SignUp("R1", "u-42", "pw", "signup", "9876543210", "a@b.in", "guest", true)),
          R"({"en":"SP","data":{)" + kHead +
              R"("un":"","_id":"u-42","pp":"","iv":"","fid":"f-1","from_upload":false,"gid":"g-1",)"
              R"("oft":"","password":"pw","type":"signup","ue":"a@b.in","mobile_no":"9876543210",)"
              R"("ult":"guest","rfc":"R1","tb_id":"tb-last","isKill":true}})"},
         {"GoogleSignUp",
-         sem->GoogleSignUp("tok", "u-42", "g-9", "a@b.in", "google", "Asha", "http://p/1.png"),
+         Encode(
+             sem->GoogleSignUp("tok", "u-42", "g-9", "a@b.in", "google", "Asha", "http://p/1.png")),
          R"({"en":"SP","data":{)" + kHead +
              R"("un":"Asha","_id":"u-42","pp":"http://p/1.png","iv":"","from_upload":false,)"
              R"("gid":"g-9","oft":"tok","type":"","ue":"a@b.in","mobile_no":"","ult":"google",)"
              R"("rfc":"","isKill":true,"tb_id":"tb-last"}})"},
-        {"SEND_RJT_DATA", sem->SEND_RJT_DATA("u-42", "whatever", true),
+        {"SEND_RJT_DATA", Encode(sem->SEND_RJT_DATA("u-42", "whatever", true)),
          R"({"en":"RJT","data":{"_id":"u-42","gameType":"private","fromPlay":true}})"},
-        {"PLAY_GAME", sem->PLAY_GAME(4, 500),
+        {"PLAY_GAME", Encode(sem->PLAY_GAME(4, 500)),
          R"({"en":"PLAY_GAME","data":{"maxSeat":4,"boot":500,"diceProtocol":2}})"},
-        {"Send_RC", sem->Send_RC("evenRoll"),
+        {"Send_RC", Encode(sem->Send_RC("evenRoll")),
          R"({"en":"RC","data":{"si":1,"tbid":"tb-7","rollType":"evenRoll"}})"},
-        {"SEND_MUK", sem->SEND_MUK(1, false),
+        {"SEND_MUK", Encode(sem->SEND_MUK(1, false)),
          R"({"en":"MUK","data":{"wk":false,"diceValue":0,"kukari":0}})"},
-        {"SEND_MUK_WITH_KILL", sem->SEND_MUK_WITH_KILL(4, true, kill),
+        {"SEND_MUK_WITH_KILL", Encode(sem->SEND_MUK_WITH_KILL(4, true, kill)),
          R"({"en":"MUK","data":{"wk":true,"kukari":3,"diceValue":0,)"
          R"("kill":[{"osi":2,"okukari":3,"movestep":11}]}})"},
-        {"SEND_LT_DATA", sem->SEND_LT_DATA(), R"({"en":"LT","data":{"uid":"u-42"}})"},
-        {"SEND_MP_DATA", sem->SEND_MP_DATA(), R"({"en":"MP","data":{"_id":"u-42"}})"},
-        {"SEND_CPT_DATA", sem->SEND_CPT_DATA(500, "AB12C", 4),
+        {"SEND_LT_DATA", Encode(sem->SEND_LT_DATA()), R"({"en":"LT","data":{"uid":"u-42"}})"},
+        {"SEND_MP_DATA", Encode(sem->SEND_MP_DATA()), R"({"en":"MP","data":{"_id":"u-42"}})"},
+        {"SEND_CPT_DATA", Encode(sem->SEND_CPT_DATA(500, "AB12C", 4)),
          R"({"en":"CPT","data":{"bv":10,"code":"AB12C","maxSeat":4,"uid":"u-42","diceProtocol":2}})"},
-        {"SEND_JFPT_DATA", sem->SEND_JFPT_DATA("ab12c"),
+        {"SEND_JFPT_DATA", Encode(sem->SEND_JFPT_DATA("ab12c")),
          R"({"en":"JFPT","data":{"code":"AB12C","uid":"u-42","diceProtocol":2}})"},
-        {"EmptyEvent GETBOOT", sem->EmptyEvent("GETBOOT"),
+        {"EmptyEvent GETBOOT", Encode(sem->EmptyEvent("GETBOOT")),
          R"({"en":"GETBOOT","data":{"_id":"u-42"}})"},
-        {"EmptyEvent GRC", sem->EmptyEvent("GRC"), R"({"en":"GRC","data":{"_id":"u-42"}})"},
-        {"EmptyEvent INAPPPOWERLIST", sem->EmptyEvent("INAPPPOWERLIST"),
+        {"EmptyEvent GRC", Encode(sem->EmptyEvent("GRC")), R"({"en":"GRC","data":{"_id":"u-42"}})"},
+        {"EmptyEvent INAPPPOWERLIST", Encode(sem->EmptyEvent("INAPPPOWERLIST")),
          R"({"en":"INAPPPOWERLIST","data":{"_id":"u-42"}})"},
-        {"SEND_COINSUPDATE", sem->SEND_COINSUPDATE("ads"),
+        {"SEND_COINSUPDATE", Encode(sem->SEND_COINSUPDATE("ads")),
          R"({"en":"COINSUPDATE","data":{"type":"ads"}})"},
-        {"SEND_PURCHASEPOWER", sem->SEND_PURCHASEPOWER("pack-3"),
+        {"SEND_PURCHASEPOWER", Encode(sem->SEND_PURCHASEPOWER("pack-3")),
          R"({"en":"PURCHASEPOWER","data":{"packid":"pack-3","uid":"u-42"}})"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.request.dump(), c.text) << c.what;
@@ -102,7 +106,7 @@ TEST_F(Builders, RejoinGameTypeFollowsTheGlobalStateNotTheArgument) {
     };
     for (auto [type, wire] : types) {
         gs->gameType = type;
-        Json r = sem->SEND_RJT_DATA("u-42", "private", false);
+        Json r = Encode(sem->SEND_RJT_DATA("u-42", "private", false));
         EXPECT_EQ(r["data"]["gameType"], wire);
         EXPECT_EQ(r["data"].size(), 3u);
     }
@@ -111,15 +115,15 @@ TEST_F(Builders, RejoinGameTypeFollowsTheGlobalStateNotTheArgument) {
 TEST_F(Builders, RollForThePartnerSeatOnlyWhenThePartnerLeftAndItIsNotOurTurn) {
     gs->Partner_Left = true;
     gs->UserTurn = false;
-    EXPECT_EQ(sem->Send_RC("normal")["data"]["si"], 3);
+    EXPECT_EQ(Encode(sem->Send_RC("normal"))["data"]["si"], 3);
     gs->UserTurn = true;
-    EXPECT_EQ(sem->Send_RC("normal")["data"]["si"], 1);
+    EXPECT_EQ(Encode(sem->Send_RC("normal"))["data"]["si"], 1);
 }
 
 TEST_F(Builders, FirstSignUpOfAFreshInstallIsNotKilledAndHasNoIds) {
     // The global state stored "KILL" = "false" when it was first created.
     ASSERT_EQ(prefs().GetString("KILL"), "false");
-    Json d = sem->SignUp("", "", "", "", "", "", "guest", false)["data"];
+    Json d = Encode(sem->SignUp("", "", "", "", "", "", "guest", false))["data"];
     EXPECT_EQ(d["isKill"], false);
     EXPECT_EQ(d["fid"], "");
     EXPECT_EQ(d["gid"], "");
@@ -129,24 +133,28 @@ TEST_F(Builders, FirstSignUpOfAFreshInstallIsNotKilledAndHasNoIds) {
 
 TEST_F(Builders, AccountTokenIsTheLastKeyWhenAnAccountIsNamed) {
     prefs().SetString("UAT", "tok-1");
-    for (const Json& r : {sem->SignUp("", "u-1", "", "signup", "", "", "guest", false),
-                          sem->GoogleSignUp("", "u-1", "g", "m", "google", "", "")}) {
+    for (const Json& r : {Encode(sem->SignUp("", "u-1", "", "signup", "", "", "guest", false)),
+                          Encode(sem->GoogleSignUp("", "u-1", "g", "m", "google", "", ""))}) {
         const Json& d = r["data"];
         EXPECT_EQ(d.back(), "tok-1");
         EXPECT_EQ(std::prev(d.end()).key(), "at");
     }
     // No account named, or no token stored: the request is as before.
-    EXPECT_FALSE(sem->SignUp("", "", "", "", "", "", "guest", false)["data"].contains("at"));
+    EXPECT_FALSE(
+        Encode(sem->SignUp("", "", "", "", "", "", "guest", false))["data"].contains("at"));
     prefs().DeleteKey("UAT");
-    EXPECT_FALSE(sem->SignUp("", "u-1", "", "", "", "", "guest", false)["data"].contains("at"));
+    EXPECT_FALSE(
+        Encode(sem->SignUp("", "u-1", "", "", "", "", "guest", false))["data"].contains("at"));
 }
 
 TEST_F(Builders, KillIsTrueUnlessStoredFalse) {
     for (const char* stored : {"true", "", "FALSE"}) {
         prefs().SetString("KILL", stored);
-        EXPECT_EQ(sem->SignUp("", "", "", "", "", "", "guest", false)["data"]["isKill"], true)
+        EXPECT_EQ(Encode(sem->SignUp("", "", "", "", "", "", "guest", false))["data"]["isKill"],
+                  true)
             << stored;
-        EXPECT_EQ(sem->GoogleSignUp("", "", "", "", "google", "", "")["data"]["isKill"], true);
+        EXPECT_EQ(Encode(sem->GoogleSignUp("", "", "", "", "google", "", ""))["data"]["isKill"],
+                  true);
     }
 }
 

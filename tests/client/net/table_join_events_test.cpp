@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/net/messages/decode.h"
+#include "client/table/table_join_events.h"
 #include "tests/client/net/table_events_fixture.h"
 
 namespace client::test {
@@ -110,7 +112,7 @@ TEST_F(TableJoin, PrivateTableFromCreationToStart) {
     EXPECT_TRUE(Shown(gm()->inviteScreen));  // the creator waits with the invite view
     EXPECT_TRUE(Shown(gm()->waitForOtherPlayer));
     EXPECT_TRUE(mc()->match_detail.player_info.empty());
-    EXPECT_EQ(receiver->playerTADData["players"].size(), 1u);
+    EXPECT_EQ(receiver->playerTADData.players->size(), 1u);
 
     // "JT" for the own seat changes nothing; for the friend it seats the friend.
     Event("JT", Json{{"_id", "tb-1"},
@@ -149,7 +151,8 @@ TEST_F(TableJoin, JoinerOfAPrivateTableAndJoinsElsewhereChangeNothing) {
     gs->gameType = GS::GameType::PLAYWITHFRIENDS;
     Json snapshot = Snapshot("private", Json::array({Player(0), Player(2)}), "");
     snapshot["adminID"] = "someone-else";
-    receiver->StartRoutine(receiver->waitUntilSceneLoad(snapshot));
+    receiver->StartRoutine(
+        table_events::waitUntilSceneLoad(*receiver, messages::DecodeTableSnapshot(snapshot)));
     StepSeconds(0.6);
     EXPECT_FALSE(Shown(gm()->inviteScreen));  // only the creator sees the invite view
     EXPECT_EQ(gm()->ActivePlayerList.size(), 2u);

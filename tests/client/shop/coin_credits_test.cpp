@@ -7,6 +7,7 @@
 #include "client/core/gs.h"
 #include "client/core/k.h"
 #include "client/net/dedor_socket_connection.h"
+#include "client/net/messages/decode.h"
 #include "client/net/socket_event_manager.h"
 #include "client/net/socket_event_receiver.h"
 #include "client/shop/coin_credits.h"
@@ -104,20 +105,21 @@ TEST_F(CoinCreditsTest, ARefusalDropsThePurchaseOnlyWhenItCanNeverBeCredited) {
     for (const Case& c : cases) {
         credits().AddPurchase({"ludo_coinpack_1", "SBX-1", "R-1"});
         const std::string msg = std::string("refused: ") + c.reason;
-        credits().OnAnswer({{"type", "iap"},
-                            {"status", "refused"},
-                            {"purchaseId", "SBX-1"},
-                            {"reason", c.reason},
-                            {"msg", msg}});
+        credits().OnAnswer(messages::DecodeCoinsCredit(json({{"type", "iap"},
+                                                             {"status", "refused"},
+                                                             {"purchaseId", "SBX-1"},
+                                                             {"reason", c.reason},
+                                                             {"msg", msg}})));
         EXPECT_EQ(credits().pending().empty(), c.dropped) << c.reason;
         EXPECT_EQ(Toast(), msg) << "the player sees the server's reason";
-        credits().OnAnswer({{"type", "iap"}, {"status", "credited"}, {"purchaseId", "SBX-1"}});
+        credits().OnAnswer(messages::DecodeCoinsCredit(
+            json({{"type", "iap"}, {"status", "credited"}, {"purchaseId", "SBX-1"}})));
         ASSERT_TRUE(credits().pending().empty());
     }
     // An answer for a purchase already settled changes nothing.
     credits().AddPurchase({"ludo_coinpack_1", "SBX-2", "R-2"});
-    credits().OnAnswer(
-        {{"type", "iap"}, {"status", "refused"}, {"purchaseId", "SBX-1"}, {"reason", "forged"}});
+    credits().OnAnswer(messages::DecodeCoinsCredit(json(
+        {{"type", "iap"}, {"status", "refused"}, {"purchaseId", "SBX-1"}, {"reason", "forged"}})));
     EXPECT_EQ(credits().pending().size(), 1u);
 }
 
@@ -147,27 +149,29 @@ TEST_F(CoinCreditsTest, RewardTokensWaitForTheirCreditAndOnlyTheBadOnesAreDroppe
     EXPECT_EQ(Sent().size(), 1u) << "one advert credit at a time";
 
     // The hourly allowance is used up: every token stays for later.
-    credits().OnAnswer({{"type", "ads"},
-                        {"status", "refused"},
-                        {"reason", "allowance"},
-                        {"msg", "Later."},
-                        {"bad", json::array()}});
+    credits().OnAnswer(messages::DecodeCoinsCredit(json({{"type", "ads"},
+                                                         {"status", "refused"},
+                                                         {"reason", "allowance"},
+                                                         {"msg", "Later."},
+                                                         {"bad", json::array()}})));
     EXPECT_EQ(credits().rewardTokens().size(), 4u);
     EXPECT_EQ(settings->GetInt(K::Prefs::COINS_RV_COUNT), 4);
 
     // After the next sign-in it is asked again; T-2 turns out to be paid already.
     credits().SendAll();
     EXPECT_EQ(Sent().size(), 2u);
-    credits().OnAnswer(
-        {{"type", "ads"}, {"status", "refused"}, {"reason", "used"}, {"bad", json::array({1})}});
+    credits().OnAnswer(messages::DecodeCoinsCredit(json(
+        {{"type", "ads"}, {"status", "refused"}, {"reason", "used"}, {"bad", json::array({1})}})));
     EXPECT_EQ(credits().rewardTokens(), (std::vector<std::string>{"T-1", "T-3", "T-4"}));
 
     credits().SendAll();
-    credits().OnAnswer({{"type", "ads"}, {"status", "credited"}, {"coins", 6000}});
+    credits().OnAnswer(messages::DecodeCoinsCredit(
+        json({{"type", "ads"}, {"status", "credited"}, {"coins", 6000}})));
     EXPECT_EQ(credits().rewardTokens(), std::vector<std::string>{"T-4"});
     EXPECT_EQ(settings->GetString(K::Prefs::RV_TOKENS), R"(["T-4"])");
     // An answer nobody asked for changes nothing.
-    credits().OnAnswer({{"type", "ads"}, {"status", "credited"}, {"coins", 6000}});
+    credits().OnAnswer(messages::DecodeCoinsCredit(
+        json({{"type", "ads"}, {"status", "credited"}, {"coins", 6000}})));
     EXPECT_EQ(credits().rewardTokens().size(), 1u);
 }
 

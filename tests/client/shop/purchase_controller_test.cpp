@@ -6,6 +6,7 @@
 #include "client/core/gs.h"
 #include "client/core/k.h"
 #include "client/net/dedor_socket_connection.h"
+#include "client/net/messages/decode.h"
 #include "client/net/socket_event_manager.h"
 #include "client/services/firebase_info.h"
 #include "client/shop/ads.h"
@@ -81,7 +82,7 @@ class PurchaseTest : public ::testing::Test {
         StepFor(world, 0.2);
     }
     void Answer(const nlohmann::json& data) {
-        CoinCredits::Inst->OnAnswer(data);
+        CoinCredits::Inst->OnAnswer(messages::DecodeCoinsCredit(data));
         world.Step(kFrame);
     }
     int Credits(const char* line, uint64_t since) {

@@ -5,6 +5,7 @@
 
 #include "client/core/gs.h"
 #include "client/net/dedor_socket_connection.h"
+#include "client/net/messages/decode.h"
 #include "client/net/socket_event_manager.h"
 #include "client/shop/shop_cell.h"
 #include "client/shop/shop_controller.h"
@@ -47,6 +48,11 @@ class ShopTest : public ::testing::Test {
     ShopController* shop = nullptr;
 };
 
+// The pack list as the door decodes it.
+messages::PowerPackList List(const Json& data) {
+    return messages::DecodePowerPackList(data);
+}
+
 Json Pack(const char* id, Json packId, Json even, int coins) {
     return Json{{"_id", id},      {"packId", packId}, {"evenPower", even}, {"oddPower", 2},
                 {"highPower", 5}, {"lowPower", "1"},  {"coins", coins}};
@@ -55,7 +61,7 @@ Json Pack(const char* id, Json packId, Json even, int coins) {
 TEST_F(ShopTest, APackListFillsNamedCellsAndOpensTheShop) {
     EXPECT_EQ(shop->node()->scale.x, 0) << "hidden until the server sends a list";
     shop->OnReceive_INAPPPOWERLIST_DATA(
-        Json::array({Pack("pack_a", 7, 3, 200), Pack("pack_b", "2", "12", 1000)}));
+        List(Json::array({Pack("pack_a", 7, 3, 200), Pack("pack_b", "2", "12", 1000)})));
     EXPECT_EQ(shop->node()->scale.x, 1);
     ASSERT_EQ(shop->shopCellList.size(), 2u);
     EXPECT_EQ(shop->shopCellList[0]->node()->name(), "0");
@@ -73,14 +79,14 @@ TEST_F(ShopTest, APackListFillsNamedCellsAndOpensTheShop) {
 
 TEST_F(ShopTest, TwoListsInARowLeaveOnlyTheSecondAndAnEmptyListStillOpens) {
     shop->OnReceive_INAPPPOWERLIST_DATA(
-        Json::array({Pack("a", 1, 1, 1), Pack("b", 2, 2, 2), Pack("c", 3, 3, 3)}));
-    shop->OnReceive_INAPPPOWERLIST_DATA(Json::array({Pack("z", 9, 9, 9)}));
+        List(Json::array({Pack("a", 1, 1, 1), Pack("b", 2, 2, 2), Pack("c", 3, 3, 3)})));
+    shop->OnReceive_INAPPPOWERLIST_DATA(List(Json::array({Pack("z", 9, 9, 9)})));
     EXPECT_EQ(CellNodes(), 1u);
     EXPECT_EQ(shop->shopCellList[0]->node()->name(), "0");
     EXPECT_EQ(shop->shopCellList[0]->_id, "z");
 
     shop->CloseScreen();
-    shop->OnReceive_INAPPPOWERLIST_DATA(Json::array());
+    shop->OnReceive_INAPPPOWERLIST_DATA(List(Json::array()));
     EXPECT_EQ(CellNodes(), 0u);
     EXPECT_TRUE(shop->shopCellList.empty());
     EXPECT_EQ(shop->node()->scale.x, 1);
@@ -90,14 +96,15 @@ TEST_F(ShopTest, AnEntryWithoutAKeyStopsTheFillingThereAndKeepsTheCellsBefore) {
     Json bad = Pack("b", 2, 2, 2);
     bad.erase("coins");
     uint64_t since = engine::log::NextSeq();
-    shop->OnReceive_INAPPPOWERLIST_DATA(Json::array({Pack("a", 1, 1, 1), bad, Pack("c", 3, 3, 3)}));
+    shop->OnReceive_INAPPPOWERLIST_DATA(
+        List(Json::array({Pack("a", 1, 1, 1), bad, Pack("c", 3, 3, 3)})));
     EXPECT_EQ(CellNodes(), 1u);
     EXPECT_EQ(shop->shopCellList.size(), 1u);
     EXPECT_TRUE(engine::log::Contains(engine::log::Level::Error, "coins", since));
 }
 
 TEST_F(ShopTest, TheBuyTapSendsPurchasePowerAndUCClosesTheShop) {
-    shop->OnReceive_INAPPPOWERLIST_DATA(Json::array({Pack("pack_small", 1, 2, 200)}));
+    shop->OnReceive_INAPPPOWERLIST_DATA(List(Json::array({Pack("pack_small", 1, 2, 200)})));
     uint64_t since = engine::log::NextSeq();
     engine::Node* buy = shop->shopCellParent->FindPath("0/BuyButton");
     ASSERT_NE(buy, nullptr);

@@ -1,3 +1,4 @@
+#include "client/net/messages/encode.h"
 #include "table_fixture.h"
 
 namespace client::testing {
@@ -25,7 +26,8 @@ TEST_F(CaptureRule, ALoneOpponentOnTheLandingCellIsExpectedToBeCaptured) {
     Token("G1")->SetPlayerPosition(39);
     ASSERT_EQ(Token("G1")->CellAt(39), Token("B1")->CellAt(13));
     EXPECT_TRUE(Check(10, 3));
-    EXPECT_EQ(gm()->KillDataAll.dump(), R"([{"osi":2,"okukari":0,"movestep":38}])");
+    EXPECT_EQ(messages::EncodeCaptures(gm()->KillDataAll).dump(),
+              R"([{"osi":2,"okukari":0,"movestep":38}])");
     EXPECT_EQ(gm()->KILL_Player_Index, 2);
     EXPECT_EQ(gm()->KILL_Kukari_Index, 0);
     EXPECT_TRUE(gm()->checkIfSameColorTokenInSamePlace(Token("B1")));
@@ -56,7 +58,6 @@ TEST_F(CaptureRule, CasesWithoutACapture) {
         SetUp();
         for (const auto& [name, pos] : c.place) Token(name)->SetPlayerPosition(pos);
         EXPECT_FALSE(Check(c.moverPos, c.roll));
-        EXPECT_TRUE(gm()->KillDataAll.is_array());
         EXPECT_TRUE(gm()->KillDataAll.empty());
     }
 }

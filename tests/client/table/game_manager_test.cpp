@@ -1,5 +1,6 @@
 #include <set>
 
+#include "client/net/messages/decode.h"
 #include "client/table/table_state.h"
 #include "table_fixture.h"
 
@@ -65,7 +66,7 @@ TEST_F(TableScreen, TheResultShowsRankScoreAndPrizeAfterTheWait) {
     auto data = Json::parse(R"({"players": [
         {"ui": {"_id": "u1"}, "score": 80, "prize": 100},
         {"ui": {"_id": "me"}, "score": "45", "prize": "20"}]})");
-    gm()->OnReceiveWinnerevent(data);
+    gm()->OnReceiveWinnerevent(messages::DecodeWinnerDeclared(data));
     EXPECT_TRUE(table_services::Traced("LOADING Please wait...finishing the game!!"));
     StepSeconds(1.7);
     EXPECT_EQ(gm()->ResultScreen->scale.x, 0);
@@ -82,12 +83,13 @@ TEST_F(TableScreen, TheResultShowsRankScoreAndPrizeAfterTheWait) {
 
     data["players"][0]["ui"]["_id"] = "me";
     data["players"][1]["ui"]["_id"] = "u2";
-    gm()->OnReceiveWinnerevent(data);
+    gm()->OnReceiveWinnerevent(messages::DecodeWinnerDeclared(data));
     StepSeconds(1.9);
     EXPECT_EQ(gm()->ResultTitle->sprite, "Winner");
     EXPECT_EQ(gm()->ResultScore->text, "80");
 
-    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": [{"ui": {"_id": "x"}}]})"));
+    gm()->OnReceiveWinnerevent(
+        messages::DecodeWinnerDeclared(Json::parse(R"({"players": [{"ui": {"_id": "x"}}]})")));
     StepSeconds(1.9);
     EXPECT_EQ(gm()->ResultTitle->sprite, "Loser");
     EXPECT_EQ(gm()->ResultScore->text, "80");
@@ -101,9 +103,9 @@ TEST_F(TableScreen, TheResultShowsTheRowsItHasAndNamesTheWinnerOnASharedDevice) 
         return n && n->scale.x == 1;
     };
     gs().userinfo.ID = "me";
-    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": [
+    gm()->OnReceiveWinnerevent(messages::DecodeWinnerDeclared(Json::parse(R"({"players": [
         {"ui": {"_id": "u1", "un": "Riya"}, "score": 80, "prize": 100},
-        {"ui": {"_id": "me", "un": "Asha"}, "score": "45", "prize": "0"}]})"));
+        {"ui": {"_id": "me", "un": "Asha"}, "score": "45", "prize": "0"}]})")));
     StepSeconds(1.9);
     for (const char* part : {"RankRow", "RankName", "RankPlayer", "RankPrize", ""}) {
         for (int row : {1, 2}) EXPECT_TRUE(shown(part + std::to_string(row))) << part << row;
@@ -115,10 +117,10 @@ TEST_F(TableScreen, TheResultShowsTheRowsItHasAndNamesTheWinnerOnASharedDevice) 
     gs().localTable = true;
     gs().localSeats = {0, 2};
     gs().localUserId = "seat0";
-    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": [
+    gm()->OnReceiveWinnerevent(messages::DecodeWinnerDeclared(Json::parse(R"({"players": [
         {"ui": {"_id": "seat2", "un": "Player 2"}, "score": 30, "prize": "0"},
         {"ui": {"_id": "seat0", "un": "Player 1"}, "score": 12, "prize": "0"},
-        {"ui": {"_id": "seat1", "un": "Computer"}, "score": 3, "prize": "0"}]})"));
+        {"ui": {"_id": "seat1", "un": "Computer"}, "score": 3, "prize": "0"}]})")));
     StepSeconds(1.9);
     EXPECT_FALSE(shown("ResultTitle")) << "no \"YOU WON!\" for a table of several people";
     EXPECT_TRUE(shown("ResultWinner"));

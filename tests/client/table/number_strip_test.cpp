@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "client/net/messages/decode.h"
 #include "client/table/ludo_winning_controller.h"
 #include "client/table/number_cell.h"
 #include "client/table/number_cell_controller.h"
@@ -8,7 +9,12 @@
 namespace client::testing {
 namespace {
 
-using Json = NumberCellController::Json;
+using Json = nlohmann::ordered_json;
+
+// A rank's prize texts, as the door reads them from a result or a rejoin.
+messages::PrizeTexts PrizeOf(const Json& rank) {
+    return *messages::DecodeRankPrizes(Json{{"firstWinner", rank}})[0];
+}
 
 class NumberStrip : public TableTest {
   protected:
@@ -18,8 +24,10 @@ class NumberStrip : public TableTest {
         gs().TturnSeconds = 30;
     }
     NumberCellController* strip() const { return NumberCellController::Inst; }
+    // The strip of a snapshot's "numberSequence", as the door reads it.
     void Build(const char* json) {
-        strip()->generateCell_Data(Json::parse(json));
+        Json data = {{"numberSequence", Json::parse(json)}};
+        strip()->generateCell_Data(*messages::DecodeNumberSequence(data).values);
         StepSeconds(0.5);
     }
     std::vector<std::string> Texts() const {
@@ -63,11 +71,11 @@ TEST_F(NumberStrip, ABuildShowsEveryValueInOrderAndTheInformationButtonScrollsIt
 }
 
 TEST_F(NumberStrip, ASecondBuildDuringTheFirstReplacesIt) {
-    Json values = Json::array();
-    for (int i = 0; i < 300; ++i) values.push_back(i % 6 + 1);
+    std::vector<std::string> values;
+    for (int i = 0; i < 300; ++i) values.push_back(std::to_string(i % 6 + 1));
     strip()->generateCell_Data(values);
     StepSeconds(1);  // some 50 of 300 made
-    values[0] = 6;
+    values[0] = "6";
     strip()->generateCell_Data(values);
     StepSeconds(12);  // an entry a frame or two: the whole build takes some 10 s
     EXPECT_EQ(strip()->numberCellList.size(), 300u);
@@ -93,7 +101,7 @@ TEST_F(NumberStrip, TheResultHidesTheStrip) {
     Build("[1, 2, 3]");
     gm()->onClickButtons("Information");
     ASSERT_EQ(gm()->numberSequencePanel->scale.x, 1);
-    gm()->OnReceiveWinnerevent(Json::parse(R"({"players": []})"));
+    gm()->OnReceiveWinnerevent(messages::DecodeWinnerDeclared(Json::parse(R"({"players": []})")));
     StepSeconds(1.9);
     EXPECT_EQ(gm()->ResultScreen->scale.x, 1);
     EXPECT_EQ(gm()->numberSequencePanel->scale.x, 0);
@@ -173,9 +181,10 @@ TEST_F(NumberStrip, TheDiceLessTurnShowsNoDie) {
 TEST_F(NumberStrip, PrizeTooltipsShowWinningAndBonusAndToggleByRank) {
     auto* w = LudoWinningController::Inst;
     ASSERT_NE(w, nullptr);
-    w->setThirdTextData(Json::parse(R"({"winning": 40, "bonus": "10"})"));
+    w->setThirdTextData(PrizeOf(Json::parse(R"({"winning": 40, "bonus": "10"})")));
     EXPECT_EQ(w->thirdInfoToolTipText->text, "W 40 |  B 10");
-    w->setFirstTextData(Json::parse(R"({"winning": "12.5"})"));  // no bonus: left as it was
+    w->setFirstTextData(
+        PrizeOf(Json::parse(R"({"winning": "12.5"})")));  // no bonus: left as it was
     EXPECT_EQ(w->firstInfoToopTipText->text, "");
     EXPECT_EQ(w->thirdInfoToolTip->scale.x, 0);
     world_->FindNode("ResultScreen")->Find("3")->GetComponent<engine::Button>()->onClick("3");

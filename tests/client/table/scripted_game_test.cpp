@@ -1,6 +1,7 @@
 // A whole game driven through the operations the server's events call: turn starts, rolls,
 // moves, a capture, a token reaching home, a leaving player and the result.
 
+#include "client/net/messages/decode.h"
 #include "table_fixture.h"
 
 namespace client::testing {
@@ -78,11 +79,8 @@ TEST_F(ScriptedGame, FromTheFirstRollToTheResult) {
     EXPECT_EQ(Sounds("TokenKill"), 1);
 
     // The turn start's board correction puts B2 at 51; a six takes it home.
-    auto tb = LudoMatchController::Json::parse(R"([
-        {"si": 0, "currentTokenPosition": [19, 51, 1, 1]},
-        {"si": 1, "currentTokenPosition": [1, 1, 1, 1]},
-        {"si": 2, "currentTokenPosition": [1, 1, 1, 1]},
-        {"si": 3, "currentTokenPosition": [1, 1, 1, 1]}])");
+    const std::vector<TokenSteps> tb = {
+        {0, {19, 51, 1, 1}}, {1, {1, 1, 1, 1}}, {2, {1, 1, 1, 1}}, {3, {1, 1, 1, 1}}};
     mc()->resetBoardTokenCurrentPosition(tb);
     mc()->setPositionOfPlayer();
     OwnRoll(6);
@@ -100,9 +98,10 @@ TEST_F(ScriptedGame, FromTheFirstRollToTheResult) {
     EXPECT_EQ(Home("yellow")->score->text, "00");
 
     // The result.
-    gm()->OnReceiveWinnerevent(LudoMatchController::Json::parse(R"({"players": [
+    gm()->OnReceiveWinnerevent(
+        messages::DecodeWinnerDeclared(Json::parse(R"({"players": [
         {"ui": {"_id": "me"}, "score": 64, "prize": 1800},
-        {"ui": {"_id": "r"}, "score": 20, "prize": 0}]})"));
+        {"ui": {"_id": "r"}, "score": 20, "prize": 0}]})")));
     StepSeconds(2);
     EXPECT_EQ(gm()->ResultScreen->scale.x, 1);
     EXPECT_EQ(gm()->ResultTitle->sprite, "Winner");

@@ -143,14 +143,14 @@ void TableTest::RollResult(int seat, int value) {
 void TableTest::MoveEvent(int seat, int kukari, int diceValue) {
     mc()->RESET_turn();
     mc()->LastDiceNumber = diceValue;
-    mc()->REceiveMovePlayer(seat, kukari + 1, LudoMatchController::Json::object());
+    mc()->REceiveMovePlayer(seat, kukari + 1, messages::MoveToken{diceValue, seat, kukari, "0"});
     mc()->showTokenAimation(false);
 }
 
 void TableTest::KillEvent(int seat, int kukari) {
     mc()->killplayerid = {seat};
     mc()->killtokenindex = {kukari + 1};
-    gm()->KillDataAll = GameManager::Json::array();
+    gm()->KillDataAll.clear();
     mc()->movement_property = MovementProperty::Kill;
     mc()->KillingToken = true;
 }

@@ -163,9 +163,7 @@ TEST_F(TurnController, TurnResetClearsTheTurnAndShowsOnlyTheActiveDie) {
 }
 
 TEST_F(TurnController, SnapshotsPlaceTokensAndTheCorrectionOnlyTouchesChangedOnes) {
-    auto players = LudoMatchController::Json::parse(
-        R"([{"si": 0, "currentTokenPosition": [5, 1, "1", 20]}, {},
-            {"si": "2", "currentTokenPosition": [1, 14, 1, 1]}])");
+    std::vector<TokenSteps> players = {{0, {5, 1, 1, 20}}, {2, {1, 14, 1, 1}}};
     mc()->SetBoardDataWhenTimeStart(players);
     EXPECT_EQ(Token("B1")->MovementStep, 5);
     EXPECT_EQ(Token("B4")->MovementStep, 20);
@@ -177,7 +175,7 @@ TEST_F(TurnController, SnapshotsPlaceTokensAndTheCorrectionOnlyTouchesChangedOne
     EXPECT_EQ(Home("green")->way_Point[13], Home("blue")->way_Point[39]);
 
     Token("B4")->node()->position = {100, 100, 0};
-    players[0]["currentTokenPosition"] = {6, 1, 1, 20};
+    players[0].steps = {6, 1, 1, 20};
     mc()->resetBoardTokenCurrentPosition(players);
     EXPECT_EQ(Token("B1")->MovementStep, 6);
     EXPECT_EQ(Token("B4")->node()->position, engine::Vec3(100, 100, 0));  // unchanged: left alone
