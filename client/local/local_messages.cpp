@@ -2,17 +2,19 @@
 
 namespace client::local {
 
+namespace m = messages;
+
 namespace {
 
-const char* const kColours[] = {"blue", "red", "green", "yellow"};
+constexpr const char* kGameType = "normal";
 
 std::string IdFor(const TableFacts& t, int si) {
     return si == t.ownSeat ? t.ownId : "seat" + std::to_string(si);
 }
 
-Json Ui(const TableFacts& t, int si) {
+std::string NameOf(const TableFacts& t, int si) {
     const LocalSeat* info = SeatInfo(t.seats, si);
-    return {{"_id", IdFor(t, si)}, {"un", info ? info->name : ""}, {"pp", ""}};
+    return info ? info->name : "";
 }
 
 std::string Score(const TableFacts& t, int si) {
@@ -20,36 +22,55 @@ std::string Score(const TableFacts& t, int si) {
     return std::to_string(s ? t.match.scoreOf(*s) : 0);
 }
 
-// Every seat in seat order; empty objects for free seats and seats that left.
+// The seats still playing, in seat order: the entries a server's message carries "si" for (free
+// seats and seats that left are empty entries there).
 template <typename Build>
-Json BySeat(const TableFacts& t, Build build) {
-    Json out = Json::array();
+auto BySeat(const TableFacts& t, Build build) {
+    std::vector<decltype(build(std::declval<const rules::Seat&>()))> out;
     for (int si = 0; si < 4; ++si) {
         const rules::Seat* s = t.match.seat(si);
-        out.push_back(s && !s->left ? build(*s) : Json::object());
+        if (s && !s->left) out.push_back(build(*s));
     }
     return out;
 }
 
-Json PlayerEntry(const TableFacts& t, const rules::Seat& s) {
-    return {{"si", s.si},
-            {"uid", IdFor(t, s.si)},
-            {"token", kColours[s.si]},
-            {"score", Score(t, s.si)},
-            {"ui", Ui(t, s.si)},
-            {"timeOutCount", s.timeOutCount}};
+// A missed-turn count of -1 is how the server says "keep the panel's count".
+std::optional<int32_t> TimeOuts(const rules::Seat& s) {
+    if (s.timeOutCount == -1) return std::nullopt;
+    return s.timeOutCount;
 }
 
-Json SeatEntry(const TableFacts& t, const rules::Seat& s) {
-    const Powers& p = t.powers[static_cast<size_t>(s.si)];
-    return {{"si", s.si},
-            {"score", Score(t, s.si)},
-            {kPowerKeys[0], p[0]},
-            {kPowerKeys[1], p[1]},
-            {kPowerKeys[2], p[2]},
-            {kPowerKeys[3], p[3]},
-            {"timeOutCount", s.timeOutCount},
-            {"currentTokenPosition", s.tokens}};
+m::SnapshotPlayer PlayerOf(const TableFacts& t, const rules::Seat& s) {
+    return {.si = s.si,
+            .score = Score(t, s.si),
+            .name = NameOf(t, s.si),
+            .picture = "",
+            .timeOutCount = TimeOuts(s)};
+}
+
+std::vector<int32_t> Positions(const rules::Seat& s) {
+    return {s.tokens.begin(), s.tokens.end()};
+}
+
+m::WinnerDeclared ResultOf(const TableFacts& t, const rules::MatchEvent& e) {
+    std::vector<m::ResultEntry> players;
+    for (int si : e.ranking) {
+        m::ResultEntry r;
+        r.object = true;
+        r.hasKeys = true;
+        r.si = si;
+        r.userId = IdFor(t, si);
+        r.name = NameOf(t, si);
+        r.seatName = r.name;
+        r.score = m::Field<std::string>::Of(Score(t, si));
+        r.prize = m::Field<std::string>::Of("0");
+        r.rowPrize = "0";
+        players.push_back(std::move(r));
+    }
+    m::WinnerDeclared w;
+    w.tbid = t.tableId;
+    w.players = m::Field<std::vector<m::ResultEntry>>::Of(std::move(players));
+    return w;
 }
 
 }  // namespace
@@ -60,104 +81,124 @@ const LocalSeat* SeatInfo(const std::vector<LocalSeat>& seats, int si) {
     return nullptr;
 }
 
-Json GtiData(const TableFacts& t) {
-    Json players = BySeat(t, [&](const rules::Seat& s) {
-        return Json{{"uid", IdFor(t, s.si)}, {"si", s.si}, {"token", kColours[s.si]}};
+m::PowerCounts CountsOf(const Powers& p) {
+    return {.even = p[0], .odd = p[1], .high = p[2], .low = p[3]};
+}
+
+m::TableInfo TableInfoOf(const TableFacts& t) {
+    m::TableInfo info;
+    info.uid = m::Field<std::string>::Of(t.ownId);
+    info.gameType = m::Field<std::string>::Of(kGameType);
+    info.id = m::Field<std::string>::Of(t.tableId);
+    info.maxSeat = m::Field<int32_t>::Of(t.match.maxSeat());
+    info.si = m::Field<int32_t>::Of(t.ownSeat);
+    info.entryFee = m::Field<std::optional<int32_t>>::Of(0);
+    info.seated = m::Field<int>::Of(
+        static_cast<int>(BySeat(t, [](const rules::Seat& s) { return s.si; }).size()));
+    // The own seat's message of a table that is not private: the snapshot follows with "TAD".
+    info.snapshot.gameType = info.gameType;
+    info.snapshot.entryFee = m::Field<int32_t>::Of(0);
+    info.snapshot.id = info.id;
+    info.snapshot.maxSeat = m::Field<std::string>::Of(std::to_string(t.match.maxSeat()));
+    info.snapshot.sequence = m::Field<m::NumberSequence>::Of({});
+    return info;
+}
+
+m::TableSnapshot TableSnapshotOf(const TableFacts& t) {
+    m::TableSnapshot s;
+    s.gameType = m::Field<std::string>::Of(kGameType);
+    s.entryFee = m::Field<int32_t>::Of(0);
+    s.id = m::Field<std::string>::Of(t.tableId);
+    s.winScore = m::Field<std::string>::Of(std::to_string(t.match.settings().winScore));
+    s.maxSeat = m::Field<std::string>::Of(std::to_string(t.match.maxSeat()));
+    s.players = m::Field<std::vector<m::Field<m::SnapshotPlayer>>>::Of(
+        BySeat(t, [&](const rules::Seat& seat) {
+            return m::Field<m::SnapshotPlayer>::Of(PlayerOf(t, seat));
+        }));
+    s.tableStatus = m::Field<std::string>::Of("running");
+    s.adminID = "";
+    s.sequence = m::Field<m::NumberSequence>::Of({});
+    return s;
+}
+
+m::TurnStart TurnStartOf(const TableFacts& t, int tt) {
+    m::TurnStart turn;
+    turn.si = t.match.turn() ? t.match.turn()->seat : -1;
+    turn.thirdSix = false;
+    turn.turnSeconds = tt;
+    turn.diceValue = t.match.lastDice();
+    turn.seats = BySeat(t, [&](const rules::Seat& s) {
+        return m::SeatState{.si = s.si,
+                            .score = Score(t, s.si),
+                            .powers = CountsOf(t.powers[static_cast<size_t>(s.si)]),
+                            .timeOutCount = TimeOuts(s),
+                            .tokenPositions = Positions(s)};
     });
-    return {{"gameType", "normal"}, {"_id", t.tableId},   {"maxSeat", t.match.maxSeat()},
-            {"entryFee", 0},        {"players", players}, {"si", t.ownSeat},
-            {"uid", t.ownId}};
+    return turn;
 }
 
-Json TadData(const TableFacts& t) {
-    return {{"gameType", "normal"},
-            {"entryFee", 0},
-            {"_id", t.tableId},
-            {"winScore", std::to_string(t.match.settings().winScore)},
-            {"maxSeat", t.match.maxSeat()},
-            {"players", BySeat(t, [&](const rules::Seat& s) { return PlayerEntry(t, s); })},
-            {"tableStatus", "running"},
-            {"adminID", ""}};
-}
-
-Json UtsData(const TableFacts& t, int tt) {
-    return {{"si", t.match.turn() ? t.match.turn()->seat : -1},
-            {"IsTtsix", false},
-            {"tt", tt},
-            {"diceValue", t.match.lastDice()},
-            {"tb_data", BySeat(t, [&](const rules::Seat& s) { return SeatEntry(t, s); })}};
-}
-
-Json EventData(const TableFacts& t, const rules::MatchEvent& e, std::string& en) {
+std::optional<m::ServerRecord> EventRecord(const TableFacts& t, const rules::MatchEvent& e) {
     using K = rules::MatchEvent::Kind;
     switch (e.kind) {
         case K::Roll:
-            en = "RC";
-            return {{"si", e.si}, {"ak_si", e.si}, {"diceValue", e.dice}};
+            return m::RollResult{.diceValue = e.dice, .activeSeat = e.si, .si = e.si};
         case K::Move:
-            en = "MUK";
-            return {{"si", e.si},
-                    {"kukari", e.token},
-                    {"diceValue", e.dice},
-                    {"score", std::to_string(e.score)}};
+            return m::MoveToken{.diceValue = e.dice,
+                                .si = e.si,
+                                .token = e.token,
+                                .score = std::to_string(e.score)};
         case K::Kill:
-            en = "KUK";
-            return {{"si", e.si}, {"kukari", e.token}, {"score", std::to_string(e.score)}};
+            return m::KillToken{.token = e.token, .si = e.si, .score = std::to_string(e.score)};
         case K::TimeOut:
-            en = "TUT";
-            return {{"si", e.si}, {"timeOutCount", e.timeOutCount}};
-        case K::Left: {
-            en = "LT";
-            Json lt = {{"si", e.si}};
-            if (e.timedOut) lt["LFMM"] = true;
-            return lt;
-        }
-        case K::Result: {
-            en = "WD";
-            Json players = Json::array();
-            int rank = 1;
-            for (int si : e.ranking)
-                players.push_back({{"si", si},
-                                   {"rank", rank++},
-                                   {"score", Score(t, si)},
-                                   {"prize", "0"},
-                                   {"ui", Ui(t, si)}});
-            return {{"tbid", t.tableId}, {"players", players}};
-        }
+            return m::TurnTimeOut{.si = e.si, .timeOutCount = e.timeOutCount};
+        case K::Left:
+            return m::PlayerLeft{.si = e.si, .removed = e.timedOut};
+        case K::Result:
+            return ResultOf(t, e);
         case K::TurnStart:
         case K::Abandoned:
             break;
     }
-    en.clear();
-    return Json::object();
+    return std::nullopt;
 }
 
-Json RejoinData(const TableFacts& t, bool fromPlay, int turnSeat, int secondsLeft, int tt) {
-    Json data = {{"fromPlay", fromPlay}};
-    const Json tad = TadData(t);
-    for (const auto& [k, v] : tad.items()) data[k] = v;
-    data["si"] = t.ownSeat;
-    data["uid"] = t.ownId;
-    data["turn"] = turnSeat;
-    data["uldv"] = t.match.lastDice();
-    data["Timer"] = secondsLeft;
-    data["tt"] = tt;
-    Json left = Json::array();
-    for (int si : t.match.leaveOrder()) left.push_back({{"si", si}});
-    data["leave_players"] = left;
+m::RejoinSnapshot RejoinOf(const TableFacts& t, bool fromPlay, int turnSeat, int secondsLeft,
+                           int tt) {
+    m::RejoinState r;
+    r.tableStatus = "running";
+    r.id = t.tableId;
+    if (!fromPlay) {
+        r.maxSeat = t.match.maxSeat();
+        r.si = t.ownSeat;
+        r.table = TableSnapshotOf(t);
+    }
+    // Every rank's prize is 0 here: prizeSums stay 0 for the on-screen rejoin.
+    r.turn = turnSeat;
+    r.lastDice = t.match.lastDice();
+    r.turnSeconds = tt;
+    r.timer = secondsLeft;
+    r.leavers.assign(t.match.leaveOrder().begin(), t.match.leaveOrder().end());
     const auto& turn = t.match.turn();
-    data["players"] = BySeat(t, [&](const rules::Seat& s) {
-        Json entry = PlayerEntry(t, s);
-        const Json seat = SeatEntry(t, s);
-        for (const auto& [k, v] : seat.items()) entry[k] = v;
+    r.players = BySeat(t, [&](const rules::Seat& s) {
         const bool rolled =
             turn && turn->seat == s.si && turn->stage == rules::Stage::Move && turnSeat == s.si;
-        entry["playerStatus"] = rolled ? "RD" : "";
-        return entry;
+        m::RejoinPlayer p;
+        p.player = PlayerOf(t, s);
+        p.tokenPositions = Positions(s);
+        p.powers = m::Field<m::PowerCounts>::Of(CountsOf(t.powers[static_cast<size_t>(s.si)]));
+        p.playerStatus = m::Field<std::string>::Of(rolled ? "RD" : "");
+        return p;
     });
-    for (const char* w : {"firstWinner", "secondWinner", "thirdWinner", "fourthWinner"})
-        data[w] = {{"bonus", 0}, {"winning", 0}};
-    return data;
+    for (auto& prize : r.prizes)
+        prize = m::PrizeTexts{.winning = m::Field<std::string>::Of("0"),
+                              .bonus = m::Field<std::string>::Of("0")};
+    r.sequence = m::Field<m::NumberSequence>::Of({});
+    m::RejoinSnapshot snapshot;
+    snapshot.fromPlay = fromPlay;
+    snapshot.gameType = kGameType;
+    snapshot.uid = t.ownId;
+    snapshot.state = m::Field<m::RejoinState>::Of(std::move(r));
+    return snapshot;
 }
 
 }  // namespace client::local

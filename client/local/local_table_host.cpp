@@ -10,6 +10,7 @@
 #include "client/local/offline_results.h"
 #include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
+#include "client/net/messages/record_log.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
 #include "engine/log.h"
@@ -71,11 +72,11 @@ void LocalTableHost::StartPowers() {
 void LocalTableHost::PowerRoll(int si, int power) {
     Powers& mine = powers_[static_cast<size_t>(si)];
     if (mine[static_cast<size_t>(power)] <= 0)
-        return Emit("POWEREMPTY", {{"si", si}, {"msg", "You have no power of this kind left."}});
+        return Emit(messages::PowerEmpty{
+            .si = si,
+            .msg = messages::Field<std::string>::Of("You have no power of this kind left.")});
     --mine[static_cast<size_t>(power)];
-    Json counts = Json::object();
-    for (size_t k = 0; k < 4; ++k) counts[kPowerKeys[k]] = mine[k];
-    Emit("POWERSTABLE", counts);
+    Emit(messages::PowerTable{.powers = CountsOf(mine)});
     rules::MatchEvents events;
     if (auto refused = match_->Roll(si, NextDie(kPowerRolls[power]), events))
         engine::log::Info("local table: roll of seat {} refused: {}", si, *refused);
@@ -99,9 +100,13 @@ TableFacts LocalTableHost::Facts() const {
     return TableFacts{*match_, setup_.seats, ownSeat_, ownId_, kTableId, powers_};
 }
 
-void LocalTableHost::Emit(const std::string& en, const Json& data) {
-    engine::log::Info("local table: {} {}", en, data.dump());
-    DeliverServerMessage(Json{{"en", en}, {"data", data}});
+void LocalTableHost::Emit(const messages::ServerRecord& record) {
+    const std::string text = messages::LogText(record);
+    if (text.empty())
+        engine::log::Info("local table: {}", messages::EventOf(record));
+    else
+        engine::log::Info("local table: {} {}", messages::EventOf(record), text);
+    DeliverServerRecord(record);
 }
 
 void LocalTableHost::Later(double seconds, std::function<void()> fn, bool forTurn,
@@ -178,12 +183,12 @@ bool LocalTableHost::Start(const LocalGameSetup& setup, std::string& error) {
     ForgetStoredGame();
     engine::log::Info("local table: {} game of {} seats started", ModeName(setup_.mode),
                       setup_.seats.size());
-    Emit("GTI", GtiData(Facts()));
-    Emit("PSCO", Json::object());
+    Emit(TableInfoOf(Facts()));
+    Emit(messages::PlayScreenOpen{});
     Later(
         timings.load,
         [this] {
-            Emit("TAD", TadData(Facts()));
+            Emit(TableSnapshotOf(Facts()));
             Later(timings.start, [this] {
                 rules::MatchEvents events;
                 match_->Begin(events);
@@ -211,13 +216,13 @@ bool LocalTableHost::Resume(std::string& error) {
     powers_ = stored->powers;
     engine::log::Info("local table: the stored {} game resumed", ModeName(setup_.mode));
     // The snapshot brings the board back; the turn it was stored at then starts again.
-    Emit("RJT_GTI", RejoinData(Facts(), false, -1, 0, TurnSeconds(stored->turnSeat)));
+    Emit(RejoinOf(Facts(), false, -1, 0, TurnSeconds(stored->turnSeat)));
     Later(
         timings.start,
         [this] {
             ++turnStamp_;
             turnStartedAt_ = clock_;
-            Emit("UTS", UtsData(Facts(), TurnSeconds(match_->turn()->seat)));
+            Emit(TurnStartOf(Facts(), TurnSeconds(match_->turn()->seat)));
             FollowNewTurn();
         },
         true, [this] { return TableReady(); });
@@ -235,13 +240,12 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                 ++turnStamp_;
                 turnStartedAt_ = clock_;
                 StoreGame(setup_, *match_, powers_);
-                Emit("UTS", UtsData(Facts(), TurnSeconds(e.si)));
+                Emit(TurnStartOf(Facts(), TurnSeconds(e.si)));
                 break;
             case K::Abandoned:
                 RecordEnd(false);
                 break;
             default: {
-                std::string en;
                 TableFacts facts = Facts();
                 // Everybody at a pass-and-play table shares the result card: it speaks for the
                 // best-placed person.
@@ -252,8 +256,8 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                         break;
                     }
                 }
-                const Json data = EventData(facts, e, en);
-                if (en.empty()) break;
+                const std::optional<messages::ServerRecord> record = EventRecord(facts, e);
+                if (!record) break;
                 rolled |= e.kind == K::Roll;
                 moved |= e.kind == K::Move;
                 if (e.kind == K::Kill) capturedAt = e.from;
@@ -266,7 +270,7 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                     const bool personWon = !e.ranking.empty() && IsPerson(e.ranking.front());
                     RecordEnd(personWon);
                 }
-                Emit(en, data);
+                Emit(*record);
             }
         }
     }
@@ -344,13 +348,13 @@ void LocalTableHost::Leave() {
 }
 
 void LocalTableHost::Rejoin(bool fromPlay) {
-    if (!running()) return Emit("RJTN", Json::object());
+    if (!running()) return Emit(messages::NoTable{});
     const rules::Turn& turn = *match_->turn();
     const int tt = TurnSeconds(turn.seat);
     int left = 0;
     if (turn.stage == rules::Stage::Roll || turn.stage == rules::Stage::Move)
         left = std::max(0, static_cast<int>(std::ceil(tt - (clock_ - turnStartedAt_))));
-    Emit("RJT_GTI", RejoinData(Facts(), fromPlay, turn.seat, left, tt));
+    Emit(RejoinOf(Facts(), fromPlay, turn.seat, left, tt));
 }
 
 void LocalTableHost::TakeRequest(const messages::ClientRequest& request) {
@@ -397,7 +401,7 @@ void LocalTableHost::Update() {
     // lobby shows, so a local table sends the same.
     if (backToLobby_ && world().screenName() == "Dashboard") {
         backToLobby_ = false;
-        Emit("IC", Json::object());
+        Emit(messages::LobbyReady{});
     }
     if (!active_) return;
     while (active_ && !inbox_.empty()) {

@@ -1,11 +1,12 @@
 #pragma once
 
 // LocalTableHost: plays a table on this device (against the computer, or pass-and-play) the way
-// the game server plays one. It speaks the server's messages into the one dispatcher and takes
-// the table's requests ("RC", "MUK", "LT", "RJT") from the connection, which routes them here while
-// a local game runs, so the table screens and the turn controller are the online ones. It keeps
-// its own clock, which stops while the app is in the background, and stores the game at every
-// turn start so that it can be resumed after a restart.
+// the game server plays one. It hands the records of the server's messages to the one dispatcher
+// (the records the door decodes a server's messages into) and takes the table's requests ("RC",
+// "MUK", "LT", "RJT") as their records from the connection, which routes them here while a local
+// game runs, so the table screens and the turn controller are the online ones. It keeps its own
+// clock, which stops while the app is in the background, and stores the game at every turn start
+// so that it can be resumed after a restart.
 //
 //   LocalTableHost* host = CreateLocalTableHost(world);
 //   std::string error;
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "client/core/server_value.h"
 #include "client/local/local_game.h"
 #include "client/local/local_messages.h"
 #include "client/net/messages/requests.h"
@@ -93,7 +93,8 @@ class LocalTableHost : public engine::Component {
     // it ("POWERSTABLE") before the roll; with none left, "POWEREMPTY" and the roll stays.
     void PowerRoll(int si, int power);
     void StartPowers();
-    void Emit(const std::string& en, const Json& data);
+    // Announces a message: logged, then handed to the dispatcher as the server's would be.
+    void Emit(const messages::ServerRecord& record);
     void Later(double seconds, std::function<void()> fn, bool forTurn = true,
                std::function<bool()> ready = {});
     bool TableReady() const;

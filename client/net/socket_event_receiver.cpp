@@ -225,7 +225,8 @@ bool SocketEventReceiver::HandledWhilePaused(const std::string& en) {
 
 void SocketEventReceiver::Awake() {
     if (!engine::KeepFirstInstance(Inst, this)) return;
-    SetServerMessageReceiver([this](const Json& msg) { ReceiveData(msg); });
+    SetServerMessageReceiver([this](const Json& msg) { ReceiveData(msg); },
+                             [this](const messages::ServerRecord& record) { Dispatch(record); });
 }
 
 void SocketEventReceiver::OnDestroy() {

@@ -5,7 +5,7 @@
 #include "client/local/local_table_host.h"
 #include "client/local/offline_results.h"
 #include "client/net/local_route.h"
-#include "tests/client/net/table_events_fixture.h"
+#include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "client/net/other_areas.h"
 #include "client/table/dice_proof_card.h"
 #include "engine/draw_list.h"
-#include "tests/client/net/table_events_fixture.h"
+#include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/net/messages/encode.h"
+#include "client/net/messages/record_log.h"
 
 namespace client::messages {
 namespace {
@@ -97,6 +98,46 @@ TEST(TurnMessages, GoodMessagesDecodeToTheirValues) {
     PowerEmpty e = Decoded<PowerEmpty>("POWEREMPTY", Json{{"si", 1}});
     EXPECT_FALSE(e.msg.ok());  // the alert says why; the roll still goes back
     EXPECT_EQ(e.msg.why(), "missing key \"msg\"");
+}
+
+// A turn's record written for the log reads back as the same message: every key the decoder
+// needs, and the optional ones kept where the record has them. The offline game's tests read the
+// board from the logged turn starts.
+TEST(TurnMessages, TheLoggedTextOfARecordDecodesToTheSameRecord) {
+    const std::vector<ServerRecord> records = {
+        DecodeServerMessage("UTS", Turn()),
+        DecodeServerMessage("UTS", With(Turn(), {{"IsTtsix", true}, {"sequenceIndex", 4}})),
+        // No flag, and a seat whose panel keeps its missed-turn count.
+        TurnStart{.si = 1,
+                  .thirdSix = std::nullopt,
+                  .turnSeconds = 15,
+                  .diceValue = 3,
+                  .sequenceIndex = std::nullopt,
+                  .seats = {SeatState{.si = 1,
+                                      .score = "0",
+                                      .powers = {},
+                                      .timeOutCount = std::nullopt,
+                                      .tokenPositions = {0, 0, 0, 0}}}},
+        RollResult{.diceValue = 6, .activeSeat = 3, .si = 1},
+        MoveToken{.diceValue = 2, .si = 0, .token = 3, .score = "40"},
+        KillToken{.token = 0, .si = 2, .score = "7"},
+        TurnTimeOut{.si = 1, .timeOutCount = 2},
+        PlayerLeft{.si = 1, .removed = true},
+        PlayerLeft{.si = 2, .removed = false},
+        PowerTable{.powers = {.even = 1, .odd = 2, .high = 3, .low = 4}},
+        PowerEmpty{.si = 1, .msg = Field<std::string>::Of("none left")},
+    };
+    for (const ServerRecord& r : records) {
+        const std::string text = LogText(r);
+        const ServerRecord back = DecodeServerMessage(EventOf(r), Json::parse(text));
+        EXPECT_EQ(back.index(), r.index()) << text;
+        EXPECT_EQ(LogText(back), text);
+    }
+    const Json uts = Json::parse(LogText(records[0]));
+    EXPECT_EQ(uts["tb_data"][0]["currentTokenPosition"], Json::array({1, 5, 57, 1}));
+    EXPECT_EQ(uts["tb_data"][1]["timeOutCount"], 0);
+    // The others are logged by their event name alone.
+    EXPECT_EQ(LogText(LobbyReady{}), "");
 }
 
 TEST(TurnMessages, BadMessagesAreRefusedWithTheirReason) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "client/services/sound_manager.h"
-#include "tests/client/net/table_events_fixture.h"
+#include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
 namespace {

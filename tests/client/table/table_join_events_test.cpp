@@ -4,7 +4,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/table/table_join_events.h"
-#include "tests/client/net/table_events_fixture.h"
+#include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tests/client/net/table_events_fixture.h"
+#include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "client/table/ludo_winning_controller.h"
 #include "client/table/number_cell.h"
 #include "client/table/number_cell_controller.h"
-#include "tests/client/net/table_events_fixture.h"
+#include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
 namespace {

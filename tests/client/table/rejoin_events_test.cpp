@@ -6,7 +6,7 @@
 #include "client/net/messages/decode.h"
 #include "client/table/rejoin_events.h"
 #include "client/table/ludo_gs.h"
-#include "tests/client/net/table_events_fixture.h"
+#include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
 namespace {
