@@ -66,7 +66,7 @@ Json GtiData(const TableFacts& t) {
     });
     return {{"gameType", "normal"}, {"_id", t.tableId},   {"maxSeat", t.match.maxSeat()},
             {"entryFee", 0},        {"players", players}, {"si", t.ownSeat},
-            {"uid", t.ownId}};
+            {"uid", t.ownId},       {"quick", t.quick}};
 }
 
 Json TadData(const TableFacts& t) {
@@ -77,7 +77,8 @@ Json TadData(const TableFacts& t) {
             {"maxSeat", t.match.maxSeat()},
             {"players", BySeat(t, [&](const rules::Seat& s) { return PlayerEntry(t, s); })},
             {"tableStatus", "running"},
-            {"adminID", ""}};
+            {"adminID", ""},
+            {"quick", t.quick}};
 }
 
 Json UtsData(const TableFacts& t, int tt) {

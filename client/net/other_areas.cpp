@@ -19,7 +19,9 @@
 #include "client/table/game_manager.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_match_controller.h"
+#include "client/table/play_again_card.h"
 #include "client/table/players.h"
+#include "client/table/table_chat.h"
 #include "engine/log.h"
 
 namespace client::link {
@@ -114,6 +116,13 @@ void OnReceiveWinnerevent(SocketEventReceiver&, const messages::WinnerDeclared& 
     // The result routine runs on the table screen's GameManager.
     Route(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
           [&](auto& c) { c.OnReceiveWinnerevent(result); });
+    Route(PlayAgainCard::Inst, "PlayAgainCard.SetTable", [&](auto& c) { c.SetTable(result.tbid); });
+}
+void ShowChat(const messages::ChatMessage& message) {
+    Route(TableChat::Inst, "TableChat.Show", [&](auto& c) { c.Show(message); });
+}
+void ApplyPlayAgain(const messages::PlayAgainStatus& status) {
+    Route(PlayAgainCard::Inst, "PlayAgainCard.Apply", [&](auto& c) { c.Apply(status); });
 }
 void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names) {
     Route(DiceProofCard::Inst, "DiceProofCard.Show", [&](auto& c) { c.Show(verdict, names); });

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "client/core/server_value.h"
+#include "client/net/messages/chat.h"
 #include "client/net/messages/field.h"
 #include "client/net/messages/lobby.h"
+#include "client/net/messages/play_again.h"
 #include "client/net/messages/rejoin.h"
 #include "client/net/messages/requests.h"
 #include "client/net/messages/result.h"
@@ -54,6 +56,9 @@ void FinishRunningMoves();  // LudoMatchController: running moves and walk backs
 void SetTurnCount(int si, int timeOutCount);  // the `turnCount` of the panel of seat si
 void showAlertOnTurnSkip();
 void showTokenAimation(bool on);
+// TableChat: a relayed message's bubble; PlayAgainCard: the result card's play again.
+void ShowChat(const messages::ChatMessage& message);
+void ApplyPlayAgain(const messages::PlayAgainStatus& status);
 void OnReceiveWinnerevent(SocketEventReceiver& receiver, const messages::WinnerDeclared& result);
 // The result card's dice check (DiceProofCard), with the result's names by seat.
 void ShowDiceProof(const DiceVerdict& verdict, const std::array<std::string, 4>& names);

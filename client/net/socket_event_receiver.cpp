@@ -225,6 +225,17 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .handle = &Call<m::NonceReply, &R::OnGETNONCE>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
+        // Added: the table's quick chat and the result card's play again.
+        {.en = "CHAT",
+         .whilePaused = kNotPaused,
+         .when = onTable,
+         .label = "CHAT",
+         .handle = &Call<m::ChatMessage, &R::OnCHAT>},
+        {.en = "PLAYAGAIN",
+         .whilePaused = kWhilePaused,
+         .when = onTable,
+         .label = "PLAYAGAIN",
+         .handle = &Call<m::PlayAgainStatus, &R::OnPLAYAGAIN>},
         // Added: the warning before a connection that sends too much is cut; nothing to show.
         {.en = "RATE_LIMIT", .whilePaused = kWhilePaused, .when = always},
     };
@@ -476,6 +487,14 @@ void SocketEventReceiver::OnWD(const messages::WinnerDeclared& result) {
     const DiceLedger& ledger = State().diceLedger;
     if (ledger.finished && result.tbid && *result.tbid == ledger.tableId)
         link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(result));
+}
+
+void SocketEventReceiver::OnCHAT(const messages::ChatMessage& message) {
+    link::ShowChat(message);
+}
+
+void SocketEventReceiver::OnPLAYAGAIN(const messages::PlayAgainStatus& status) {
+    link::ApplyPlayAgain(status);
 }
 
 void SocketEventReceiver::OnRJTN(const messages::NoTable&) {

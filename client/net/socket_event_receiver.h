@@ -96,6 +96,8 @@ class SocketEventReceiver : public engine::Component {
     void OnJT(const messages::PlayerJoined& joined);
     void OnWC(const messages::PrivateTableAlert& alert);
     void OnPOWEREMPTY(const messages::PowerEmpty& empty);
+    void OnCHAT(const messages::ChatMessage& message);
+    void OnPLAYAGAIN(const messages::PlayAgainStatus& status);
     void OnIC(const messages::LobbyReady& ready);
     void OnPSCO(const messages::PlayScreenOpen& open);
     bool BeforeMUK();

@@ -62,5 +62,8 @@ CoinsChanged DecodeCoinsChanged(const Json& data);
 CoinsCredit DecodeCoinsCredit(const Json& data);
 // Dice.
 SeedCommitments DecodeSeedCommitments(const Json& data);
+// Quick chat and play again.
+ChatMessage DecodeChatMessage(const Json& data);
+PlayAgainStatus DecodePlayAgainStatus(const Json& data);
 
 }  // namespace client::messages
