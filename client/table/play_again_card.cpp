@@ -90,11 +90,15 @@ bool PlayAgainCard::OnPlayAgain() {
     }
     if (!tbid_) return false;  // no result yet: nothing to play again
     table_services::SendPlayAgain(*tbid_, std::nullopt);
-    asked_ = true;
     if (PrivateTable()) {
+        asked_ = true;
+        // Asked: the card now shows the wait; the button comes back if the fee was short.
+        if (PlayAgain) PlayAgain->node()->scale = {0, 0, 0};
         ShowWait("Waiting for the others...");
     } else {
-        // A public table: the server seats the player at a new one, as after the lobby's request.
+        // A public table: the server seats the player at a new one, as after the lobby's request
+        // (the overlay covers the card meanwhile; a fee refused opens the buy-coins popup, and a
+        // tap after buying asks again).
         table_services::OpenLoadingScreen("Finding a new table...");
     }
     return true;
@@ -137,6 +141,7 @@ void PlayAgainCard::Apply(const messages::PlayAgainStatus& status) {
             if (status.status == S::Refused) {
                 // The fee is short: a tap after buying coins counts.
                 asked_ = false;
+                if (PlayAgain) PlayAgain->node()->scale = {1, 1, 1};
                 lines = status.msg + "\n" + lines;
             }
             ShowWait(lines);

@@ -6,6 +6,7 @@ end."""
 import os
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Client, E2EError, Server  # noqa: E402
@@ -43,26 +44,45 @@ def bubble_of(client):
     return out
 
 
-def play_to_end(server, table, a, b, winner_uid, winner):
-    """The winner's tokens three home and one a step before, its next roll a 1: the game ends on
-    its first turn as the rules play it."""
-    si = next(s["si"] for s in table["seats"] if s["uid"] == winner_uid)
-    server.control("tokens", {"tbid": table["_id"], "si": si, "positions": [57, 57, 57, 56],
-                              "winScore": 1000})
-    server.control("dice", {"values": [1, 1, 1, 1], "tbid": table["_id"]})
+def seat_of(table, uid):
+    return next(s["si"] for s in table["seats"] if s["uid"] == uid)
 
-    def my_roll():
+
+def roll_when_due(server, table, client, si, what):
+    def due():
         for t in server.control("tables")["tables"]:
             turn = t["_id"] == table["_id"] and t["turn"]
             if turn and turn["si"] == si and turn["stage"] == "roll":
                 return True
         return False
 
-    winner.wait(lambda c: my_roll(), 60, "the winner's turn")
-    die = winner.find(name="Player1")["path"] + "/diceObject/Dice"
-    winner.wait(lambda c: c.try_tap(path=die), 20, "the die to be pressable")
-    for c in (a, b):
+    client.wait(lambda c: due(), 60, what)
+    die = client.find(name="Player1")["path"] + "/diceObject/Dice"
+    client.wait(lambda c: c.try_tap(path=die), 20, f"the die to be pressable ({what})")
+
+
+def play_to_end(server, table, first, first_uid, second, second_uid):
+    """`first` has the turn: the other player's tokens go three home and one a step before, in
+    time for the turn start that shows them; `first` rolls a 2 (its only choice moves by itself),
+    then `second` a 1, which ends the game as the rules play it."""
+    server.control("tokens", {"tbid": table["_id"], "si": seat_of(table, second_uid),
+                              "positions": [57, 57, 57, 56], "winScore": 1000})
+    server.control("dice", {"values": [2, 1], "tbid": table["_id"]})
+    roll_when_due(server, table, first, seat_of(table, first_uid), "the first player's roll")
+    roll_when_due(server, table, second, seat_of(table, second_uid), "the winning roll")
+    for c in (first, second):
         c.wait(lambda x: shown(x, x.find(name="ResultScreen")["path"]), 40, "the result")
+
+
+def tap_play_again(client):
+    """The card's "PlayAgain", as a finger reaches it: the game's end may show an advert first."""
+    again = client.find(name="ResultScreen")["path"] + "/PlayAgain"
+
+    def tap(c):
+        c.try_tap(name="AdClose")
+        return c.try_tap(path=again)
+
+    client.wait(tap, 30, "the card's play again")
 
 
 def main():
@@ -87,7 +107,9 @@ def main():
         table = a.wait(lambda c: next((t for t in private_tables(server, ua)
                                        if t["turn"]), None), 40, "the first turn")
 
-        # A phrase from A: both show it beside A's panel (A's own panel is A's "Player1").
+        # A phrase from A: both show it beside A's panel (A's own panel is A's "Player1"), once
+        # the entry fees' coins have flown to the prize.
+        time.sleep(3)
         a.wait(lambda c: c.try_tap(name="ChatButton"), 20, "the chat button")
         a.wait(lambda c: shown(c, "UI/ChatPanel"), 5, "the chat panel")
         a.screenshot(os.path.join(shots, "table_chat_panel.png"))
@@ -108,9 +130,9 @@ def main():
         # Bubbles go after a while.
         a.wait(lambda c: not bubble_of(c), 6, "the bubbles to go")
 
-        play_to_end(server, table, a, b, ua, a)
+        play_to_end(server, table, a, ua, b, ub)
         # Play again: A taps first and sees who it waits for; then B, and both sit down again.
-        a.tap(path=a.find(name="ResultScreen")["path"] + "/PlayAgain")
+        tap_play_again(a)
         wait = a.find(name="ResultScreen")["path"] + "/PlayAgainWait"
         a.wait(lambda c: shown(c, wait) and "deciding" in (text(c, wait + "/PlayAgainText") or ""),
                10, "A waiting for B")
@@ -118,7 +140,7 @@ def main():
         b.wait(lambda c: "ready" in (text(c, c.find(name="ResultScreen")["path"] +
                                           "/PlayAgainWait/PlayAgainText") or ""),
                10, "B told that A is ready")
-        b.tap(path=b.find(name="ResultScreen")["path"] + "/PlayAgain")
+        tap_play_again(b)
         second = a.wait(lambda c: next((t for t in private_tables(server, ua)
                                         if t["_id"] != table["_id"] and t["turn"]), None),
                         40, "the second game's first turn")
@@ -126,7 +148,7 @@ def main():
         for c in (a, b):
             c.wait(lambda x: not shown(x, x.find(name="ResultScreen")["path"]), 30,
                    "the new table screen")
-        play_to_end(server, second, a, b, ub, b)
+        play_to_end(server, second, a, ua, b, ub)
         rank_a = text(a, a.find(name="ResultScreen")["path"] + "/RankPlayer1")
         print(f"chat and play again: two games, code {code} then {second.get('code')}, "
               f"second won by {rank_a}")
