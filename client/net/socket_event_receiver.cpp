@@ -3,23 +3,17 @@
 #include <array>
 #include <exception>
 
-#include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
-#include "client/lobby/login_plugin.h"
-#include "client/lobby/login_proccess.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
-#include "client/net/diceless_events.h"
 #include "client/net/message_receiver.h"
 #include "client/net/messages/decode.h"
 #include "client/net/other_areas.h"
 #include "client/net/own_user.h"
-#include "client/net/prize_tooltips.h"
+#include "client/net/routes.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
-#include "client/net/table_event_values.h"
-#include "client/net/turn_events.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -80,18 +74,18 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "SP",
-         .handle = &Call<m::SignInReply, &R::OnSP>},
+         .handle = &CallOnly<m::SignInReply, &R::OnSP>},
         {.en = "RJT_GTI",
          .whilePaused = kWhilePaused,
          .when = always,
          .refused = &R::RefusedRJT_GTI,
-         .handle = &Call<m::RejoinSnapshot, &R::OnRJT_GTI>},
+         .handle = &CallOnly<m::RejoinSnapshot, &R::OnRJT_GTI>},
         {.en = "LT",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "LT",
          .before = &R::BeforeLT,
-         .handle = &Call<m::PlayerLeft, &R::OnLT>},
+         .handle = &Areas<m::PlayerLeft>},
         {.en = "WD",
          .whilePaused = kWhilePaused,
          .when = always,
@@ -104,32 +98,31 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = always,
          .label = "GETBOOT",
-         .handle = &Call<m::BootList, &R::OnGETBOOT>},
+         .handle = &Areas<m::BootList>},
         {.en = "TAD",
          .whilePaused = kNotPaused,
          .when = always,
-         .handle = &Call<m::TableSnapshot, &R::OnTAD>},
+         .handle = &Areas<m::TableSnapshot>},
         {.en = "TUT",
          .whilePaused = kNotPaused,
          .when = onTable,
          .label = "TUT",
-         .before = &R::BeforeTUT,
-         .handle = &Call<m::TurnTimeOut, &R::OnTUT>},
+         .handle = &Areas<m::TurnTimeOut>},
         {.en = "JT",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "setJTData",
-         .handle = &Call<m::PlayerJoined, &R::OnJT>},
+         .handle = &Areas<m::PlayerJoined>},
         {.en = "WC",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "WC",
-         .handle = &Call<m::PrivateTableAlert, &R::OnWC>},
+         .handle = &Areas<m::PrivateTableAlert>},
         {.en = "POWEREMPTY",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay"; },
          .label = "POWEREMPTY",
-         .handle = &Call<m::PowerEmpty, &R::OnPOWEREMPTY>},
+         .handle = &Areas<m::PowerEmpty>},
         {.en = "IC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -150,12 +143,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
                  return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
              },
          .label = "MUK_SET_DATA",
-         .before = &R::BeforeMUK,
-         .handle = &Call<m::MoveToken, &R::OnMUK>},
-        {.en = "CB",
-         .whilePaused = kNotPaused,
-         .when = always,
-         .handle = &Call<m::BootCollected, &R::OnCB>},
+         .handle = &CallOnly<m::MoveToken, &R::OnMUK>},
+        {.en = "CB", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::BootCollected>},
         {.en = "UC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -165,8 +154,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "RC",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; },
-         .before = &R::BeforeRC,
-         .handle = &Call<m::RollResult, &R::OnRC>},
+         .handle = &Areas<m::RollResult>},
         {.en = "MAINTENANCE",
          .whilePaused = kNotPaused,
          .when = always,
@@ -177,12 +165,12 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = onTable,
          .before = &R::BeforeKUK,
-         .handle = &Call<m::KillToken, &R::OnKUK>},
+         .handle = &Areas<m::KillToken>},
         {.en = "POWERSTABLE",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "POWERSTABLE",
-         .handle = &Call<m::PowerTable, &R::OnPOWERSTABLE>},
+         .handle = &Areas<m::PowerTable>},
         {.en = "RTS",
          .whilePaused = kNotPaused,
          .when = always,
@@ -192,37 +180,34 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .when = [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
          .label = "UTS",
          .before = &R::BeforeUTS,
-         .handle = &Call<m::TurnStart, &R::OnUTS>},
+         .handle = &Areas<m::TurnStart>},
         {.en = "ERROR",
          .whilePaused = kNotPaused,
          .when = always,
-         .handle = &Call<m::GameRequestRefused, &R::OnERROR>},
+         .handle = &Areas<m::GameRequestRefused>},
         {.en = "INAPPPOWERLIST",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "INAPPPOWERLIST",
-         .handle = &Call<m::PowerPackList, &R::OnINAPPPOWERLIST>},
-        {.en = "GTI",
-         .whilePaused = kNotPaused,
-         .when = always,
-         .handle = &Call<m::TableInfo, &R::OnGTI>},
+         .handle = &Areas<m::PowerPackList>},
+        {.en = "GTI", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::TableInfo>},
         // Added to the protocol: the referral answer and the credit answer.
         {.en = "GRC",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "Dashboard"; },
          .label = "GRC",
-         .handle = &Call<m::ReferralCode, &R::OnGRC>},
+         .handle = &Areas<m::ReferralCode>},
         {.en = "COINSUPDATE",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "COINSUPDATE",
-         .handle = &Call<m::CoinsCredit, &R::OnCOINSUPDATE>},
+         .handle = &Areas<m::CoinsCredit>},
         // Added: the nonce a Google sign-in waits for.
         {.en = "GETNONCE",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "GETNONCE",
-         .handle = &Call<m::NonceReply, &R::OnGETNONCE>},
+         .handle = &Areas<m::NonceReply>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
         // Added: the table's quick chat and the result card's play again.
@@ -230,12 +215,12 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = onTable,
          .label = "CHAT",
-         .handle = &Call<m::ChatMessage, &R::OnCHAT>},
+         .handle = &Areas<m::ChatMessage>},
         {.en = "PLAYAGAIN",
          .whilePaused = kWhilePaused,
          .when = onTable,
          .label = "PLAYAGAIN",
-         .handle = &Call<m::PlayAgainStatus, &R::OnPLAYAGAIN>},
+         .handle = &Areas<m::PlayAgainStatus>},
         // Added: the warning before a connection that sends too much is cut; nothing to show.
         {.en = "RATE_LIMIT", .whilePaused = kWhilePaused, .when = always},
     };
@@ -326,6 +311,7 @@ void SocketEventReceiver::Deliver(Incoming in) {
     if (!route.when(*this)) return;
     if (!route.handle) return;
     if (route.before && !(this->*route.before)()) return;
+    if (!routes::RunBefore(in.en)) return;
     // A bad field stops this one message where it is; what it set before stays.
     try {
         if (!in.record) {
@@ -347,8 +333,7 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
         // The server refused the sign-in: the stored account stays as it is, for a later try.
         engine::log::Error("SP : sign-in refused ({})", *reply.refusal);
         link::OnReceiveAlertMessage(reply.msg);
-        // At start-up the player chooses on the "Login" screen how to go on.
-        if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
+        RunAreas(reply);  // at start-up the player chooses on the "Login" screen how to go on
         return;
     }
     if (DEDORSocketConnection::instance) DEDORSocketConnection::instance->OnSignedIn();
@@ -365,15 +350,9 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
         prefs->SetString("UID", gs.userinfo.ID);
         // Issued with a new account, or once to an account made before tokens existed.
         if (!reply.accountToken.empty()) prefs->SetString("UAT", reply.accountToken);
-        if (LoginProccess::Inst) {
-            LoginProccess::Inst->Ult = prefs->GetString("ULT");
-            // The sign-in again after a drop names the account signed in now (a Google sign-in
-            // from the profile may have changed it), whose token is the one stored.
-            LoginProccess::Inst->ID = gs.userinfo.ID;
-        }
     }
-    // Signed in: every purchase and advert reward not credited yet is asked for again.
-    link::SendPendingCredits();
+    // The areas take the account signed in now (the next sign-in's, the credits still owed).
+    RunAreas(reply);
     // What happened while the player was away (a table ended by a server stop, its fee back).
     if (!reply.notice.empty())
         link::OnReceiveAlertMessage(messages::Field<std::string>::Of(TrimQuotes(reply.notice)));
@@ -423,12 +402,10 @@ void SocketEventReceiver::OnRJT_GTI(const messages::RejoinSnapshot& snapshot) {
     // A running table: any result shown before belongs to an earlier game.
     isWD = false;
     HoldTurnEventsForSnapshot();
-    if (fromPlay) {
-        link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, snapshot);
-        return;
-    }
-    world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
-    link::RJT_GTI_SET(*this, snapshot);
+    // The full rejoin opens its table screen, on which the table applies the snapshot.
+    if (!fromPlay)
+        world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
+    RunAreas(snapshot);
 }
 
 // A refused snapshot ends the rejoin it answers: the table's events flow again, and a player who
@@ -472,29 +449,8 @@ bool SocketEventReceiver::BeforeLT() {
     return true;
 }
 
-void SocketEventReceiver::OnLT(const messages::PlayerLeft& left) {
-    link::RemovePlayerWhenDisconnect(left.si);
-    if (left.si == State().userinfo.Player_Seat && left.removed && Screen() == "LudoPlay")
-        OpenScreenTimeOutAnimation();
-}
-
-void SocketEventReceiver::OnWD(const messages::WinnerDeclared& result) {
-    isWD = true;
-    table_events::StopSequenceTimer();
-    table_events::ShowPrizeTooltips(result.prizes);
-    link::OnReceiveWinnerevent(*this, result);
-    // The record of this table has its result (a game played on this device has no record).
-    const DiceLedger& ledger = State().diceLedger;
-    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId)
-        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(result));
-}
-
-void SocketEventReceiver::OnCHAT(const messages::ChatMessage& message) {
-    link::ShowChat(message);
-}
-
-void SocketEventReceiver::OnPLAYAGAIN(const messages::PlayAgainStatus& status) {
-    link::ApplyPlayAgain(status);
+void SocketEventReceiver::OnWD(const messages::WinnerDeclared&) {
+    isWD = true;  // the table shows the result and its dice check
 }
 
 void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
@@ -502,50 +458,6 @@ void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
     State().isAppPause = false;
     State().isCanRejoin = false;  // the table is gone: the rejoin is over
     if (!isWD) StartRoutine(loadScene("Dashboard"));
-}
-
-void SocketEventReceiver::OnGETBOOT(const messages::BootList& list) {
-    link::OnReceiveGetBoot(list);
-}
-
-void SocketEventReceiver::OnTAD(const messages::TableSnapshot& snapshot) {
-    link::closeInvitebuttons();
-    if (State().gameType == GS::GameType::ONLINE) {
-        link::OpenLoadingScreen("Please wait..");
-        link::TAD_DATA_SET(*this, snapshot);
-    } else if (State().gameType == GS::GameType::DICELESS) {
-        table_events::DiceLessTAD(*this, snapshot);
-    } else {
-        link::setAllPlayerIndex(*this);
-    }
-}
-
-bool SocketEventReceiver::BeforeTUT() {
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    return true;
-}
-
-void SocketEventReceiver::OnTUT(const messages::TurnTimeOut& timeOut) {
-    link::SetTurnCount(timeOut.si, timeOut.timeOutCount);
-    if (timeOut.timeOutCount == 3 && timeOut.si == State().userinfo.Player_Seat)
-        link::showAlertOnTurnSkip();
-    link::showTokenAimation(false);
-}
-
-void SocketEventReceiver::OnJT(const messages::PlayerJoined& joined) {
-    link::setJTData(*this, joined);
-}
-
-void SocketEventReceiver::OnWC(const messages::PrivateTableAlert& alert) {
-    link::OnReceivePlayWithFriendsAlert(alert);
-}
-
-void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
-    if (empty.si != State().userinfo.Player_Seat) return;
-    link::OnReceiveAlertMessage(empty.msg);
-    link::resetDiceProperty();
 }
 
 void SocketEventReceiver::OnIC(const messages::LobbyReady&) {
@@ -557,40 +469,20 @@ void SocketEventReceiver::OnPSCO(const messages::PlayScreenOpen&) {
     StartRoutine(loadScene(diceLess ? "LudoPlayDiceLess" : "LudoPlay"));
 }
 
-bool SocketEventReceiver::BeforeMUK() {
-    // The move before this one lands first, with its capture, before the turn reset clears it.
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    return true;
-}
-
 void SocketEventReceiver::OnMUK(const messages::MoveToken& move) {
-    link::MUK_SET_DATA(*this, move);
+    RunAreas(move);
     moveShown_ = State().isMUKAnimation;
-}
-
-void SocketEventReceiver::OnCB(const messages::BootCollected&) {
-    link::setBootAnimation();
 }
 
 void SocketEventReceiver::OnUC(const messages::CoinsChanged& coins) {
     State().userinfo.Chips = coins.coins;
-    if (Screen() == "Dashboard") link::updateChips();
-    link::ShopCloseScreen();
-}
-
-void SocketEventReceiver::OnRC(const messages::RollResult& roll) {
-    link::RC_Set_Data(*this, roll);
 }
 
 void SocketEventReceiver::OnMAINTENANCE(const messages::Maintenance& maintenance) {
     const bool on = maintenance.on;
-    if (on) {
-        // Also the answer to a game request: no table is coming, so its waiting goes.
-        link::HideConnectingScreen();
-        link::CloseLoadingScreen();
-    }
+    // Also the answer to a game request: no table is coming, so its waiting goes (the lobby's
+    // connecting panel with it).
+    if (on) link::CloseLoadingScreen();
     link::receiveMaintenanceModeEvent(on);
 }
 
@@ -600,16 +492,7 @@ bool SocketEventReceiver::BeforeKUK() {
         return false;
     }
     moveShown_ = false;  // one capture per move
-    return table_events::KUK_Before();
-}
-
-void SocketEventReceiver::OnKUK(const messages::KillToken& capture) {
-    link::KUK_SET(*this, capture);
-}
-
-void SocketEventReceiver::OnPOWERSTABLE(const messages::PowerTable& table) {
-    const messages::PowerCounts& p = table.powers;
-    link::updateDicePowerCounter(p.even, p.odd, p.high, p.low);
+    return true;
 }
 
 void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
@@ -618,44 +501,12 @@ void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
 
 bool SocketEventReceiver::BeforeUTS() {
     State().isMUKReceive = false;
-    return table_events::UTS_Before();
+    link::CloseLoadingScreen();
+    return true;
 }
 
-bool SocketEventReceiver::BeforeRC() {
-    return table_events::RC_Before();
-}
-
-void SocketEventReceiver::OnUTS(const messages::TurnStart& turn) {
-    link::UTS_Set_Data(*this, turn);
-}
-
-void SocketEventReceiver::OnERROR(const messages::GameRequestRefused&) {
-    // The refusal of a game request: the lobby stays usable under the buy-coins popup.
-    link::HideConnectingScreen();
-    link::OpenRewardScreen();
-}
-
-void SocketEventReceiver::OnGRC(const messages::ReferralCode& code) {
-    link::OnReceiveReferCode(code);
-}
-
-void SocketEventReceiver::OnGETNONCE(const messages::NonceReply& nonce) {
-    login_plugin::OnNonce(nonce.nonce);
-}
-
-void SocketEventReceiver::OnCOINSUPDATE(const messages::CoinsCredit& answer) {
-    link::OnCoinsUpdateAnswer(answer);
-}
-
-void SocketEventReceiver::OnINAPPPOWERLIST(const messages::PowerPackList& list) {
-    link::OnReceive_INAPPPOWERLIST_DATA(list);
-}
-
-void SocketEventReceiver::OnGTI(const messages::TableInfo& info) {
-    if (!link::Set_GTI_Data(*this, info)) return;
-    isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
-    if (State().gameType == GS::GameType::PLAYWITHFRIENDS)
-        StartRoutine(waitUntilSceneLoad(info.snapshot));
+void SocketEventReceiver::RunAreas(const messages::ServerRecord& record) {
+    routes::Handle(record);
 }
 
 // --- routines
@@ -666,11 +517,6 @@ engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
     co_await engine::ReleaseUnusedAssets();
     co_await engine::Seconds(0.1);
     world().LoadScreen(sceneName);
-}
-
-engine::Routine SocketEventReceiver::waitUntilSceneLoad(messages::TableSnapshot snapshot) {
-    co_await engine::Seconds(0.5);
-    link::TAD_DATA_SET(*this, snapshot);
 }
 
 void SocketEventReceiver::OpenScreenTimeOutAnimation() {

@@ -18,6 +18,7 @@
 #include "client/table/players.h"
 #include "client/table/table_board_builder.h"
 #include "client/table/table_chat.h"
+#include "client/table/table_routes.h"
 #include "client/table/table_state.h"
 #include "client/table/table_templates.h"
 #include "client/table/table_ui_kit.h"
@@ -366,6 +367,7 @@ void BuildTableScreen(Node& root, bool diceLess) {
 }
 
 void RegisterTableScreens(engine::World& world) {
+    RegisterTableRoutes();
     RegisterTableTemplates(world);
     AddAutomationStateSection("table", [] { return TableStateJson(); });
     world.RegisterScreen("LudoPlay", [](Node& root) { BuildTableScreen(root, false); });
