@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/net/messages/decode.h"
-#include "client/net/table_event_values.h"
+#include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
 

@@ -1,7 +1,7 @@
 #include "client/net/messages/play_again.h"
 
 #include "client/net/messages/decode.h"
-#include "client/net/table_event_values.h"
+#include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
 
