@@ -12,7 +12,8 @@ from table_play import TableGame
 def main():
     with Server() as server, Client(server) as client:
         game = TableGame(server, client)
-        game.sit_down(defaults=True, on_choice=lambda: client.tap("Quick"))
+        game.sit_down(defaults=True, on_choice=lambda: client.tap(
+            path="Canvas/PlayOnlineCotroller/popup/Quick"))
         table = game.table()
         assert table.get("quick") is True, table
         bot = 2 - game.seat
