@@ -18,6 +18,12 @@ std::string HowToPlay(const MatchSettings& s) {
     text += " a token home: the first to ";
     text += std::to_string(s.winScore);
     text += " points (or all four home) wins.";
+    // A quick game is the same game to a lower score.
+    if (s.winScore != kQuickWinScore) {
+        text += " A quick game ends at ";
+        text += std::to_string(kQuickWinScore);
+        text += " points.";
+    }
     return text;
 }
 

@@ -1,8 +1,17 @@
 #include "rules/match.h"
 
+#include <charconv>
+
 #include <algorithm>
 
 namespace rules {
+
+int WinScoreOfTable(const std::string& announced, int fallback) {
+    int value = 0;
+    const char* end = announced.data() + announced.size();
+    auto [ptr, ec] = std::from_chars(announced.data(), end, value);
+    return ec == std::errc() && ptr == end && value > 0 ? value : fallback;
+}
 
 Match::Match(int maxSeat, const std::vector<int>& present, MatchSettings settings)
     : maxSeat_(maxSeat == 2 ? 2 : 4),

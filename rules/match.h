@@ -11,8 +11,16 @@
 
 namespace rules {
 
+// The score that ends a normal game and a quick one.
+inline constexpr int kWinScore = 200;
+inline constexpr int kQuickWinScore = 100;
+
+// The win score a table announces ("winScore", a whole number as text, as its snapshot carries
+// it); `fallback` when it announces none above 0.
+int WinScoreOfTable(const std::string& announced, int fallback);
+
 struct MatchSettings {
-    int winScore = 200;
+    int winScore = kWinScore;
     int captureBonus = 20;
     int homeBonus = 10;
     int maxMissedTurns = 4;

@@ -92,11 +92,17 @@ void BuildPlayOnline(Node& canvas) {
               52);
     // The dice-less choice: a frame behind the button shows it selected, a line names its rule.
     engine::Image* selected =
-        AddImage(*popup, "diceLessSelected", "lobby_btn_orange", {384, 110}, {0, -355, 0});
+        AddImage(*popup, "diceLessSelected", "lobby_btn_orange", {384, 110}, {-210, -355, 0});
     selected->node()->scale = {0, 0, 0};
     c->diceLessSelected = selected->node();
-    AddButton(*popup, "DiceLess", "lobby_btn_purple", {360, 88}, {0, -355, 0}, click, "DiceLess",
+    AddButton(*popup, "DiceLess", "lobby_btn_purple", {360, 88}, {-210, -355, 0}, click, "DiceLess",
               40);
+    // Beside it, the quick game: to 100 points, 20 s turns.
+    engine::Image* quickOn =
+        AddImage(*popup, "quickSelected", "lobby_btn_orange", {384, 110}, {210, -355, 0});
+    quickOn->node()->scale = {0, 0, 0};
+    c->quickSelected = quickOn->node();
+    AddButton(*popup, "Quick", "lobby_btn_purple", {360, 88}, {210, -355, 0}, click, "Quick", 40);
     engine::Text* rule =
         AddText(*popup, "diceLessRule", "No dice: each turn moves by the next number shown.", 28,
                 {0, -437, 0}, {860, 44}, kInk);
@@ -119,8 +125,13 @@ void BuildPlayWithFriends(Node& canvas) {
               [c](const std::string&) { c->CloseScreen(); });
     AddImage(*popup, "Friends", "lobby_friends", {340, 260}, {0, 250, 0});
     AddFeeRow(*popup, 20, c->entryAmountText, c->twoWinText, c->fourPlayerText);
-    AddText(*popup, "CreateLabel", "Create a private room", 36, {0, -110, 0}, {800, 50}, kInk,
+    AddText(*popup, "CreateLabel", "Create a private room", 36, {-150, -110, 0}, {500, 50}, kInk,
             true);
+    engine::Image* quickOn =
+        AddImage(*popup, "quickSelected", "lobby_btn_orange", {230, 80}, {250, -110, 0});
+    quickOn->node()->scale = {0, 0, 0};
+    c->quickSelected = quickOn->node();
+    AddButton(*popup, "Quick", "lobby_btn_purple", {210, 64}, {250, -110, 0}, click, "Quick", 34);
     AddButton(*popup, "twoPlayer", "lobby_btn_green", {400, 130}, {-210, -215, 0}, click,
               "2 Players");
     AddButton(*popup, "fourPlayer", "lobby_btn_blue", {400, 130}, {210, -215, 0}, click,

@@ -68,6 +68,7 @@ local::LocalGameSetup LocalGameController::Setup() const {
     setup.maxSeat = maxSeat;
     setup.personTimer = TimerOn();
     setup.winScore = CurrentStartupSettings().localWinScore;
+    setup.quick = quick;
     int people = 0;
     int computers = 0;
     for (int si = 0; si < 4; ++si) {
@@ -136,6 +137,7 @@ void LocalGameController::Refresh() {
     if (seatCountTexts[1]) seatCountTexts[1]->color = maxSeat == 4 ? kChosen : Color::White();
     if (timerText)
         timerText->text = std::string("Turn timer for people: ") + (TimerOn() ? "On" : "Off");
+    if (quickText) quickText->text = std::string("Quick: ") + (quick ? "On" : "Off");
     if (resumeButton)
         resumeButton->scale =
             local::HasStoredGame() ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 0};
@@ -174,6 +176,10 @@ void LocalGameController::OnClickButton(const std::string& name) {
     }
     if (name == "TurnTimer") {
         if (auto* prefs = engine::Settings::Current()) prefs->SetInt(kTimerKey, TimerOn() ? 0 : 1);
+        return Refresh();
+    }
+    if (name == "Quick") {
+        quick = !quick;
         return Refresh();
     }
     if (name == "StartLocalGame") return StartGame();
@@ -258,8 +264,14 @@ void BuildPopup(Node& canvas, LocalGameController& c) {
                                  ->FindPath("Label")
                                  ->GetComponent<engine::Text>();
     }
-    c.timerText = AddButton(*popup, "TurnTimer", "lobby_btn_orange", {620, 95}, {0, -345, 0}, click,
-                            "Turn timer for people: Off", 36)
+    c.timerText = AddButton(*popup, "TurnTimer", "lobby_btn_orange", {480, 95}, {-125, -345, 0},
+                            click, "Turn timer for people: Off", 30)
+                      ->node()
+                      ->FindPath("Label")
+                      ->GetComponent<engine::Text>();
+    // The quick game: to 100 points, 20 s turns.
+    c.quickText = AddButton(*popup, "Quick", "lobby_btn_orange", {230, 95}, {250, -345, 0}, click,
+                            "Quick: Off", 30)
                       ->node()
                       ->FindPath("Label")
                       ->GetComponent<engine::Text>();

@@ -32,6 +32,7 @@ class LocalGameController : public engine::Component {
     engine::Text* titleText = nullptr;
     engine::Text* messageText = nullptr;
     engine::Text* timerText = nullptr;
+    engine::Text* quickText = nullptr;
     engine::Node* resumeButton = nullptr;
     std::array<engine::Node*, 4> seatRows{};
     std::array<engine::Text*, 4> seatTexts{};
@@ -42,6 +43,7 @@ class LocalGameController : public engine::Component {
     int maxSeat = 2;
     std::array<Who, 4> who{Who::Person, Who::Computer, Who::Computer, Who::Computer};
     rules::Strength strength = rules::Strength::Normal;
+    bool quick = false;  // a quick game: to 100 points, 20 s turns
 
     void OnClickButton(const std::string& name);
     // The set-up the popup shows now.

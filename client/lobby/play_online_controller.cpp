@@ -66,11 +66,18 @@ void PlayOnlineCotroller::OnClickButton(const std::string& btnName) {
         if (GS::Inst) GS::Inst->gameType = diceLess ? GS::GameType::DICELESS : GS::GameType::ONLINE;
         int32_t fee = bootValue;
         const std::string type = diceLess ? "diceLess" : "";
-        SendLobbyRequest(
-            [&](const SocketEventManager& m) { return m.PLAY_GAME(maxSeat, fee, type); });
+        const bool quickTable = quick;
+        SendLobbyRequest([&](const SocketEventManager& m) {
+            messages::PlayGameRequest r = m.PLAY_GAME(maxSeat, fee, type);
+            r.quick = quickTable;
+            return r;
+        });
     } else if (btnName == "DiceLess") {
         diceLess = !diceLess;
         ShowDiceLessChoice();
+    } else if (btnName == "Quick") {
+        quick = !quick;
+        if (quickSelected) quickSelected->scale = quick ? engine::Vec3{1, 1, 1} : engine::Vec3{};
     } else if (btnName == "OpenRulesPopup") {
         OpenLobbyPopup(PlayingRulesPopupBG, PlayingRulesPopup);
     } else if (btnName == "CloseRulesPopup") {

@@ -32,11 +32,14 @@ class PlayOnlineCotroller : public engine::Component {
     bool diceLess = false;
     engine::Node* diceLessSelected = nullptr;  // the choice's selected look
     engine::Node* diceLessRule = nullptr;      // the one-line rule shown while it is on
+    // The "Quick" choice: while it is on, the table asked for plays to 100 with 20 s turns.
+    bool quick = false;
+    engine::Node* quickSelected = nullptr;
 
     // Fills the texts and opens the screen; does not open without a fee level to show.
     void OpenScreen();
     void CloseScreen();
-    // "1vs1", "4Player", "DiceLess", "OpenRulesPopup", "CloseRulesPopup".
+    // "1vs1", "4Player", "DiceLess", "Quick", "OpenRulesPopup", "CloseRulesPopup".
     void OnClickButton(const std::string& btnName);
     // Returns false when there is no level 0 to show.
     bool setTextValue();

@@ -72,8 +72,15 @@ void PlayWithFriendsController::OnClickButton(const std::string& btnName) {
         std::string code = joinCodeText ? joinCodeText->text : randomString;
         int32_t seats = maxPlayer;
         // Private tables are always created with the entry amount 10.
-        SendLobbyRequest(
-            [&](const SocketEventManager& m) { return m.SEND_CPT_DATA(10, code, seats); });
+        const bool quickTable = quick;
+        SendLobbyRequest([&](const SocketEventManager& m) {
+            messages::CreatePrivateTableRequest r = m.SEND_CPT_DATA(10, code, seats);
+            r.quick = quickTable;
+            return r;
+        });
+    } else if (btnName == "Quick") {
+        quick = !quick;
+        if (quickSelected) quickSelected->scale = quick ? engine::Vec3{1, 1, 1} : engine::Vec3{};
     } else if (btnName == "Share") {
         std::string code = joinCodeText ? joinCodeText->text : randomString;
         ShareController::Share(kShareText + code + ".",

@@ -38,6 +38,9 @@ class PlayWithFriendsController : public engine::Component {
     engine::TextInput* joinCodeInput = nullptr;
     engine::Text* joinCodeText = nullptr;
     engine::Node* alertText = nullptr;
+    // The "Quick" choice for a created room: to 100 points, 20 s turns.
+    bool quick = false;
+    engine::Node* quickSelected = nullptr;
     engine::Text* errorText = nullptr;
     engine::Text* entryAmountText = nullptr;
     engine::Text* twoWinText = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rules/computer_player.h"
+#include "rules/match.h"
 
 namespace client::local {
 
@@ -34,8 +35,12 @@ struct LocalGameSetup {
     int maxSeat = 2;  // 2 seats at 0 and 2, or 4
     std::vector<LocalSeat> seats;
     bool personTimer = false;  // people's turns time out like online ones
-    int winScore = 200;
+    int winScore = rules::kWinScore;
+    bool quick = false;  // a quick game: to rules::kQuickWinScore, with kQuickTurnSeconds turns
 };
+
+// A quick game's turn time, as online.
+inline constexpr int kQuickTurnSeconds = 20;
 
 const char* ModeName(LocalMode mode);  // "vsComputer", "passAndPlay"
 bool ModeFromName(const std::string& name, LocalMode& out);

@@ -54,6 +54,8 @@ std::string EncodeGame(const LocalGameSetup& setup, const rules::Match& match,
                  {"sixes", turn ? turn->sixes : 0},
                  {"lastDice", match.lastDice()},
                  {"leaveOrder", match.leaveOrder()}};
+    // Added for quick games only: a normal game is stored as before.
+    if (setup.quick) game["quick"] = true;
     return game.dump();
 }
 
@@ -69,6 +71,8 @@ std::optional<StoredGame> DecodeGame(const std::string& text, std::string& error
         out.setup.maxSeat = IntIn(game, "maxSeat", 2, 4);
         out.setup.winScore = IntIn(game, "winScore", 1, 100000);
         out.setup.personTimer = Flag(game, "personTimer");
+        // Stored before quick games existed: a normal one.
+        out.setup.quick = game.contains("quick") && Flag(game, "quick");
         if (!game.contains("seats") || !game.at("seats").is_array())
             throw std::runtime_error("\"seats\" is not a list");
         std::set<int> active;

@@ -101,6 +101,7 @@ m::TableInfo TableInfoOf(const TableFacts& t) {
     info.snapshot.id = info.id;
     info.snapshot.maxSeat = m::Field<std::string>::Of(std::to_string(t.match.maxSeat()));
     info.snapshot.sequence = m::Field<m::NumberSequence>::Of({});
+    info.snapshot.quick = t.quick;
     return info;
 }
 
@@ -118,6 +119,7 @@ m::TableSnapshot TableSnapshotOf(const TableFacts& t) {
     s.tableStatus = m::Field<std::string>::Of("running");
     s.adminID = "";
     s.sequence = m::Field<m::NumberSequence>::Of({});
+    s.quick = t.quick;
     return s;
 }
 

@@ -23,6 +23,7 @@ struct TableFacts {
     std::string ownId;
     std::string tableId;
     std::array<Powers, 4> powers{};  // by seat
+    bool quick = false;
 };
 
 const LocalSeat* SeatInfo(const std::vector<LocalSeat>& seats, int si);

@@ -13,6 +13,7 @@
 #include "client/net/messages/record_log.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
+#include "client/table/table_services.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -25,6 +26,13 @@ LocalTableHost* LocalTableHost::Inst = nullptr;
 namespace {
 constexpr int kUntimedTurnSeconds = 3600;  // people's turns without a timer: the ring stays full
 constexpr const char* kTableId = "local";
+rules::MatchSettings Settings(const LocalGameSetup& setup) {
+    return rules::MatchSettings{.winScore = setup.quick ? rules::kQuickWinScore : setup.winScore};
+}
+
+Json ChatData(int si, messages::ChatKind kind, int id) {
+    return {{"si", si}, {"type", messages::ChatKindName(kind)}, {"id", id}};
+}
 }  // namespace
 
 void LocalTableHost::Awake() {
@@ -93,11 +101,12 @@ bool LocalTableHost::IsPerson(int si) const {
 }
 
 int LocalTableHost::TurnSeconds(int si) const {
-    return IsPerson(si) && !setup_.personTimer ? kUntimedTurnSeconds : std::max(1, timings.turn);
+    if (IsPerson(si) && !setup_.personTimer) return kUntimedTurnSeconds;
+    return setup_.quick ? kQuickTurnSeconds : std::max(1, timings.turn);
 }
 
 TableFacts LocalTableHost::Facts() const {
-    return TableFacts{*match_, setup_.seats, ownSeat_, ownId_, kTableId, powers_};
+    return TableFacts{*match_, setup_.seats, ownSeat_, ownId_, kTableId, powers_, setup_.quick};
 }
 
 void LocalTableHost::Emit(const messages::ServerRecord& record) {
@@ -153,12 +162,14 @@ void LocalTableHost::Activate() {
     recorded_ = false;
     active_ = true;
     SetLocalRequestRoute([this](const messages::ClientRequest& request) { TakeRequest(request); });
+    table_services::SetLocalReplay([this](std::string& error) { return Replay(error); });
 }
 
 void LocalTableHost::End() {
     active_ = false;
     pending_.clear();
     SetLocalRequestRoute({});
+    table_services::SetLocalReplay({});
     if (GS::Inst) {
         GS::Inst->localTable = false;
         GS::Inst->localSeats.clear();
@@ -175,8 +186,7 @@ bool LocalTableHost::Start(const LocalGameSetup& setup, std::string& error) {
               [](const LocalSeat& a, const LocalSeat& b) { return a.si < b.si; });
     std::vector<int> present;
     for (const LocalSeat& s : setup_.seats) present.push_back(s.si);
-    match_ = std::make_unique<rules::Match>(setup_.maxSeat, present,
-                                            rules::MatchSettings{.winScore = setup_.winScore});
+    match_ = std::make_unique<rules::Match>(setup_.maxSeat, present, Settings(setup_));
     for (const LocalSeat& s : setup_.seats) match_->seat(s.si)->person = s.person;
     Activate();
     StartPowers();
@@ -208,8 +218,7 @@ bool LocalTableHost::Resume(std::string& error) {
     setup_ = stored->setup;
     std::vector<int> present;
     for (const LocalSeat& s : setup_.seats) present.push_back(s.si);
-    match_ = std::make_unique<rules::Match>(setup_.maxSeat, present,
-                                            rules::MatchSettings{.winScore = setup_.winScore});
+    match_ = std::make_unique<rules::Match>(setup_.maxSeat, present, Settings(setup_));
     match_->Restore(stored->seats, rules::Turn{.seat = stored->turnSeat, .sixes = stored->sixes},
                     stored->lastDice, stored->leaveOrder);
     Activate();
@@ -260,7 +269,10 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                 if (!record) break;
                 rolled |= e.kind == K::Roll;
                 moved |= e.kind == K::Move;
-                if (e.kind == K::Kill) capturedAt = e.from;
+                if (e.kind == K::Kill) {
+                    capturedAt = e.from;
+                    AnswerCapture(match_->turn() ? match_->turn()->seat : -1, e.si);
+                }
                 if (e.kind == K::Move) {
                     const rules::Seat* mover = match_->seat(e.si);
                     reachedHome = mover && e.token >= 0 && e.token < rules::kTokens &&
@@ -269,6 +281,7 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
                 if (e.kind == K::Result) {
                     const bool personWon = !e.ranking.empty() && IsPerson(e.ranking.front());
                     RecordEnd(personWon);
+                    AnswerEnd(e.ranking);
                 }
                 Emit(*record);
             }
@@ -299,6 +312,52 @@ void LocalTableHost::Play(const rules::MatchEvents& events) {
             Play(next);
         });
     }
+}
+
+bool LocalTableHost::BotAnswers() {
+    return std::bernoulli_distribution(botChatChance)(rng_);
+}
+
+void LocalTableHost::AnswerCapture(int mover, int victim) {
+    using messages::ChatKind;
+    if (mover < 0 || IsPerson(mover) == IsPerson(victim)) return;
+    if (!BotAnswers()) return;
+    if (!IsPerson(mover)) {
+        // A computer that captures a person's token laughs or looks cool.
+        const int id = std::uniform_int_distribution<int>(0, 1)(rng_) ? 2 : 0;
+        return Emit("CHAT", ChatData(mover, ChatKind::Reaction, id));
+    }
+    // A computer whose token a person captures says "Oops!", cries or is angry.
+    const int pick = std::uniform_int_distribution<int>(0, 2)(rng_);
+    if (pick == 0) return Emit("CHAT", ChatData(victim, ChatKind::Phrase, 2));
+    Emit("CHAT", ChatData(victim, ChatKind::Reaction, pick == 1 ? 3 : 4));
+}
+
+void LocalTableHost::AnswerEnd(const std::vector<int>& ranking) {
+    int bot = -1;
+    for (const LocalSeat& s : setup_.seats)
+        if (!s.person) {
+            bot = s.si;
+            break;
+        }
+    if (bot < 0 || ranking.empty() || !BotAnswers()) return;
+    // The winner says "Good game!" or "Thanks!"; a loser "Well played!", "Good game!" or
+    // "Nice move!".
+    static const int kWon[] = {5, 4};
+    static const int kLost[] = {1, 5, 6};
+    const bool won = ranking.front() == bot;
+    const int id = won ? kWon[std::uniform_int_distribution<int>(0, 1)(rng_)]
+                       : kLost[std::uniform_int_distribution<int>(0, 2)(rng_)];
+    Emit("CHAT", ChatData(bot, messages::ChatKind::Phrase, id));
+}
+
+// A person's message goes round the table from the seat that plays now (at a pass-and-play table
+// the device is in that player's hands), else from the own seat.
+void LocalTableHost::Chat(const messages::ChatRequest& chat) {
+    int si = ownSeat_;
+    if (match_ && match_->turn() && IsPerson(match_->turn()->seat)) si = match_->turn()->seat;
+    if (si < 0 || chat.id < 0 || chat.id >= messages::ChatPresets(chat.kind)) return;
+    Emit("CHAT", ChatData(si, chat.kind, chat.id));
 }
 
 void LocalTableHost::FollowNewTurn() {
@@ -366,6 +425,7 @@ void LocalTableHost::TakeRequest(const messages::ClientRequest& request) {
 void LocalTableHost::Answer(const messages::ClientRequest& request) {
     if (!match_) return;
     if (std::holds_alternative<messages::LeaveRequest>(request)) return Leave();
+    if (const auto* chat = std::get_if<messages::ChatRequest>(&request)) return Chat(*chat);
     if (const auto* rejoin = std::get_if<messages::RejoinRequest>(&request))
         return Rejoin(rejoin->fromPlay);
     const std::string en = messages::EventOf(request);

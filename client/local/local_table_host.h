@@ -48,10 +48,14 @@ class LocalTableHost : public engine::Component {
         int turn = 30;                                  // a turn's time, when it runs
     };
     Timings timings;
+    // How often a computer seat answers a capture or the end in the chat (0 never, 1 always).
+    double botChatChance = 0.3;
 
     bool Start(const LocalGameSetup& setup, std::string& error);
     // The stored game, from the start of the turn it was stored at.
     bool Resume(std::string& error);
+    // The same set-up again, from the start (the result card's play again).
+    bool Replay(std::string& error) { return Start(LocalGameSetup(setup_), error); }
 
     // A local game has the requests (from its start until the table is left).
     bool active() const { return active_; }
@@ -106,6 +110,10 @@ class LocalTableHost : public engine::Component {
     void Leave();
     void Rejoin(bool fromPlay);
     void Answer(const messages::ClientRequest& request);
+    void Chat(const messages::ChatRequest& chat);
+    bool BotAnswers();
+    void AnswerCapture(int mover, int victim);
+    void AnswerEnd(const std::vector<int>& ranking);
 
     bool active_ = false;
     bool paused_ = false;

@@ -28,7 +28,8 @@ bool RouteRequestLocally(const messages::ClientRequest& request) {
                        std::holds_alternative<messages::MoveRequest>(request) ||
                        std::holds_alternative<messages::LeaveRequest>(request) ||
                        std::holds_alternative<messages::RejoinRequest>(request) ||
-                       std::holds_alternative<messages::PowerListRequest>(request);
+                       std::holds_alternative<messages::PowerListRequest>(request) ||
+                       std::holds_alternative<messages::ChatRequest>(request);
     if (!table) return false;
     engine::log::Info("<color=blue>Local : </color>{}", messages::Encode(request).dump());
     auto route = Route();  // the host may end the local game while it handles the request

@@ -210,6 +210,17 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .handle = &Areas<m::NonceReply>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
+        // Added: the table's quick chat and the result card's play again.
+        {.en = "CHAT",
+         .whilePaused = kNotPaused,
+         .when = onTable,
+         .label = "CHAT",
+         .handle = &Areas<m::ChatMessage>},
+        {.en = "PLAYAGAIN",
+         .whilePaused = kWhilePaused,
+         .when = onTable,
+         .label = "PLAYAGAIN",
+         .handle = &Areas<m::PlayAgainStatus>},
         // Added: the warning before a connection that sends too much is cut; nothing to show.
         {.en = "RATE_LIMIT", .whilePaused = kWhilePaused, .when = always},
     };

@@ -1,4 +1,5 @@
 #include "client/table/game_manager.h"
+#include "client/table/play_again_card.h"
 
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
@@ -293,6 +294,7 @@ void GameManager::onClickButtons(const std::string& name) {
         table_services::OpenLoadingScreen("Please wait..");
         LoadScene("Dashboard");
     } else if (name == "exittimrOutUser") {
+        if (PlayAgainCard::Inst) PlayAgainCard::Inst->Decline();
         engine::log::Info("Load DashBoard scene from playing when timeout --:: ");
         table_services::OpenLoadingScreen("Please wait..");
         LoadScene("Dashboard");

@@ -11,9 +11,11 @@
 #include "client/table/game_manager.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_match_controller.h"
+#include "client/table/play_again_card.h"
 #include "client/table/players.h"
 #include "client/table/prize_tooltips.h"
 #include "client/table/rejoin_events.h"
+#include "client/table/table_chat.h"
 #include "client/table/table_join_events.h"
 #include "client/table/turn_events.h"
 #include "engine/node.h"
@@ -68,6 +70,8 @@ void OnResult(const m::WinnerDeclared& result) {
     // The result routine runs on the table screen's GameManager.
     Reach(GameManager::Inst, "GameManager.OnReceiveWinnerevent",
           [&](GameManager& c) { c.OnReceiveWinnerevent(result); });
+    Reach(PlayAgainCard::Inst, "PlayAgainCard.SetTable",
+          [&](PlayAgainCard& c) { c.SetTable(result.tbid); });
     // The record of this table has its result (a game played on this device has no record).
     const DiceLedger& ledger = State().diceLedger;
     if (ledger.finished && result.tbid && *result.tbid == ledger.tableId) {
@@ -160,6 +164,13 @@ void RegisterTableRoutes() {
     });
     routes::On<m::PowerEmpty>(OnPowerEmpty);
     routes::On<m::RejoinSnapshot>(OnRejoin);
+    routes::On<m::ChatMessage>([](const m::ChatMessage& message) {
+        Reach(TableChat::Inst, "TableChat.Show", [&](TableChat& c) { c.Show(message); });
+    });
+    routes::On<m::PlayAgainStatus>([](const m::PlayAgainStatus& status) {
+        Reach(PlayAgainCard::Inst, "PlayAgainCard.Apply",
+              [&](PlayAgainCard& c) { c.Apply(status); });
+    });
 }
 
 }  // namespace client

@@ -14,8 +14,10 @@
 #include "client/table/ludo_match_controller.h"
 #include "client/table/ludo_winning_controller.h"
 #include "client/table/number_cell_controller.h"
+#include "client/table/play_again_card.h"
 #include "client/table/players.h"
 #include "client/table/table_board_builder.h"
+#include "client/table/table_chat.h"
 #include "client/table/table_routes.h"
 #include "client/table/table_state.h"
 #include "client/table/table_templates.h"
@@ -103,19 +105,19 @@ Node* BuildSeatPanel(Node* all, int k, bool diceLess) {
 
 void BuildTopBar(Node* ui, bool diceLess) {
     AddButton(ui, "exit", "table_icon_back", {112, 112}, {-468, 878, 0}, Click);
-    Node* target = Place(ui, "TargetPointObject", {-210, 878, 0});
+    Node* target = Place(ui, "TargetPointObject", {-240, 878, 0});
     AddButton(target, "OpenTargetPoint", "table_pill", {270, 96}, {}, Click);
     AddImage(target, "TargetIcon", "table_icon_target", {64, 64}, {-92, 0, 0});
     AddText(target, "TargetPointText", "0", 40, {170, 60}, {22, 0, 0}, Color::White(), true);
     target->scale = {0, 0, 0};
-    Node* prize = Place(ui, "WinPrizeObject", {96, 878, 0});
+    Node* prize = Place(ui, "WinPrizeObject", {46, 878, 0});
     AddImage(prize, "PrizePill", "table_pill", {270, 96});
     AddImage(prize, "PrizeCoin", "table_coin", {64, 64}, {-92, 0, 0});
     AddText(prize, "WinPrizeText", "0", 40, {170, 60}, {22, 0, 0}, Color::Hex("#ffe082"), true);
     // The prize total a rejoin brings back (empty until then).
     AddText(prize, "entryFeeText", "", 26, {240, 36}, {22, -62, 0}, Color::Hex("#fff3c4"));
     prize->scale = {0, 0, 0};
-    AddButton(ui, "OpenPowerUp", "table_icon_info", {96, 96}, {330, 878, 0}, Click);
+    AddButton(ui, "OpenPowerUp", "table_icon_info", {96, 96}, {350, 878, 0}, Click);
     AddButton(ui, "refresh", "table_icon_refresh", {104, 104}, {462, 878, 0}, Click);
     if (diceLess)
         AddButton(ui, "Information", "table_icon_list", {104, 104}, {-468, -766, 0}, Click);
@@ -266,8 +268,9 @@ void BuildResultScreen(Node* ui) {
     }
     // Low on the card, so that the dice check's mark (BuildDiceProofCard) has a band of its own
     // between the ranks and this button.
-    AddButton(result, "exittimrOutUser", "table_button_green", {400, 120}, {0, -585, 0}, Click,
+    AddButton(result, "exittimrOutUser", "table_button_green", {380, 120}, {-215, -585, 0}, Click,
               "LOBBY", 50);
+    PlayAgainCard::Build(result);
     BuildDiceProofCard(result);
     result->scale = {0, 0, 0};
     Node* win = Place(ui, "winAnimation", {0, 300, 0});
@@ -317,6 +320,7 @@ void BuildTableScreen(Node& root, bool diceLess) {
     BuildPopups(ui);
     BuildResultScreen(ui);
     Node* strip = diceLess ? BuildNumberStrip(ui) : nullptr;
+    TableChat::Build(ui, {panels[0], panels[1], panels[2], panels[3]});
 
     // Components, once every object they look up exists.
     root.AddChild("LudoGS")->AddComponent<LudoGS>();

@@ -88,6 +88,35 @@ void SEND_RJT_DATA(const std::string& userId, const std::string& type, bool from
     Send("RJT", [&](SocketEventManager& m) { return m.SEND_RJT_DATA(userId, type, fromPlay); });
 }
 
+void SendChat(messages::ChatKind kind, int32_t id) {
+    Record(std::string("CHAT ") + messages::ChatKindName(kind) + " " + std::to_string(id));
+    Send("CHAT", [&](SocketEventManager&) { return messages::ChatRequest{kind, id}; });
+}
+
+void SendPlayAgain(const std::string& tbid, std::optional<bool> yes) {
+    Record("PLAYAGAIN " + tbid + (yes ? (*yes ? " yes" : " no") : ""));
+    Send("PLAYAGAIN", [&](SocketEventManager&) { return messages::PlayAgainRequest{tbid, yes}; });
+}
+
+namespace {
+std::function<bool(std::string&)> g_localReplay;
+}
+
+void SetLocalReplay(std::function<bool(std::string& error)> replay) {
+    g_localReplay = std::move(replay);
+}
+
+bool ReplayLocalGame(std::string& error) {
+    Record("REPLAY");
+    if (!g_localReplay) {
+        error = "no game on this device";
+        return false;
+    }
+    // The replay starts a new game at once: the old function object may be replaced meanwhile.
+    auto replay = g_localReplay;
+    return replay(error);
+}
+
 void OpenLoadingScreen(const std::string& text) {
     Record("LOADING " + text);
     client::OpenLoadingScreen(text);

@@ -4,6 +4,7 @@
 // sprites of the archive, adverts, sharing, the clipboard), gathered in one place. Each call also
 // leaves a line in the trace, which the tests and the automation port read back.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ void Send_RC(const std::string& rollType);
 void EmptyEvent(const std::string& eventName);
 void SEND_LT_DATA();
 void SEND_RJT_DATA(const std::string& userId, const std::string& type, bool fromPlay);
+void SendChat(messages::ChatKind kind, int32_t id);
+// `yes` false declines; none asks to play again at the finished table `tbid`.
+void SendPlayAgain(const std::string& tbid, std::optional<bool> yes);
+
+// A game played on this device starts again with the same set-up (set by the local table while
+// it plays); returns false with the reason when it cannot.
+void SetLocalReplay(std::function<bool(std::string& error)> replay);
+bool ReplayLocalGame(std::string& error);
 
 // --- screens of the start-up spine
 void OpenLoadingScreen(const std::string& text);

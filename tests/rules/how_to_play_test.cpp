@@ -72,6 +72,8 @@ TEST(HowToPlay, EverySentenceIsWhatTheRulesPlay) {
     m.seat(0)->captures = 2;
     EXPECT_EQ(m.scoreOf(*m.seat(0)), 10 + 56 + 2 * 25 + 7);
     EXPECT_TRUE(Says(HowToPlay(), "the first to 200 points"));
+    EXPECT_TRUE(Says(HowToPlay(), "A quick game ends at 100 points."));
+    EXPECT_FALSE(Says(HowToPlay(MatchSettings{.winScore = kQuickWinScore}), "A quick game"));
 }
 
 }  // namespace

@@ -65,5 +65,8 @@ CoinsCredit DecodeCoinsCredit(const Json& data);
 SeedCommitments DecodeSeedCommitments(const Json& data);
 // The start-up configuration reply; throws when the body is not JSON.
 ConfigReply DecodeConfigReply(const std::string& body);
+// Quick chat and play again.
+ChatMessage DecodeChatMessage(const Json& data);
+PlayAgainStatus DecodePlayAgainStatus(const Json& data);
 
 }  // namespace client::messages

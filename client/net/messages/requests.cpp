@@ -91,12 +91,18 @@ void AddDiceProtocol(Json& d) {
     d["diceProtocol"] = 2;
 }
 
+// A quick table is asked for with an added key; a normal one sends none, as before.
+void AddQuick(Json& d, bool quick) {
+    if (quick) d["quick"] = true;
+}
+
 Json Data(const PlayGameRequest& r) {
     Json d = Json::object();
     d["maxSeat"] = r.maxSeat;
     d["boot"] = r.boot;
     if (!r.gameType.empty()) d["gameType"] = r.gameType;
     AddDiceProtocol(d);
+    AddQuick(d, r.quick);
     return d;
 }
 
@@ -107,6 +113,7 @@ Json Data(const CreatePrivateTableRequest& r) {
     d["maxSeat"] = r.maxSeat;
     d["uid"] = r.userId;
     AddDiceProtocol(d);
+    AddQuick(d, r.quick);
     return d;
 }
 
@@ -192,6 +199,22 @@ Json Data(const PurchasePowerRequest& r) {
     Json d = Json::object();
     d["packid"] = r.packId;
     d["uid"] = r.userId;
+    return d;
+}
+
+Json Data(const ChatRequest& r) {
+    Json d = Json::object();
+    d["type"] = ChatKindName(r.kind);
+    d["id"] = r.id;
+    return d;
+}
+
+// The table that follows is a new one: its dice seed goes as at any game request.
+Json Data(const PlayAgainRequest& r) {
+    Json d = Json::object();
+    d["tbid"] = r.tbid;
+    if (r.yes) d["yes"] = *r.yes;
+    AddDiceProtocol(d);
     return d;
 }
 

@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "client/net/messages/chat.h"
+#include "client/net/messages/play_again.h"
+
 namespace client::messages {
 
 // The device keys both sign-ups begin with.
@@ -74,6 +77,7 @@ struct PlayGameRequest {
     int32_t maxSeat = 0;
     int32_t boot = 0;
     std::string gameType;  // "diceLess" asks for a dice-less table; empty: the key is not sent
+    bool quick = false;    // a quick table (sent as "quick": true, after the other keys)
 };
 
 struct CreatePrivateTableRequest {
@@ -81,6 +85,7 @@ struct CreatePrivateTableRequest {
     std::string code;
     int32_t maxSeat = 0;
     std::string userId;  // "uid"
+    bool quick = false;
 };
 
 struct JoinPrivateTableRequest {
@@ -169,7 +174,8 @@ using ClientRequest =
     std::variant<SignUpRequest, GoogleSignUpRequest, NonceRequest, RejoinRequest, PlayGameRequest,
                  CreatePrivateTableRequest, JoinPrivateTableRequest, RollRequest, MoveRequest,
                  LeaveRequest, SeedHashRequest, SeedRevealRequest, ProfileRequest, BootListRequest,
-                 ReferralCodeRequest, PowerListRequest, CoinsUpdateRequest, PurchasePowerRequest>;
+                 ReferralCodeRequest, PowerListRequest, CoinsUpdateRequest, PurchasePowerRequest,
+                 ChatRequest, PlayAgainRequest>;
 
 // The request's event name.
 const char* EventOf(const ClientRequest& request);

@@ -58,6 +58,8 @@ constexpr Entry kEvents[] = {
     {GameRequestRefused::kEvent, &Empty<GameRequestRefused>},
     {CoinsCredit::kEvent, &With<CoinsCredit, DecodeCoinsCredit>},
     {SeedCommitments::kEvent, &With<SeedCommitments, DecodeSeedCommitments>},
+    {ChatMessage::kEvent, &With<ChatMessage, DecodeChatMessage>},
+    {PlayAgainStatus::kEvent, &With<PlayAgainStatus, DecodePlayAgainStatus>},
 };
 
 const Entry* Find(std::string_view en) {

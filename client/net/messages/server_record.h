@@ -5,8 +5,10 @@
 
 #include <variant>
 
+#include "client/net/messages/chat.h"
 #include "client/net/messages/dice.h"
 #include "client/net/messages/lobby.h"
+#include "client/net/messages/play_again.h"
 #include "client/net/messages/rejoin.h"
 #include "client/net/messages/result.h"
 #include "client/net/messages/shop.h"
@@ -22,7 +24,7 @@ using ServerRecord =
                  RequestSettled, RateLimited, TableInfo, TableSnapshot, PlayerJoined,
                  PlayScreenOpen, BootCollected, TurnStart, RollResult, MoveToken, KillToken,
                  TurnTimeOut, PowerEmpty, PowerPackList, PowerTable, CoinsChanged,
-                 GameRequestRefused, CoinsCredit, SeedCommitments>;
+                 GameRequestRefused, CoinsCredit, SeedCommitments, ChatMessage, PlayAgainStatus>;
 
 // The record's event name ("UTS" for a TurnStart).
 const char* EventOf(const ServerRecord& record);

@@ -50,6 +50,9 @@ TableSnapshot DecodeTableSnapshot(const Json& data) {
     t.tableStatus = TryRead([&] { return ServerText(data, "tableStatus"); });
     if (HasServerField(data, "adminID")) t.adminID = ServerText(data, "adminID");
     t.sequence = TryRead([&] { return DecodeNumberSequence(data); });
+    const Field<bool> quick =
+        TryRead([&] { return HasServerField(data, "quick") && ServerFlag(data, "quick"); });
+    t.quick = quick.ok() && *quick;
     return t;
 }
 

@@ -36,6 +36,7 @@ struct TableSnapshot {
     Field<std::string> tableStatus;                     // empty: a private table not started yet
     std::optional<std::string> adminID;                 // the creator of a private table
     Field<NumberSequence> sequence;                     // a dice-less table's values
+    bool quick = false;  // a quick table ("quick": true); a value that does not read is not one
 };
 
 // The own seat and table. "uid" names the user the table is for; the rest is applied value by

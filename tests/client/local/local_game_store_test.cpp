@@ -40,6 +40,13 @@ TEST(StoredGame, RoundTripsThroughTheRulesState) {
     auto again = DecodeGame(expected.dump(), error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->powers[0], (Powers{1, 0, 2, 5}));
+    EXPECT_FALSE(again->setup.quick);
+    // A quick game resumes as one.
+    expected["quick"] = true;
+    again = DecodeGame(expected.dump(), error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_TRUE(again->setup.quick);
+    EXPECT_EQ(nlohmann::json::parse(EncodeGame(again->setup, m, again->powers))["quick"], true);
 }
 
 TEST(StoredGame, TextsThatAreNoGameAreRefusedWithTheReason) {

@@ -342,5 +342,87 @@ TEST_F(LocalHostTest, APassAndPlayResultSpeaksForTheBestPlacedPerson) {
     EXPECT_EQ(gm()->ResultScore->text, "6") << "Bob's score, not Ann's";
 }
 
+// A quick game on this device: the table says so, plays to 100 and times turns at 20 s.
+TEST_F(LocalHostTest, AQuickGameEndsAt100WithTwentySecondTurns) {
+    LocalGameSetup setup = Computers(Strength::Normal, 200);
+    setup.quick = true;
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    host->SeedDice(11);
+    StepSeconds(3);
+    ASSERT_NE(gm(), nullptr);
+    EXPECT_EQ(gm()->TargetPointText->text, "100");
+    EXPECT_EQ(host->match()->settings().winScore, 100);
+    EXPECT_EQ(gs->TturnSeconds, 19);  // a computer's 20 s turn (the client counts from 19)
+    PlayToEnd(200000);
+    ASSERT_FALSE(host->running());
+    const auto& ranking = host->match()->ranking();
+    const int best = host->match()->scoreOf(*host->match()->seat(ranking.front()));
+    EXPECT_GE(best, 100);
+    EXPECT_LT(best, 200);
+}
+
+// The result card's "PlayAgain" at a game on this device: the same set-up from the start.
+TEST_F(LocalHostTest, PlayAgainStartsTheSameGameAgain) {
+    LocalGameSetup setup = TwoPeople();
+    setup.winScore = 5;
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    host->QueueDice({1, 6});
+    ASSERT_TRUE(UntilDieOf(0));
+    TapDie(0);
+    ASSERT_TRUE(UntilDieOf(2));
+    TapDie(2);
+    for (int f = 0; f < 600 && host->running(); ++f) Step();
+    ASSERT_FALSE(host->running());
+    StepSeconds(3);
+    ASSERT_TRUE(Shown(gm()->ResultScreen));
+    engine::Button* again = gm()->ResultScreen->Find("PlayAgain")->GetComponent<engine::Button>();
+    ASSERT_TRUE(again->Click());
+    ASSERT_TRUE(UntilDieOf(0));
+    EXPECT_TRUE(host->running());
+    EXPECT_FALSE(Shown(gm()->ResultScreen));
+    EXPECT_EQ(host->setup().seats.size(), 2u);
+    EXPECT_EQ(host->setup().winScore, 5);
+    EXPECT_EQ(host->setup().mode, LocalMode::PassAndPlay);
+    for (int si : {0, 2}) EXPECT_EQ(host->match()->scoreOf(*host->match()->seat(si)), 0);
+}
+
+// Quick chat at a game on this device: the own phrase shows beside the own panel for a while,
+// the button rests between two messages, and a computer answers the end from the presets.
+TEST_F(LocalHostTest, ChatBubblesShowAndAComputerAnswersTheEnd) {
+    LocalGameSetup setup;
+    setup.seats = {{0, "Me", true, Strength::Normal}, {2, "CPU", false, Strength::Normal}};
+    setup.winScore = 5;
+    host->botChatChance = 1;
+    std::string error;
+    ASSERT_TRUE(host->Start(setup, error)) << error;
+    host->QueueDice({1, 6});  // I make 1 point, the computer 6: it wins
+    ASSERT_TRUE(UntilDieOf(0));
+    engine::Node* ui = gm()->ResultScreen->parent();
+    auto button = [&](const std::string& n) { return ui->Find(n)->GetComponent<engine::Button>(); };
+    ASSERT_TRUE(button("ChatButton")->Click());
+    ASSERT_TRUE(Shown(ui->Find("ChatPanel")));
+    ASSERT_TRUE(button("ChatPhrase1")->Click());
+    EXPECT_FALSE(Shown(ui->Find("ChatPanel")));
+    Step(2);
+    engine::Node* mine = Panel(0)->node()->Find("ChatBubble");
+    ASSERT_TRUE(Shown(mine));
+    EXPECT_EQ(mine->Find("ChatText")->GetComponent<engine::Text>()->text, "Well played!");
+    EXPECT_FALSE(button("ChatButton")->Click()) << "resting between two messages";
+    StepSeconds(2.7);
+    EXPECT_FALSE(Shown(mine));
+    EXPECT_TRUE(button("ChatButton")->interactable);
+
+    TapDie(0);
+    for (int f = 0; f < 60 * 30 && host->running(); ++f) Step();
+    ASSERT_FALSE(host->running());
+    Step(2);
+    engine::Node* theirs = Panel(2)->node()->Find("ChatBubble");
+    ASSERT_TRUE(Shown(theirs));
+    const std::string said = theirs->Find("ChatText")->GetComponent<engine::Text>()->text;
+    EXPECT_TRUE(said == "Good game!" || said == "Thanks!") << said;
+}
+
 }  // namespace
 }  // namespace client::test
