@@ -297,6 +297,8 @@ def ui():
 <circle cx="115" cy="115" r="114" fill="url(#g)"/>''')
     save("table_timer_ring", 196, 196, '''
 <circle cx="98" cy="98" r="88" fill="none" stroke="#ffffff" stroke-width="16"/>''')
+    save("table_timer_face", 140, 140, '''
+<circle cx="70" cy="70" r="68" fill="#0b1530" opacity="0.72"/>''')
     save("table_token_ring", 84, 84, '''
 <circle cx="42" cy="42" r="36" fill="#fff59d" opacity="0.35"/>
 <circle cx="42" cy="42" r="36" fill="none" stroke="#ffeb3b" stroke-width="6" stroke-dasharray="12 7"/>''')

@@ -1,5 +1,5 @@
 // Saves offscreen screenshots of the table: the start of a game, a capture in the middle of one,
-// and the result. Usage: table_screenshots <output folder>
+// the result and the own turn's last seconds. Usage: table_screenshots <output folder>
 
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +82,16 @@ int main(int argc, char** argv) {
         w->OnClickButton("1");
         scene.StepSeconds(2);
         ok &= Shoot(scene, out / "table_result.png");
+    }
+    {
+        // The own turn's last seconds: red ring and digits.
+        TableScene scene;
+        scene.SeatFour();
+        scene.Place({{12, 30, 1, 1}, {4, 1, 1, 1}, {22, 9, 1, 1}, {40, 1, 1, 1}});
+        scene.StepSeconds(0.6);
+        scene.StartTurn(0);
+        scene.StepSeconds(25.5);
+        ok &= Shoot(scene, out / "table_timer.png");
     }
     if (argc > 2 && std::string(argv[2]) == "--all") {
         {

@@ -24,6 +24,8 @@ class SoundManager : public engine::Component {
     std::string TokenKill = "TokenKill";
     std::string TokenSafe = "TokenSafe";
     std::string ReachHome = "ReachHome";
+    // The tick of each of the own turn's last seconds.
+    std::string TimerTick = "TimerTick";
 
     void PlaySound(const std::string& clip);
 

@@ -68,6 +68,8 @@ class GameManager : public engine::Component {
     engine::Node* winTargetPopup = nullptr;
     engine::Node* winAnimation = nullptr;
     engine::Node* numberSequencePanel = nullptr;  // the dice-less screen's number strip panel
+    // The game's result has come: a turn still running waits on nobody any more.
+    bool gameEnded = false;
 
     // --- seats
     void Create_Player_List();

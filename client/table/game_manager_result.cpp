@@ -103,6 +103,7 @@ void GameManager::ReleaseUnusedPictures() {
 }
 
 void GameManager::OnReceiveWinnerevent(const messages::WinnerDeclared& result) {
+    gameEnded = true;
     StartRoutine(WinnerRoutine(result));
 }
 

@@ -10,6 +10,8 @@
 #include "client/table/ludo_home_controller.h"
 #include "client/table/ludo_player.h"
 #include "client/table/players.h"
+#include "client/table/turn_clock.h"
+#include "client/table/turn_pulse.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -69,6 +71,7 @@ void LudoMatchController::RESET_turn() {
                 p->timerFill->SetEnabled(false);
                 p->timerFill->fillAmount = 0;
             }
+            TurnClock::Clear(*p);
             p->resetMainDice();
         }
     }
@@ -108,9 +111,15 @@ void LudoMatchController::WhenTimerStarted(float secondsGone, int32_t seat) {
     GameManager* gm = GameManager::Inst;
     Players* panel = gm ? gm->GetPlayerSetIndex(seat) : nullptr;
     if (!panel) return;
-    if (!(GS::Inst && GS::Inst->gameType == GS::GameType::DICELESS))
+    const bool diceLess = GS::Inst && GS::Inst->gameType == GS::GameType::DICELESS;
+    if (!diceLess)
         if (auto* img = panel->diceImage()) img->SetEnabled(true);
     cancelTimer = StartRoutine(TurnTimer(panel, secondsGone));
+    // A turn of a seat played here that starts now (not one taken up again half-way).
+    if (secondsGone <= 0 && GS::Inst && GS::Inst->PlaysSeatHere(seat)) {
+        PulseOnce(panel->node(), kPanelPulse);
+        if (!diceLess) PulseOnce(panel->diceObject, kDiePulse);
+    }
 }
 
 engine::Routine LudoMatchController::TurnTimer(Players* panel, float secondsGone) {
@@ -124,10 +133,17 @@ engine::Routine LudoMatchController::TurnTimer(Players* panel, float secondsGone
         ring->radialFill = true;
         ring->SetEnabled(true);
     }
+    TurnClock clock(*panel, gs->PlaysSeatHere(panel->SeatIndex));
+    // The player still has a roll or a move to make in a game that goes on.
+    auto waiting = [this] {
+        if (GameManager::Inst && GameManager::Inst->gameEnded) return false;
+        return gamePlaystep == GamePlay::RollDice || gamePlaystep == GamePlay::PlayerMovement;
+    };
     // A turn that has no time left after the decrease shows an empty ring (no division by 0).
     if (gs->TturnSeconds <= 0) {
         if (ring) ring->fillAmount = 0;
         gs->runningSecond = 0;
+        clock.Show(0, gs->TturnSeconds, false);
         co_return;
     }
     float t = secondsGone;
@@ -136,10 +152,12 @@ engine::Routine LudoMatchController::TurnTimer(Players* panel, float secondsGone
         float fill = engine::Clamp01(1.0f - t / static_cast<float>(gs->TturnSeconds));
         if (ring) ring->fillAmount = fill;
         gs->runningSecond = fill;
+        clock.Show(fill, gs->TturnSeconds, waiting());
         co_await engine::NextFrame();
     }
     if (ring) ring->fillAmount = 0;
     gs->runningSecond = 0;
+    clock.Show(0, gs->TturnSeconds, false);
 }
 
 LudoHomeController* LudoMatchController::GetActivePlayer() {

@@ -14,6 +14,9 @@ void Players::Awake() {
     if (auto* d = n->Find("Dice")) Dice = d->GetComponent<engine::Button>();
     if (auto* b = n->Find("innerBg")) innerBg = b->GetComponent<engine::Image>();
     if (auto* t = n->Find("timerFill")) timerFill = t->GetComponent<engine::Image>();
+    if (timerFill) ringColour = timerFill->color;
+    timerFace = n->Find("timerFace");
+    if (auto* t = n->Find("timerText")) timerText = t->GetComponent<engine::Text>();
     if (auto* t = n->Find("playerName")) playerName = t->GetComponent<engine::Text>();
     diceObject = n->Find("diceObject");
 }

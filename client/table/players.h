@@ -24,6 +24,10 @@ class Players : public engine::Component {
     LudoHomeController* PlayerHome = nullptr;
     engine::Image* innerBg = nullptr;
     engine::Image* timerFill = nullptr;
+    // The seat's own ring colour, and the digits of the own turn's seconds on their face.
+    engine::Color ringColour;
+    engine::Node* timerFace = nullptr;
+    engine::Text* timerText = nullptr;
     engine::Node* diceObject = nullptr;
     engine::Text* playerName = nullptr;
     std::string status;

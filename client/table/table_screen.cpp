@@ -70,6 +70,11 @@ Node* BuildSeatPanel(Node* all, int k, bool diceLess) {
     ring->fillAmount = 0;
     ring->SetEnabled(false);
     AddImage(panel, "PlayerProfile", "table_avatar_" + colour, {156, 156}, {profileX, 0, 0});
+    // The own turn's seconds, over the picture inside the ring.
+    engine::Image* face =
+        AddImage(panel, "timerFace", "table_timer_face", {140, 140}, {profileX, 0, 0});
+    AddText(face->node(), "timerText", "", 76, {140, 96}, {}, Color::White(), true);
+    face->node()->scale = {0, 0, 0};
     // Sized for the server's ten-character guest names between the picture and the die.
     AddText(panel, "playerName", left ? "Player" : "Player", 24, {180, 60}, {0, 38, 0},
             Color::White(), true);

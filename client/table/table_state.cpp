@@ -88,7 +88,11 @@ Json TableStateJson() {
              {"lowCount", p->lowCount},
              {"score", p->PlayerHome && p->PlayerHome->score ? p->PlayerHome->score->text : ""},
              {"myTurn", d && d->myTurn},
-             {"diceSprite", img ? img->sprite : ""}});
+             {"diceSprite", img ? img->sprite : ""},
+             // The own turn's seconds as the ring's face shows them; "" while hidden.
+             {"timerText", p->timerText && p->timerFace && p->timerFace->scale.x != 0
+                               ? p->timerText->text
+                               : ""}});
     }
     t["panels"] = std::move(panels);
     if (NumberCellController* strip = NumberCellController::Inst) {

@@ -2,13 +2,42 @@
 the client's screens: at every turn start the client shows the server's board (every seat's tokens
 on their steps, each listed on its cell and drawn there), a tap picks one of two movable tokens, a
 capture walks back at the real pace, and the result screen shows the server's rank, score and
-prize."""
+prize. The own turn's ring shows its seconds, from the server's turn time and counting down;
+the bot's turn shows none."""
 
+import math
 import os
 import sys
 
 from harness import Client, E2EError, Server, ROOT
 from table_play import TableGame
+
+
+def timer_digits(st):
+    """The seconds each seated panel's ring shows ("" for none), by seat."""
+    return {p["SeatIndex"]: p["timerText"] for p in st["table"]["panels"] if p["status"] == "play"}
+
+
+def check_own_timer(game, bot):
+    """The own turn's digits are the ring's time left of the server's turn time, rounded up, and
+    count down; the bot's panel shows none."""
+    tt = int(game.last_received["UTS"]["data"]["tt"])
+
+    def reading(st):
+        gs, digits = st["GS"], timer_digits(st)
+        assert digits[bot] == "", digits
+        assert gs["TturnSeconds"] == tt - 1, (gs["TturnSeconds"], tt)
+        want = math.ceil(gs["runningSecond"] * gs["TturnSeconds"] - 1e-4)
+        assert digits[game.seat] == str(want) and 1 <= want < tt, (digits, gs["runningSecond"])
+        return want
+
+    def next_second(client):
+        st = client.state()
+        return st if timer_digits(st)[game.seat] != str(first) else None
+
+    first = reading(game.state())
+    st = game.client.wait(next_second, 2, "the next second")
+    assert reading(st) == first - 1, (first, timer_digits(st))
 
 
 def main():
@@ -33,11 +62,25 @@ def main():
             if game.turn_starts not in choices:
                 raise E2EError(f"a choice at turn start {game.turn_starts}: {movable}; "
                                f"{game.state().get('table')}")
+            if game.turn_starts == 1:
+                check_own_timer(game, bot)
             want = choices[game.turn_starts]
             tapped[game.turn_starts] = want
             return next(m for m in movable if m["playerno"] == want)
 
-        game.play_until(lambda: game.compared >= 3, 60, choose)
+        bot_turns_seen = []
+
+        def bot_turn_quiet():
+            """While the bot plays no panel shows digits (looked at once)."""
+            if not bot_turns_seen:
+                st = game.state()
+                if st.get("table") and st["table"]["ActivePlayer"] == bot:
+                    assert set(timer_digits(st).values()) == {""}, timer_digits(st)
+                    bot_turns_seen.append(True)
+            return game.compared >= 3
+
+        game.play_until(bot_turn_quiet, 60, choose)
+        assert bot_turns_seen, "the bot's turn was not seen"
         client.screenshot(os.path.join(shots, "table_events_game.png"))
         game.play_until(game.result_shown, 90, choose)
         rank, entry = game.check_result()
