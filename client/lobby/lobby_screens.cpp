@@ -1,13 +1,16 @@
 #include "client/lobby/lobby_screens.h"
 
 #include "client/core/config_server.h"
+#include "client/lobby/daily_reward_popup.h"
 #include "client/lobby/dashboard_controller.h"
+#include "client/lobby/leaderboard_popup.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_widgets.h"
 #include "client/lobby/local_game_controller.h"
 #include "client/lobby/play_online_controller.h"
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/lobby/profile_controller.h"
+#include "client/lobby/profile_progress.h"
 #include "client/services/branch_configuration.h"
 #include "client/services/img_loader.h"
 #include "client/services/load_images.h"
@@ -32,19 +35,6 @@ const Color kInk = Color::Hex("#3b2a6b");
 const Color kGold = Color::Hex("#ffd34d");
 
 constexpr Vec3 kHidden{0, 0, 0};
-
-// A backdrop over the whole canvas and, beside it, the panel of a popup; both start hidden.
-std::pair<Node*, Node*> AddPopup(Node& parent, const std::string& bgName,
-                                 const std::string& panelName, const std::string& panelSprite,
-                                 engine::Size panelSize, Vec3 panelPos = {0, 0, 0}) {
-    Node* bg =
-        AddRect(parent, bgName, kDim, {engine::Canvas::kWidth, engine::Canvas::kHeight}, {0, 0, 0})
-            ->node();
-    bg->scale = kHidden;
-    Node* panel = AddImage(parent, panelName, panelSprite, panelSize, panelPos)->node();
-    panel->scale = kHidden;
-    return {bg, panel};
-}
 
 // Entry fee and the two prizes, as both mode screens show them.
 void AddFeeRow(Node& panel, float y, engine::Text*& entry, engine::Text*& two,
@@ -180,19 +170,20 @@ void BuildProfile(Node& canvas) {
     Node* screen = canvas.AddChild("ProfileController");
     auto* c = screen->AddComponent<ProfileController>();
     auto click = [c](const std::string& n) { c->OnClickButton(n); };
-    auto [bg, popup] = AddPopup(*screen, "bg", "popup", "lobby_panel_small", {880, 900});
+    auto [bg, popup] = AddPopup(*screen, "bg", "popup", "lobby_panel", {900, 1320});
     c->bg = bg;
     c->popup = popup;
-    AddText(*popup, "Title", "Profile", 60, {0, 355, 0}, {760, 80}, Color::White(), true);
-    AddButton(*popup, "CloseScreen", "lobby_close", {100, 100}, {380, 400, 0}, click);
-    AddImage(*popup, "Frame", "lobby_avatar_frame", {260, 260}, {0, 150, 0});
+    AddText(*popup, "Title", "Profile", 60, {0, 570, 0}, {760, 80}, Color::White(), true);
+    AddButton(*popup, "CloseScreen", "lobby_close", {100, 100}, {390, 610, 0}, click);
+    AddImage(*popup, "Frame", "lobby_avatar_frame", {260, 260}, {0, 360, 0});
     auto* pic =
-        AddImage(*popup, "popup_profileImg", "lobby_avatar_default", {220, 220}, {0, 150, 0});
+        AddImage(*popup, "popup_profileImg", "lobby_avatar_default", {220, 220}, {0, 360, 0});
     c->popup_profileImg = pic->node()->AddComponent<IMGLoader>();
-    c->uNameText = AddText(*popup, "uNameText", "", 52, {0, -20, 0}, {760, 80}, kInk, true);
-    Node* google = AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -170, 0},
+    c->uNameText = AddText(*popup, "uNameText", "", 52, {0, 180, 0}, {760, 80}, kInk, true);
+    Node* google = AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -420, 0},
                              click, "Link Google account", 38)
                        ->node();
+    ProfileProgress::Build(canvas, *popup);
     // The label sits clear of the "G" badge at the button's left end.
     if (Node* label = google->FindPath("Label")) {
         label->position = {45, 4, 0};
@@ -200,7 +191,7 @@ void BuildProfile(Node& canvas) {
     }
     // Apple's sign-in exists only on Apple's phones.
     if (Config_Server::Inst && Config_Server::Inst->IsIPhone())
-        AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -310, 0}, click,
+        AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -550, 0}, click,
                   "Sign in with Apple", 40);
 }
 
@@ -299,7 +290,7 @@ void BuildDashboardScreen(Node& root) {
     AddButton(*canvas, "PlayWithFriends", "lobby_card_friends", {470, 620}, {250, -130, 0}, click);
     AddText(*canvas->FindPath("PlayWithFriends"), "Label", "Play with Friends", 46, {0, -215, 0},
             {440, 80}, Color::White(), true);
-    AddButton(*canvas, "ReferEarn", "lobby_btn_orange", {560, 130}, {0, -610, 0}, click,
+    AddButton(*canvas, "ReferEarn", "lobby_btn_orange", {440, 130}, {-230, -610, 0}, click,
               "Refer & Earn");
     AddImage(*canvas, "Dice", "lobby_dice", {150, 150}, {-380, -790, 0});
     AddImage(*canvas, "Dice2", "lobby_dice", {110, 110}, {390, -770, 0})->node()->rotation = {0, 0,
@@ -316,6 +307,11 @@ void BuildDashboardScreen(Node& root) {
         dash->OnClickButtons(n);
         if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
     };
+    LeaderboardPopup* board = LeaderboardPopup::Build(*canvas);
+    AddButton(
+        *canvas, "OpenLeaderboard", "lobby_btn_blue", {440, 130}, {230, -610, 0},
+        [board](const std::string& n) { board->OnClickButton(n); }, "Leaderboard");
+    DailyRewardPopup::Build(*canvas);
     AddOfflineProfile(*canvas);
     BuildConnecting(*canvas, *dash);
     Node* sound = canvas->AddChild("SoundManager");

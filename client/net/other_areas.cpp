@@ -4,8 +4,11 @@
 #include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/maintenance_mode.h"
+#include "client/lobby/daily_reward_popup.h"
 #include "client/lobby/dashboard_controller.h"
+#include "client/lobby/leaderboard_popup.h"
 #include "client/lobby/play_with_friends_controller.h"
+#include "client/lobby/profile_progress.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/rejoin_events.h"
 #include "client/net/socket_event_receiver.h"
@@ -187,6 +190,28 @@ void HideConnectingScreen() {
 void OnReceiveReferCode(const messages::ReferralCode& code) {
     Route(DashBoardController::Inst, "DashBoardController.OnReceiveReferCode",
           [&](auto& c) { c.OnReceiveReferCode(code); });
+}
+
+void OnStats(const messages::PlayerStats& stats) {
+    Route(ProfileProgress::Inst, "ProfileProgress.OnStats", [&](auto& c) { c.OnStats(stats); });
+}
+void OnLeaderboard(const messages::Leaderboard& board) {
+    Route(LeaderboardPopup::Inst, "LeaderboardPopup.OnBoard", [&](auto& c) { c.OnBoard(board); });
+}
+void AskDailyReward() {
+    DailyRewardPopup::Ask();
+}
+void OnDailyReward(const messages::DailyReward& reward) {
+    Route(DailyRewardPopup::Inst, "DailyRewardPopup.OnReward",
+          [&](auto& c) { c.OnReward(reward); });
+}
+void OnDailyClaim(const messages::DailyClaim& claim) {
+    if (claim.credited && DashBoardController::Inst) DashBoardController::Inst->updateChips();
+    Route(DailyRewardPopup::Inst, "DailyRewardPopup.OnClaim", [&](auto& c) { c.OnClaim(claim); });
+}
+void OnProfileEdited(const messages::ProfileEdited& answer) {
+    if (answer.ok && DashBoardController::Inst) DashBoardController::Inst->ShowProfile();
+    Route(ProfileProgress::Inst, "ProfileProgress.OnEdited", [&](auto& c) { c.OnEdited(answer); });
 }
 
 void ShopCloseScreen() {

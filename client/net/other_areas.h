@@ -84,6 +84,13 @@ void OnReceivePlayWithFriendsAlert(const messages::PrivateTableAlert& alert);
 // A game request was refused: the lobby's connecting panel goes (nothing off the lobby).
 void HideConnectingScreen();                                  // DashBoardController
 void OnReceiveReferCode(const messages::ReferralCode& code);  // DashBoardController
+// The account's totals, the week's board, the daily reward and the profile edit.
+void OnStats(const messages::PlayerStats& stats);             // ProfileProgress
+void OnLeaderboard(const messages::Leaderboard& board);       // LeaderboardPopup
+void AskDailyReward();                                        // DailyRewardPopup
+void OnDailyReward(const messages::DailyReward& reward);      // DailyRewardPopup
+void OnDailyClaim(const messages::DailyClaim& claim);         // DailyRewardPopup
+void OnProfileEdited(const messages::ProfileEdited& answer);  // ProfileProgress
 
 // Shop.
 void ShopCloseScreen();  // ShopController.CloseScreen

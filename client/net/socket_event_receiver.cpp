@@ -225,6 +225,34 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .handle = &Call<m::NonceReply, &R::OnGETNONCE>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
+        // Added: the account's totals, the week's board, the daily reward, the profile edit; the
+        // lobby shows them.
+        {.en = "STATS",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "STATS",
+         .handle = &Call<m::PlayerStats, &R::OnSTATS>},
+        {.en = "LEADERBOARD",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "LEADERBOARD",
+         .handle = &Call<m::Leaderboard, &R::OnLEADERBOARD>},
+        {.en = "DAILYREWARD",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "DAILYREWARD",
+         .handle = &Call<m::DailyReward, &R::OnDAILYREWARD>},
+        // A claim's answer is handled while paused too: it may carry coins just paid.
+        {.en = "CLAIMDAILY",
+         .whilePaused = kWhilePaused,
+         .when = always,
+         .label = "CLAIMDAILY",
+         .handle = &Call<m::DailyClaim, &R::OnCLAIMDAILY>},
+        {.en = "EDITPROFILE",
+         .whilePaused = kNotPaused,
+         .when = always,
+         .label = "EDITPROFILE",
+         .handle = &Call<m::ProfileEdited, &R::OnEDITPROFILE>},
         // Added: the warning before a connection that sends too much is cut; nothing to show.
         {.en = "RATE_LIMIT", .whilePaused = kWhilePaused, .when = always},
     };
@@ -530,7 +558,10 @@ void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
 }
 
 void SocketEventReceiver::OnIC(const messages::LobbyReady&) {
-    if (Screen() == "Dashboard") link::CloseLoadingScreen();
+    if (Screen() != "Dashboard") return;
+    link::CloseLoadingScreen();
+    // Signed in and in the lobby: is a daily reward due?
+    link::AskDailyReward();
 }
 
 void SocketEventReceiver::OnPSCO(const messages::PlayScreenOpen&) {
@@ -626,6 +657,31 @@ void SocketEventReceiver::OnGETNONCE(const messages::NonceReply& nonce) {
 
 void SocketEventReceiver::OnCOINSUPDATE(const messages::CoinsCredit& answer) {
     link::OnCoinsUpdateAnswer(answer);
+}
+
+void SocketEventReceiver::OnSTATS(const messages::PlayerStats& stats) {
+    link::OnStats(stats);
+}
+
+void SocketEventReceiver::OnLEADERBOARD(const messages::Leaderboard& board) {
+    link::OnLeaderboard(board);
+}
+
+void SocketEventReceiver::OnDAILYREWARD(const messages::DailyReward& reward) {
+    link::OnDailyReward(reward);
+}
+
+void SocketEventReceiver::OnCLAIMDAILY(const messages::DailyClaim& claim) {
+    if (claim.credited) State().userinfo.Chips = *claim.coins;
+    link::OnDailyClaim(claim);
+}
+
+void SocketEventReceiver::OnEDITPROFILE(const messages::ProfileEdited& answer) {
+    if (answer.ok) {
+        State().userinfo.Name = answer.un;
+        State().userinfo.PicUrl = answer.pp;
+    }
+    link::OnProfileEdited(answer);
 }
 
 void SocketEventReceiver::OnINAPPPOWERLIST(const messages::PowerPackList& list) {

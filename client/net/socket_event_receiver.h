@@ -117,6 +117,12 @@ class SocketEventReceiver : public engine::Component {
     void OnGTI(const messages::TableInfo& info);
     void OnGRC(const messages::ReferralCode& code);
     void OnCOINSUPDATE(const messages::CoinsCredit& answer);
+    // Added: the account's totals, the week's board, the daily reward and the profile edit.
+    void OnSTATS(const messages::PlayerStats& stats);
+    void OnLEADERBOARD(const messages::Leaderboard& board);
+    void OnDAILYREWARD(const messages::DailyReward& reward);
+    void OnCLAIMDAILY(const messages::DailyClaim& claim);
+    void OnEDITPROFILE(const messages::ProfileEdited& answer);
     void OnGETNONCE(const messages::NonceReply& nonce);
 };
 

@@ -10,6 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "client/net/messages/daily_reward.h"
+#include "client/net/messages/leaderboard.h"
+#include "client/net/messages/profile_edit.h"
+#include "client/net/messages/stats.h"
+
 namespace client::messages {
 
 // The device keys both sign-ups begin with.
@@ -169,7 +174,9 @@ using ClientRequest =
     std::variant<SignUpRequest, GoogleSignUpRequest, NonceRequest, RejoinRequest, PlayGameRequest,
                  CreatePrivateTableRequest, JoinPrivateTableRequest, RollRequest, MoveRequest,
                  LeaveRequest, SeedHashRequest, SeedRevealRequest, ProfileRequest, BootListRequest,
-                 ReferralCodeRequest, PowerListRequest, CoinsUpdateRequest, PurchasePowerRequest>;
+                 ReferralCodeRequest, PowerListRequest, CoinsUpdateRequest, PurchasePowerRequest,
+                 StatsRequest, LeaderboardRequest, DailyRewardRequest, DailyClaimRequest,
+                 EditProfileRequest>;
 
 // The request's event name.
 const char* EventOf(const ClientRequest& request);

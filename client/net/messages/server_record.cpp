@@ -58,6 +58,11 @@ constexpr Entry kEvents[] = {
     {GameRequestRefused::kEvent, &Empty<GameRequestRefused>},
     {CoinsCredit::kEvent, &With<CoinsCredit, DecodeCoinsCredit>},
     {SeedCommitments::kEvent, &With<SeedCommitments, DecodeSeedCommitments>},
+    {PlayerStats::kEvent, &With<PlayerStats, DecodePlayerStats>},
+    {Leaderboard::kEvent, &With<Leaderboard, DecodeLeaderboard>},
+    {DailyReward::kEvent, &With<DailyReward, DecodeDailyReward>},
+    {DailyClaim::kEvent, &With<DailyClaim, DecodeDailyClaim>},
+    {ProfileEdited::kEvent, &With<ProfileEdited, DecodeProfileEdited>},
 };
 
 const Entry* Find(std::string_view en) {
