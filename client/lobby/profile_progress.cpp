@@ -1,5 +1,8 @@
 #include "client/lobby/profile_progress.h"
 
+#include <algorithm>
+#include <ctime>
+
 #include <fmt/format.h>
 
 #include "client/core/gs.h"
@@ -89,6 +92,11 @@ void ProfileProgress::OnClickButton(const std::string& name) {
         OpenLobbyPopup(editBg, editPopup);
         // An empty request only answers: the avatars to choose from and the current ones.
         SendLobbyRequest([](const SocketEventManager&) { return messages::EditProfileRequest{}; });
+    } else if (name == "OpenHistory") {
+        ShowHistory();
+        OpenLobbyPopup(historyBg, historyPopup);
+    } else if (name == "CloseHistory") {
+        CloseLobbyPopup(historyBg, historyPopup);
     } else if (name == "CloseEdit") {
         CloseLobbyPopup(editBg, editPopup);
     } else if (name == "SaveName") {
@@ -106,6 +114,58 @@ void ProfileProgress::OnClickButton(const std::string& name) {
         r.av = std::stoi(name.substr(6));
         editStatus->text = "Saving...";
         SendLobbyRequest([r](const SocketEventManager&) { return r; });
+    }
+}
+
+std::string ProfileProgress::HistoryText(const HistoryEntry& g) {
+    static const char* const kPlaces[] = {"", "1st", "2nd", "3rd", "4th"};
+    const std::time_t when = static_cast<std::time_t>(g.endedAtMs / 1000);
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    char at[32];
+    std::strftime(at, sizeof at, "%d %b %H:%M", &tm);
+    std::string kind = g.kind == "diceLess"  ? "Dice-less"
+                       : g.kind == "private" ? "Friends"
+                       : g.kind == "local"   ? "Local"
+                                             : "Online";
+    std::string line = fmt::format("{}  {}", at, kind);
+    if (g.fee > 0) line += fmt::format("  fee {}", g.fee);
+    const int32_t place = g.OwnPlace();
+    line += "\n";
+    line += place >= 1 && place <= 4 ? fmt::format("{} of {}", kPlaces[place], g.seats.size())
+                                     : std::string("Left");
+    for (const HistorySeat& s : g.seats)
+        if (s.si == g.ownSeat && !s.prize.empty() && s.prize != "0") line += "  won " + s.prize;
+    std::string names;
+    for (const HistorySeat& s : g.seats) names += (names.empty() ? "" : ", ") + s.name;
+    if (!names.empty()) line += "  ·  " + names;
+    if (!g.diceMark.empty()) line += "\n" + g.diceMark;
+    return line;
+}
+
+void ProfileProgress::ShowHistory() {
+    const std::vector<HistoryEntry> games =
+        GS::Inst && GS::Inst->history ? GS::Inst->history->Newest() : std::vector<HistoryEntry>{};
+    constexpr float kRow = 170;
+    const float top = 1040 / 2.f - kRow / 2;
+    const size_t shown = std::max<size_t>(games.size(), 1);
+    while (historyTexts_.size() < shown) {
+        const size_t i = historyTexts_.size();
+        engine::Node* row =
+            lobby_ui::AddImage(*historyRows, fmt::format("HistoryEntry{}", i), "lobby_fee_box",
+                               {860, kRow - 10}, {0, top - kRow * static_cast<float>(i), 0})
+                ->node();
+        engine::Text* t =
+            lobby_ui::AddText(*row, "Text", "", 30, {0, 0, 0}, {820, kRow - 20}, kInk);
+        t->align = engine::TextAlign::Left;
+        historyTexts_.push_back(t);
+    }
+    for (size_t i = 0; i < historyTexts_.size(); ++i) {
+        historyTexts_[i]->node()->parent()->scale =
+            i < shown ? engine::Vec3::One() : engine::Vec3::Zero();
+        historyTexts_[i]->text = i < games.size() ? HistoryText(games[i])
+                                 : i == 0         ? "No games yet: your finished games show here."
+                                                  : "";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/game_history.h"
 #include "client/net/messages/profile_edit.h"
 #include "client/net/messages/stats.h"
 #include "engine/component.h"
@@ -30,18 +31,24 @@ class ProfileProgress : public engine::Component {
     engine::TextInput* nameInput = nullptr;  // "NameInput"
     engine::Text* editStatus = nullptr;      // "EditStatus"
     engine::Node* avatarsRow = nullptr;      // "Avatar0" ... once the server listed them
+    engine::Node* historyBg = nullptr;
+    engine::Node* historyPopup = nullptr;  // "History": "HistoryEntry0" is the newest game
+    engine::Node* historyRows = nullptr;
 
     // Adds the stats and the edit buttons to the profile popup, the edit popup to `canvas`.
     static ProfileProgress* Build(engine::Node& canvas, engine::Node& profilePopup);
 
     // The profile opened: ask for the totals.
     void OnProfileOpened();
-    // "EditName", "EditAvatar", "SaveName", "CloseEdit", "Avatar<n>".
+    // "EditName", "EditAvatar", "SaveName", "CloseEdit", "Avatar<n>", "OpenHistory",
+    // "CloseHistory".
     void OnClickButton(const std::string& name);
     void OnStats(const messages::PlayerStats& stats);
     void OnEdited(const messages::ProfileEdited& answer);
 
     static std::string StatsText(const messages::PlayerStats& stats);
+    // A kept game as the history lists it: "02 Jan 01:30  Online  fee 500\n1st of 2 ...".
+    static std::string HistoryText(const HistoryEntry& game);
 
   protected:
     void Awake() override;
@@ -49,7 +56,9 @@ class ProfileProgress : public engine::Component {
 
   private:
     void ShowAvatars(const std::vector<std::string>& addresses, int chosen);
+    void ShowHistory();
     std::vector<engine::Node*> avatars_;
+    std::vector<engine::Text*> historyTexts_;
 };
 
 }  // namespace client

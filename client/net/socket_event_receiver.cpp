@@ -1,6 +1,7 @@
 #include "client/net/socket_event_receiver.h"
 
 #include <array>
+#include <chrono>
 #include <exception>
 
 #include "client/core/dice_check.h"
@@ -11,6 +12,7 @@
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
 #include "client/net/diceless_events.h"
+#include "client/net/game_history_entry.h"
 #include "client/net/message_receiver.h"
 #include "client/net/messages/decode.h"
 #include "client/net/other_areas.h"
@@ -502,8 +504,27 @@ void SocketEventReceiver::OnWD(const messages::WinnerDeclared& result) {
     link::OnReceiveWinnerevent(*this, result);
     // The record of this table has its result (a game played on this device has no record).
     const DiceLedger& ledger = State().diceLedger;
-    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId)
-        link::ShowDiceProof(CheckRecord(ledger.entries), dice_events::NamesBySeat(result));
+    std::string mark, recordTable;
+    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId) {
+        const DiceVerdict verdict = CheckRecord(ledger.entries);
+        mark = MarkText(verdict);
+        recordTable = ledger.tableId;
+        link::ShowDiceProof(verdict, dice_events::NamesBySeat(result));
+    }
+    KeepInHistory(result, mark, recordTable);
+}
+
+void SocketEventReceiver::KeepInHistory(const messages::WinnerDeclared& result,
+                                        const std::string& diceMark, const std::string& tableId) {
+    GS& gs = State();
+    if (!gs.history) return;
+    // A result the server sends again (after a rejoin) is the same game.
+    if (!tableId.empty() && tableId == lastKeptTable_) return;
+    lastKeptTable_ = tableId;
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    if (!gs.history->Add(history_entry::FromResult(result, gs, diceMark, tableId, now)))
+        engine::log::Error("history: the game could not be written yet; it is tried again");
 }
 
 void SocketEventReceiver::OnRJTN(const messages::NoTable&) {

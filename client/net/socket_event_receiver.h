@@ -124,6 +124,11 @@ class SocketEventReceiver : public engine::Component {
     void OnCLAIMDAILY(const messages::DailyClaim& claim);
     void OnEDITPROFILE(const messages::ProfileEdited& answer);
     void OnGETNONCE(const messages::NonceReply& nonce);
+
+    // The finished game goes into the device's history (once per table).
+    void KeepInHistory(const messages::WinnerDeclared& result, const std::string& diceMark,
+                       const std::string& tableId);
+    std::string lastKeptTable_;
 };
 
 // Makes the dispatcher on a persistent node (once; a second call returns the live one).
