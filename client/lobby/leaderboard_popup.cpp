@@ -31,7 +31,8 @@ std::string EndsText(int64_t seconds) {
 
 std::string LeaderboardPopup::RowText(const messages::BoardRow& row) {
     const std::string rank = row.rank > 0 ? fmt::format("#{}", row.rank) : "-";
-    return fmt::format("{}  {}  {} wins  {} pts", rank, row.un, row.wins, row.points);
+    return fmt::format("{}  {}  {} {}  {} pts", rank, row.un, row.wins,
+                       row.wins == 1 ? "win" : "wins", row.points);
 }
 
 LeaderboardPopup* LeaderboardPopup::Build(engine::Node& canvas) {
@@ -44,7 +45,7 @@ LeaderboardPopup* LeaderboardPopup::Build(engine::Node& canvas) {
     c->popup = popup;
     AddText(*popup, "Title", "Leaderboard", 60, {0, 500, 0}, {800, 90}, Color::White(), true);
     AddButton(*popup, "CloseLeaderboard", "lobby_close", {100, 100}, {410, 540, 0}, click);
-    c->weekText = AddText(*popup, "Week", "Loading...", 32, {0, 400, 0}, {860, 50}, kInk);
+    c->weekText = AddText(*popup, "Week", "Loading...", 32, {0, 410, 0}, {860, 50}, Color::White());
     engine::Node* view = popup->AddChild("Rows");
     view->position = {0, 40, 0};
     auto* scroll = view->AddComponent<engine::ScrollView>();

@@ -33,7 +33,7 @@ class LeaderboardPopup : public engine::Component {
     void OnClickButton(const std::string& name);
     void OnBoard(const messages::Leaderboard& board);
 
-    // A row as the list shows it: "12  Name  5 wins  140 pts".
+    // A row as the list shows it: "#12  Name  5 wins  140 pts".
     static std::string RowText(const messages::BoardRow& row);
 
   protected:

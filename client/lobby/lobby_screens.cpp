@@ -180,7 +180,7 @@ void BuildProfile(Node& canvas) {
         AddImage(*popup, "popup_profileImg", "lobby_avatar_default", {220, 220}, {0, 360, 0});
     c->popup_profileImg = pic->node()->AddComponent<IMGLoader>();
     c->uNameText = AddText(*popup, "uNameText", "", 52, {0, 180, 0}, {760, 80}, kInk, true);
-    Node* google = AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -420, 0},
+    Node* google = AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -350, 0},
                              click, "Link Google account", 38)
                        ->node();
     ProfileProgress::Build(canvas, *popup);
@@ -191,7 +191,7 @@ void BuildProfile(Node& canvas) {
     }
     // Apple's sign-in exists only on Apple's phones.
     if (Config_Server::Inst && Config_Server::Inst->IsIPhone())
-        AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -550, 0}, click,
+        AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -480, 0}, click,
                   "Sign in with Apple", 40);
 }
 
@@ -280,6 +280,11 @@ void BuildDashboardScreen(Node& root) {
         AddText(*canvas, "userChips", "0", 42, {-130, 810, 0}, {250, 60}, kGold, true);
     AddButton(*canvas, "PowerShop", "lobby_shop", {120, 120}, {300, 845, 0}, click);
     AddButton(*canvas, "Setting", "lobby_gear", {120, 120}, {440, 845, 0}, click);
+    // This week's leaderboard (its popup is built with the others, over the lobby).
+    AddButton(*canvas, "OpenLeaderboard", "lobby_trophy", {110, 110}, {160, 845, 0},
+              [](const std::string& n) {
+                  if (LeaderboardPopup::Inst) LeaderboardPopup::Inst->OnClickButton(n);
+              });
 
     AddImage(*canvas, "Logo", "lobby_logo", {820, 420}, {0, 470, 0});
 
@@ -290,7 +295,7 @@ void BuildDashboardScreen(Node& root) {
     AddButton(*canvas, "PlayWithFriends", "lobby_card_friends", {470, 620}, {250, -130, 0}, click);
     AddText(*canvas->FindPath("PlayWithFriends"), "Label", "Play with Friends", 46, {0, -215, 0},
             {440, 80}, Color::White(), true);
-    AddButton(*canvas, "ReferEarn", "lobby_btn_orange", {440, 130}, {-230, -610, 0}, click,
+    AddButton(*canvas, "ReferEarn", "lobby_btn_orange", {560, 130}, {0, -610, 0}, click,
               "Refer & Earn");
     AddImage(*canvas, "Dice", "lobby_dice", {150, 150}, {-380, -790, 0});
     AddImage(*canvas, "Dice2", "lobby_dice", {110, 110}, {390, -770, 0})->node()->rotation = {0, 0,
@@ -307,10 +312,7 @@ void BuildDashboardScreen(Node& root) {
         dash->OnClickButtons(n);
         if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
     };
-    LeaderboardPopup* board = LeaderboardPopup::Build(*canvas);
-    AddButton(
-        *canvas, "OpenLeaderboard", "lobby_btn_blue", {440, 130}, {230, -610, 0},
-        [board](const std::string& n) { board->OnClickButton(n); }, "Leaderboard");
+    LeaderboardPopup::Build(*canvas);
     DailyRewardPopup::Build(*canvas);
     AddOfflineProfile(*canvas);
     BuildConnecting(*canvas, *dash);

@@ -36,12 +36,27 @@ ProfileProgress* ProfileProgress::Build(engine::Node& canvas, engine::Node& prof
     engine::Node* screen = canvas.AddChild("ProfileProgress");
     auto* c = screen->AddComponent<ProfileProgress>();
     auto click = [c](const std::string& n) { c->OnClickButton(n); };
-    AddButton(profilePopup, "EditName", "lobby_btn_blue", {300, 100}, {-170, -120, 0}, click,
+    AddButton(profilePopup, "EditName", "lobby_btn_blue", {300, 100}, {-170, 70, 0}, click,
               "Edit name", 36);
-    AddButton(profilePopup, "EditAvatar", "lobby_btn_blue", {300, 100}, {170, -120, 0}, click,
+    AddButton(profilePopup, "EditAvatar", "lobby_btn_blue", {300, 100}, {170, 70, 0}, click,
               "Picture", 36);
-    c->statsText = AddText(profilePopup, "Stats", "Stats: loading...", 34, {0, -270, 0}, {800, 160},
+    c->statsText = AddText(profilePopup, "Stats", "Stats: loading...", 34, {0, -80, 0}, {800, 150},
                            kInk, true);
+    AddButton(profilePopup, "OpenHistory", "lobby_btn_orange", {420, 110}, {0, -220, 0}, click,
+              "History", 40);
+
+    auto [hbg, hpopup] = AddPopup(*screen, "historyBg", "History", "lobby_panel", {960, 1300});
+    c->historyBg = hbg;
+    c->historyPopup = hpopup;
+    AddText(*hpopup, "Title", "History", 60, {0, 560, 0}, {800, 90}, Color::White(), true);
+    AddButton(*hpopup, "CloseHistory", "lobby_close", {100, 100}, {420, 600, 0}, click);
+    engine::Node* view = hpopup->AddChild("Rows");
+    view->position = {0, -40, 0};
+    auto* scroll = view->AddComponent<engine::ScrollView>();
+    scroll->horizontal = false;
+    scroll->viewport = {880, 1040};
+    c->historyRows = view->AddChild("Content");
+    scroll->content = c->historyRows;
 
     auto [bg, popup] = AddPopup(*screen, "editBg", "EditProfile", "lobby_panel_small", {900, 900});
     c->editBg = bg;
