@@ -1,6 +1,8 @@
 # Fails when a lower layer includes a higher one: engine/ and sio/ include nothing of client/,
-# rules/ includes nothing of client/, engine/ or sio/, and
-# no folder of client/ but app/ includes client/app/ (the program's own start-up and command line).
+# rules/ includes nothing of client/, engine/ or sio/; in client/, core/ includes no other folder
+# of client/, net/ (the door: the connection, the records, the dispatcher) includes only core/, no
+# folder but app/ includes client/app/ (the program's own start-up and command line), and no two
+# folders include each other.
 # Run as: cmake -DROOT=<source dir> -P layering.cmake
 set(faults "")
 function(check folder forbidden)
@@ -27,6 +29,42 @@ foreach(dir ${client_folders})
   get_filename_component(name "${dir}" NAME)
   if(IS_DIRECTORY "${dir}" AND NOT name STREQUAL "app")
     check("client/${name}" "client/app/")
+  endif()
+endforeach()
+# The client's layers: core/ at the bottom, then net/; the areas (lobby, shop, table, local,
+# services) above them register their handlers with net/ and are wired together by app/.
+foreach(forbidden app lobby local net services shop table)
+  check(client/core "client/${forbidden}/")
+endforeach()
+foreach(forbidden app lobby local services shop table)
+  check(client/net "client/${forbidden}/")
+endforeach()
+# Folder arrows of client/ (a -> b: a file of a includes one of b): none may point both ways.
+set(arrows "")
+foreach(dir ${client_folders})
+  get_filename_component(from "${dir}" NAME)
+  if(NOT IS_DIRECTORY "${dir}")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources "${dir}/*.h" "${dir}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"client/[a-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE ".*\"client/([a-z_]+)/.*" "\\1" to "${line}")
+      if(NOT to STREQUAL from)
+        list(APPEND arrows "${from}>${to}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES arrows)
+foreach(arrow ${arrows})
+  string(REPLACE ">" ";" ends "${arrow}")
+  list(GET ends 0 from)
+  list(GET ends 1 to)
+  list(FIND arrows "${to}>${from}" back)
+  if(back GREATER -1 AND from STRLESS to)
+    set(faults "${faults}\n  client/${from}/ and client/${to}/ include each other")
   endif()
 endforeach()
 if(faults)

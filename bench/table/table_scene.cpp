@@ -107,10 +107,10 @@ void TableScene::StartTurn(int seat, int seconds) {
 }
 
 void TableScene::Place(const std::vector<std::vector<int>>& positions) {
-    LudoMatchController::Json players = LudoMatchController::Json::array();
+    std::vector<TokenSteps> seats;
     for (size_t s = 0; s < positions.size(); ++s)
-        players.push_back({{"si", s}, {"currentTokenPosition", positions[s]}});
-    LudoMatchController::Inst->SetBoardDataWhenTimeStart(players);
+        seats.push_back({static_cast<int32_t>(s), {positions[s].begin(), positions[s].end()}});
+    LudoMatchController::Inst->SetBoardDataWhenTimeStart(seats);
     LudoMatchController::Inst->setPositionOfPlayer();
 }
 
@@ -125,7 +125,7 @@ void TableScene::Move(int seat, int kukari, int dice, int victimSeat, int victim
     LudoMatchController* mc = LudoMatchController::Inst;
     mc->RESET_turn();
     mc->LastDiceNumber = dice;
-    mc->REceiveMovePlayer(seat, kukari + 1, LudoMatchController::Json::object());
+    mc->REceiveMovePlayer(seat, kukari + 1, messages::MoveToken{});
     mc->showTokenAimation(false);
     if (victimSeat >= 0) {
         mc->killplayerid = {victimSeat};

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "client/core/gs.h"
 #include "client/core/load_asset_bundle.h"
+#include "client/net/messages/decode.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_match_controller.h"
@@ -72,13 +74,15 @@ int main(int argc, char** argv) {
         scene.Place({{57, 57, 57, 50}, {30, 12, 1, 1}, {44, 20, 8, 1}, {1, 1, 1, 1}});
         scene.StepSeconds(0.6);
         auto* gm = client::GameManager::Inst;
-        gm->OnReceiveWinnerevent(client::GameManager::Json::parse(R"({"players": [
+        gm->OnReceiveWinnerevent(
+            client::messages::DecodeWinnerDeclared(client::Json::parse(R"({"players": [
             {"ui": {"_id": "me", "un": "You"}, "score": 64, "prize": 1400},
             {"ui": {"_id": "r", "un": "Riya"}, "score": 41, "prize": 400},
             {"ui": {"_id": "g", "un": "Gopal"}, "score": 30, "prize": 200},
-            {"ui": {"_id": "y", "un": "Yash"}, "score": 12, "prize": 0}]})"));
+            {"ui": {"_id": "y", "un": "Yash"}, "score": 12, "prize": 0}]})")));
         auto* w = client::LudoWinningController::Inst;
-        w->setFirstTextData(client::GameManager::Json::parse(R"({"winning": 1200, "bonus": 200})"));
+        w->setFirstTextData({client::messages::Field<std::string>::Of("1200"),
+                             client::messages::Field<std::string>::Of("200")});
         w->OnClickButton("1");
         scene.StepSeconds(2);
         ok &= Shoot(scene, out / "table_result.png");
@@ -132,15 +136,15 @@ int main(int argc, char** argv) {
             client::LudoMatchController::Inst->setPositionOfPlayer();
             scene.StartTurn(0);
             auto* strip = client::NumberCellController::Inst;
-            strip->generateCell_Data(client::GameManager::Json::parse("[6, 2, 5, 1, 3, 4, 6, 2]"));
+            strip->generateCell_Data({"6", "2", "5", "1", "3", "4", "6", "2"});
             scene.StepSeconds(0.5);
             client::GameManager::Inst->onClickButtons("Information");
             strip->setTimerAndDisableObjectForNumberSequence(2, 0);
             scene.StepSeconds(3);
             ok &= Shoot(scene, out / "table_diceless.png");
             // The end of a long strip: its last value whole, clear of the close button.
-            client::GameManager::Json values = client::GameManager::Json::array();
-            for (int i = 0; i < 40; ++i) values.push_back(i % 6 + 1);
+            std::vector<std::string> values;
+            for (int i = 0; i < 40; ++i) values.push_back(std::to_string(i % 6 + 1));
             strip->generateCell_Data(values);
             scene.StepSeconds(2);
             strip->showEntry(39);
@@ -151,9 +155,10 @@ int main(int argc, char** argv) {
             TableScene scene;
             scene.SeatFour();
             scene.StepSeconds(0.6);
-            client::GameManager::Inst->OnReceiveWinnerevent(client::GameManager::Json::parse(
-                R"({"players": [{"ui": {"_id": "me", "un": "You"}, "score": 64, "prize": 40},
-                                {"ui": {"_id": "r", "un": "Riya"}, "score": 41, "prize": 0}]})"));
+            client::GameManager::Inst->OnReceiveWinnerevent(
+                client::messages::DecodeWinnerDeclared(client::Json::parse(
+                    R"({"players": [{"ui": {"_id": "me", "un": "You"}, "score": 64, "prize": 40},
+                                {"ui": {"_id": "r", "un": "Riya"}, "score": 41, "prize": 0}]})")));
             scene.StepSeconds(2);
             ok &= Shoot(scene, out / "table_result_two_seats.png");
         }

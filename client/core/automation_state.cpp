@@ -3,7 +3,7 @@
 #include <map>
 
 #include "client/core/gs.h"
-#include "client/net/dedor_socket_connection.h"
+#include "client/core/server_hooks.h"
 #include "engine/automation.h"
 #include "engine/world.h"
 
@@ -109,9 +109,7 @@ Json AutomationState() {
     Json state = Json::object();
     engine::World* w = engine::World::Current();
     state["screen"] = w ? w->screenName() : "";
-    state["socketState"] = DEDORSocketStateName(DEDORSocketConnection::instance
-                                                    ? DEDORSocketConnection::instance->socketState
-                                                    : DEDORSocketState::None);
+    state["socketState"] = ServerHooks::StateName();
     state["GS"] = GlobalStateJson();
     for (const auto& [key, fn] : Sections()) {
         if (!fn) continue;

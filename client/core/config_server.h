@@ -12,7 +12,6 @@
 #include <string>
 
 #include "client/core/server_config.h"
-#include "client/core/server_value.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -30,7 +29,8 @@ class Config_Server : public engine::Component {
     ServerConfig _serverConfig;
     std::string appBundleName;
 
-    // http(s)://<host>:<config port>/ludo/getGameConfig (the build's settings, or the command line).
+    // http(s)://<host>:<config port>/ludo/getGameConfig (the build's settings, or the command
+    // line).
     static std::string getConfigURL();
 
     engine::Routine CheckHTTPCall();

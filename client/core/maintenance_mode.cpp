@@ -1,8 +1,7 @@
 #include "client/core/maintenance_mode.h"
 
+#include "client/core/server_hooks.h"
 #include "client/core/slide.h"
-#include "client/net/dedor_socket_connection.h"
-#include "client/net/socket_event_manager.h"
 #include "engine/log.h"
 
 namespace client {
@@ -38,10 +37,7 @@ void MaintenanceMode::AfterClose() {
         w.LoadScreen("Dashboard");
     else
         engine::log::Error("Dashboard not built yet");
-    if (SocketEventManager::Inst && DEDORSocketConnection::instance)
-        DEDORSocketConnection::instance->SendData(SocketEventManager::Inst->SEND_LT_DATA());
-    else
-        engine::log::Error("MaintenanceMode : no connection to send \"LT\"");
+    ServerHooks::LeaveTable();
 }
 
 }  // namespace client

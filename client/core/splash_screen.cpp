@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "client/core/config_http.h"
 #include "client/core/config_server.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
 #include "client/core/startup_settings.h"
-#include "client/services/config_http.h"
 #include "engine/log.h"
 #include "engine/node.h"
 

@@ -18,7 +18,6 @@
 #include "client/core/startup_services.h"
 #include "client/core/stored_settings_wait.h"
 #include "client/core/version_update.h"
-#include "client/net/dedor_socket_connection.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -232,7 +231,6 @@ void BuildSplashScreen(engine::Node& root) {
     // The archive opens before the first frame is drawn, so the splash shows its art at once and
     // never asks for a picture with no archive to take it from.
     if (LoadAssetBundle::Inst) LoadAssetBundle::Inst->OpenArchive("ludoassetbundle");
-    CreateSocketConnection(world);
     CreateStartupServices(world);
 }
 

@@ -6,9 +6,9 @@
 #include "client/core/gs.h"
 #include "client/core/in_app_update_manager.h"
 #include "client/core/platform_calls.h"
+#include "client/core/server_hooks.h"
 #include "client/core/slide.h"
 #include "client/core/version_compare.h"
-#include "client/net/dedor_socket_connection.h"
 #include "engine/log.h"
 
 namespace client {
@@ -46,10 +46,7 @@ void VersionUpdate::OnClickBtn(const std::string& btnName) {
         }
     } else if (btnName == "notnow") {
         CloseScreenAnimation();
-        if (DEDORSocketConnection::instance)
-            DEDORSocketConnection::instance->Connect();
-        else
-            engine::log::Error("DEDORSocketConnection not built yet");
+        ServerHooks::Connect();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "client/lobby/deep_link_text.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_requests.h"
+#include "client/lobby/lobby_routes.h"
 #include "client/lobby/play_online_controller.h"
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/net/socket_event_manager.h"
@@ -38,6 +39,7 @@ void PlayButtonClick() {
 
 void DashBoardController::Awake() {
     Inst = this;
+    RegisterLobbyRoutes();
     platform::SetNeverSleep(true);
 }
 

@@ -5,6 +5,7 @@
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/leaderboard_popup.h"
 #include "client/lobby/lobby_popup_anim.h"
+#include "client/lobby/lobby_routes.h"
 #include "client/lobby/lobby_widgets.h"
 #include "client/lobby/local_game_controller.h"
 #include "client/lobby/play_online_controller.h"
@@ -322,6 +323,7 @@ void BuildDashboardScreen(Node& root) {
 }
 
 void RegisterLobbyScreens(engine::World& world) {
+    RegisterLobbyRoutes();
     world.RegisterScreen("Dashboard", BuildDashboardScreen);
     // The start-up screen brings up the lobby's long-lived services with it.
     world.OnScreenLoaded([&world](const std::string& name) {

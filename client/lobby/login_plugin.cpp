@@ -5,6 +5,7 @@
 #include "client/core/platform_calls.h"
 #include "client/core/server_value.h"
 #include "client/core/startup_settings.h"
+#include "client/lobby/lobby_routes.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_manager.h"
 #include "client/services/web.h"
@@ -120,6 +121,7 @@ void Call(const std::string& method) {
         link::Skipped("SocketEventManager.GETNONCE");
         return;
     }
+    RegisterLobbyRoutes();  // the nonce comes back through the lobby's handlers
     WaitingMethod() = method;
     link::SendData(SocketEventManager::Inst->GETNONCE());
 }

@@ -1,6 +1,7 @@
 #include "client/lobby/login_proccess.h"
 
 #include "client/core/gs.h"
+#include "client/lobby/lobby_routes.h"
 #include "client/lobby/login_plugin.h"
 #include "client/net/other_areas.h"
 #include "client/net/screen_switch.h"
@@ -51,6 +52,7 @@ std::string ReLoginType(const GS::UserData& u) {
 
 void LoginProccess::Awake() {
     if (!engine::KeepFirstInstance(Inst, this)) return;
+    RegisterLobbyRoutes();
     ID = Stored("UID");
     Ult = Stored("ULT");
     link::SubscribeSocketOpen(this, [this] { OnGetCallFromSocketOpen(); });

@@ -8,6 +8,7 @@
 #include "client/lobby/dashboard_controller.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_requests.h"
+#include "client/lobby/lobby_routes.h"
 #include "client/lobby/play_online_controller.h"
 #include "client/lobby/room_code.h"
 #include "client/net/other_areas.h"
@@ -23,6 +24,7 @@ PlayWithFriendsController* PlayWithFriendsController::Inst = nullptr;
 
 void PlayWithFriendsController::Awake() {
     Inst = this;
+    RegisterLobbyRoutes();
 }
 
 void PlayWithFriendsController::OnDestroy() {

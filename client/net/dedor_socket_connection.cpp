@@ -11,11 +11,15 @@
 #include "client/core/gs.h"
 #include "client/core/ludo_loading.h"
 #include "client/core/platform_calls.h"
+#include "client/core/server_hooks.h"
+#include "client/core/startup_services.h"
 #include "client/core/startup_settings.h"
+#include "client/net/config_reply.h"
 #include "client/net/dice_events.h"
 #include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
 #include "client/net/messages/encode.h"
+#include "client/net/socket_event_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
@@ -118,10 +122,24 @@ void DEDORSocketConnection::Awake() {
     if (!engine::KeepFirstInstance(instance, this)) return;
     primary_ = true;
     platform::SetRunInBackground(false);
+    // What the start-up screens (below this layer) ask of the connection.
+    ServerHooks::Set({
+        .connect = [this] { Connect(); },
+        .leaveTable =
+            [this] {
+                if (SocketEventManager::Inst)
+                    SendData(SocketEventManager::Inst->SEND_LT_DATA());
+                else
+                    engine::log::Error("MaintenanceMode : no connection to send \"LT\"");
+            },
+        .stateName = [this] { return std::string(DEDORSocketStateName(socketState)); },
+        .applyConfigReply = [](const std::string& body) { return ApplyConfigReply(body); },
+    });
 }
 
 void DEDORSocketConnection::OnDestroy() {
     if (!primary_) return;
+    ServerHooks::Clear();
     if (Manager) {
         // The component is going: its own close must not schedule anything on it.
         Manager->onDisconnect(nullptr);
@@ -348,6 +366,13 @@ void DEDORSocketConnection::ForceSocketClose() {
     if (!Manager) return;
     socketState = DEDORSocketState::Disconnect;
     Manager->close();
+}
+
+void RegisterConnection() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    AddStartupService([](engine::World& w) { CreateSocketConnection(w); });
 }
 
 DEDORSocketConnection* CreateSocketConnection(engine::World& world) {

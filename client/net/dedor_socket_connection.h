@@ -141,6 +141,8 @@ class DEDORSocketConnection : public engine::Component {
 
 // Makes the connection component on a persistent node (once; a second call returns the live one).
 DEDORSocketConnection* CreateSocketConnection(engine::World& world);
+// The connection comes with the start-up screen, first of its long-lived services (once).
+void RegisterConnection();
 
 // A copy of a message for the traffic log with the credentials, the e-mail and receipts hidden.
 Json MaskForLog(const Json& message);

@@ -171,13 +171,14 @@ messages::SeedRevealRequest SocketEventManager::SEND_DSR(const std::string& tabl
     return {tableId, seed};
 }
 
-messages::MoveRequest SocketEventManager::SEND_MUK(int tokenIndex, bool CanKIll) const {
-    return {CanKIll, link::DiceNumber(), tokenIndex - 1, std::nullopt};
+messages::MoveRequest SocketEventManager::SEND_MUK(int tokenIndex, bool CanKIll, int dice) const {
+    return {CanKIll, dice, tokenIndex - 1, std::nullopt};
 }
 
 messages::MoveRequest SocketEventManager::SEND_MUK_WITH_KILL(
-    int tokenIndex, bool CanKIll, const std::vector<messages::CaptureRecord>& KillAlldata) const {
-    return {CanKIll, link::DiceNumber(), tokenIndex - 1, KillAlldata};
+    int tokenIndex, bool CanKIll, const std::vector<messages::CaptureRecord>& KillAlldata,
+    int dice) const {
+    return {CanKIll, dice, tokenIndex - 1, KillAlldata};
 }
 
 messages::LeaveRequest SocketEventManager::SEND_LT_DATA() const {

@@ -59,12 +59,13 @@ class SocketEventManager : public engine::Component {
     // This client's dice seed for the table: its SHA-256 ("DSH"), then the seed itself ("DSR").
     messages::SeedHashRequest SEND_DSH(const std::string& tableId, const std::string& hash) const;
     messages::SeedRevealRequest SEND_DSR(const std::string& tableId, const std::string& seed) const;
-    // "MUK"; `tokenIndex` is the 1-based token number (sent 0-based as "kukari").
-    messages::MoveRequest SEND_MUK(int tokenIndex, bool CanKIll) const;
+    // "MUK"; `tokenIndex` is the 1-based token number (sent 0-based as "kukari"), `dice` the
+    // table's rolled number ("diceValue").
+    messages::MoveRequest SEND_MUK(int tokenIndex, bool CanKIll, int dice = 0) const;
     // "MUK" with the capture records {"osi", "okukari", "movestep"} in "kill".
     messages::MoveRequest SEND_MUK_WITH_KILL(
-        int tokenIndex, bool CanKIll,
-        const std::vector<messages::CaptureRecord>& KillAlldata) const;
+        int tokenIndex, bool CanKIll, const std::vector<messages::CaptureRecord>& KillAlldata,
+        int dice = 0) const;
     messages::LeaveRequest SEND_LT_DATA() const;
     messages::ProfileRequest SEND_MP_DATA() const;
     // "CPT"; "bv" is always 10.

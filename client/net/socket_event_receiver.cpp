@@ -1,27 +1,19 @@
 #include "client/net/socket_event_receiver.h"
 
 #include <array>
-#include <chrono>
 #include <exception>
 
-#include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
-#include "client/lobby/login_plugin.h"
-#include "client/lobby/login_proccess.h"
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/dice_events.h"
-#include "client/net/diceless_events.h"
-#include "client/net/game_history_entry.h"
 #include "client/net/message_receiver.h"
 #include "client/net/messages/decode.h"
 #include "client/net/other_areas.h"
 #include "client/net/own_user.h"
-#include "client/net/prize_tooltips.h"
+#include "client/net/routes.h"
 #include "client/net/screen_switch.h"
 #include "client/net/socket_event_manager.h"
-#include "client/net/table_event_values.h"
-#include "client/net/turn_events.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -82,18 +74,18 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "SP",
-         .handle = &Call<m::SignInReply, &R::OnSP>},
+         .handle = &CallOnly<m::SignInReply, &R::OnSP>},
         {.en = "RJT_GTI",
          .whilePaused = kWhilePaused,
          .when = always,
          .refused = &R::RefusedRJT_GTI,
-         .handle = &Call<m::RejoinSnapshot, &R::OnRJT_GTI>},
+         .handle = &CallOnly<m::RejoinSnapshot, &R::OnRJT_GTI>},
         {.en = "LT",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "LT",
          .before = &R::BeforeLT,
-         .handle = &Call<m::PlayerLeft, &R::OnLT>},
+         .handle = &Areas<m::PlayerLeft>},
         {.en = "WD",
          .whilePaused = kWhilePaused,
          .when = always,
@@ -106,32 +98,31 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = always,
          .label = "GETBOOT",
-         .handle = &Call<m::BootList, &R::OnGETBOOT>},
+         .handle = &Areas<m::BootList>},
         {.en = "TAD",
          .whilePaused = kNotPaused,
          .when = always,
-         .handle = &Call<m::TableSnapshot, &R::OnTAD>},
+         .handle = &Areas<m::TableSnapshot>},
         {.en = "TUT",
          .whilePaused = kNotPaused,
          .when = onTable,
          .label = "TUT",
-         .before = &R::BeforeTUT,
-         .handle = &Call<m::TurnTimeOut, &R::OnTUT>},
+         .handle = &Areas<m::TurnTimeOut>},
         {.en = "JT",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "setJTData",
-         .handle = &Call<m::PlayerJoined, &R::OnJT>},
+         .handle = &Areas<m::PlayerJoined>},
         {.en = "WC",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "WC",
-         .handle = &Call<m::PrivateTableAlert, &R::OnWC>},
+         .handle = &Areas<m::PrivateTableAlert>},
         {.en = "POWEREMPTY",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay"; },
          .label = "POWEREMPTY",
-         .handle = &Call<m::PowerEmpty, &R::OnPOWEREMPTY>},
+         .handle = &Areas<m::PowerEmpty>},
         {.en = "IC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -152,12 +143,8 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
                  return r.OnTableScreen() && !State().isCanRejoin && !State().isMUKReceive;
              },
          .label = "MUK_SET_DATA",
-         .before = &R::BeforeMUK,
-         .handle = &Call<m::MoveToken, &R::OnMUK>},
-        {.en = "CB",
-         .whilePaused = kNotPaused,
-         .when = always,
-         .handle = &Call<m::BootCollected, &R::OnCB>},
+         .handle = &CallOnly<m::MoveToken, &R::OnMUK>},
+        {.en = "CB", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::BootCollected>},
         {.en = "UC",
          .whilePaused = kNotPaused,
          .when = always,
@@ -167,8 +154,7 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
         {.en = "RC",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "LudoPlay" && !State().isCanRejoin; },
-         .before = &R::BeforeRC,
-         .handle = &Call<m::RollResult, &R::OnRC>},
+         .handle = &Areas<m::RollResult>},
         {.en = "MAINTENANCE",
          .whilePaused = kNotPaused,
          .when = always,
@@ -179,12 +165,12 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = onTable,
          .before = &R::BeforeKUK,
-         .handle = &Call<m::KillToken, &R::OnKUK>},
+         .handle = &Areas<m::KillToken>},
         {.en = "POWERSTABLE",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "POWERSTABLE",
-         .handle = &Call<m::PowerTable, &R::OnPOWERSTABLE>},
+         .handle = &Areas<m::PowerTable>},
         {.en = "RTS",
          .whilePaused = kNotPaused,
          .when = always,
@@ -194,37 +180,34 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .when = [](const R& r) { return r.OnTableScreen() && !State().isCanRejoin; },
          .label = "UTS",
          .before = &R::BeforeUTS,
-         .handle = &Call<m::TurnStart, &R::OnUTS>},
+         .handle = &Areas<m::TurnStart>},
         {.en = "ERROR",
          .whilePaused = kNotPaused,
          .when = always,
-         .handle = &Call<m::GameRequestRefused, &R::OnERROR>},
+         .handle = &Areas<m::GameRequestRefused>},
         {.en = "INAPPPOWERLIST",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "INAPPPOWERLIST",
-         .handle = &Call<m::PowerPackList, &R::OnINAPPPOWERLIST>},
-        {.en = "GTI",
-         .whilePaused = kNotPaused,
-         .when = always,
-         .handle = &Call<m::TableInfo, &R::OnGTI>},
+         .handle = &Areas<m::PowerPackList>},
+        {.en = "GTI", .whilePaused = kNotPaused, .when = always, .handle = &Areas<m::TableInfo>},
         // Added to the protocol: the referral answer and the credit answer.
         {.en = "GRC",
          .whilePaused = kNotPaused,
          .when = [](const R& r) { return r.Screen() == "Dashboard"; },
          .label = "GRC",
-         .handle = &Call<m::ReferralCode, &R::OnGRC>},
+         .handle = &Areas<m::ReferralCode>},
         {.en = "COINSUPDATE",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "COINSUPDATE",
-         .handle = &Call<m::CoinsCredit, &R::OnCOINSUPDATE>},
+         .handle = &Areas<m::CoinsCredit>},
         // Added: the nonce a Google sign-in waits for.
         {.en = "GETNONCE",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "GETNONCE",
-         .handle = &Call<m::NonceReply, &R::OnGETNONCE>},
+         .handle = &Areas<m::NonceReply>},
         // Added: every seat's dice seed commitment; it only goes into the dice record.
         {.en = "DSC", .whilePaused = kWhilePaused, .when = always},
         // Added: the account's totals, the week's board, the daily reward, the profile edit; the
@@ -233,28 +216,28 @@ const SocketEventReceiver::Route* SocketEventReceiver::FindRoute(const std::stri
          .whilePaused = kNotPaused,
          .when = always,
          .label = "STATS",
-         .handle = &Call<m::PlayerStats, &R::OnSTATS>},
+         .handle = &Areas<m::PlayerStats>},
         {.en = "LEADERBOARD",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "LEADERBOARD",
-         .handle = &Call<m::Leaderboard, &R::OnLEADERBOARD>},
+         .handle = &Areas<m::Leaderboard>},
         {.en = "DAILYREWARD",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "DAILYREWARD",
-         .handle = &Call<m::DailyReward, &R::OnDAILYREWARD>},
+         .handle = &Areas<m::DailyReward>},
         // A claim's answer is handled while paused too: it may carry coins just paid.
         {.en = "CLAIMDAILY",
          .whilePaused = kWhilePaused,
          .when = always,
          .label = "CLAIMDAILY",
-         .handle = &Call<m::DailyClaim, &R::OnCLAIMDAILY>},
+         .handle = &Areas<m::DailyClaim>},
         {.en = "EDITPROFILE",
          .whilePaused = kNotPaused,
          .when = always,
          .label = "EDITPROFILE",
-         .handle = &Call<m::ProfileEdited, &R::OnEDITPROFILE>},
+         .handle = &Areas<m::ProfileEdited>},
         // Added: the warning before a connection that sends too much is cut; nothing to show.
         {.en = "RATE_LIMIT", .whilePaused = kWhilePaused, .when = always},
     };
@@ -345,6 +328,7 @@ void SocketEventReceiver::Deliver(Incoming in) {
     if (!route.when(*this)) return;
     if (!route.handle) return;
     if (route.before && !(this->*route.before)()) return;
+    if (!routes::RunBefore(in.en)) return;
     // A bad field stops this one message where it is; what it set before stays.
     try {
         if (!in.record) {
@@ -366,8 +350,7 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
         // The server refused the sign-in: the stored account stays as it is, for a later try.
         engine::log::Error("SP : sign-in refused ({})", *reply.refusal);
         link::OnReceiveAlertMessage(reply.msg);
-        // At start-up the player chooses on the "Login" screen how to go on.
-        if (LoginProccess::Inst) LoginProccess::Inst->OpenLoginScreenFromStartUp();
+        RunAreas(reply);  // at start-up the player chooses on the "Login" screen how to go on
         return;
     }
     if (DEDORSocketConnection::instance) DEDORSocketConnection::instance->OnSignedIn();
@@ -384,15 +367,9 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
         prefs->SetString("UID", gs.userinfo.ID);
         // Issued with a new account, or once to an account made before tokens existed.
         if (!reply.accountToken.empty()) prefs->SetString("UAT", reply.accountToken);
-        if (LoginProccess::Inst) {
-            LoginProccess::Inst->Ult = prefs->GetString("ULT");
-            // The sign-in again after a drop names the account signed in now (a Google sign-in
-            // from the profile may have changed it), whose token is the one stored.
-            LoginProccess::Inst->ID = gs.userinfo.ID;
-        }
     }
-    // Signed in: every purchase and advert reward not credited yet is asked for again.
-    link::SendPendingCredits();
+    // The areas take the account signed in now (the next sign-in's, the credits still owed).
+    RunAreas(reply);
     // What happened while the player was away (a table ended by a server stop, its fee back).
     if (!reply.notice.empty())
         link::OnReceiveAlertMessage(messages::Field<std::string>::Of(TrimQuotes(reply.notice)));
@@ -442,12 +419,10 @@ void SocketEventReceiver::OnRJT_GTI(const messages::RejoinSnapshot& snapshot) {
     // A running table: any result shown before belongs to an earlier game.
     isWD = false;
     HoldTurnEventsForSnapshot();
-    if (fromPlay) {
-        link::setReconnect_RJTGTI_WhenReconnectFromPlaying(*this, snapshot);
-        return;
-    }
-    world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
-    link::RJT_GTI_SET(*this, snapshot);
+    // The full rejoin opens its table screen, on which the table applies the snapshot.
+    if (!fromPlay)
+        world().LoadScreen(gs.gameType == GS::GameType::DICELESS ? "LudoPlayDiceLess" : "LudoPlay");
+    RunAreas(snapshot);
 }
 
 // A refused snapshot ends the rejoin it answers: the table's events flow again, and a player who
@@ -491,40 +466,8 @@ bool SocketEventReceiver::BeforeLT() {
     return true;
 }
 
-void SocketEventReceiver::OnLT(const messages::PlayerLeft& left) {
-    link::RemovePlayerWhenDisconnect(left.si);
-    if (left.si == State().userinfo.Player_Seat && left.removed && Screen() == "LudoPlay")
-        OpenScreenTimeOutAnimation();
-}
-
-void SocketEventReceiver::OnWD(const messages::WinnerDeclared& result) {
-    isWD = true;
-    table_events::StopSequenceTimer();
-    table_events::ShowPrizeTooltips(result.prizes);
-    link::OnReceiveWinnerevent(*this, result);
-    // The record of this table has its result (a game played on this device has no record).
-    const DiceLedger& ledger = State().diceLedger;
-    std::string mark, recordTable;
-    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId) {
-        const DiceVerdict verdict = CheckRecord(ledger.entries);
-        mark = MarkText(verdict);
-        recordTable = ledger.tableId;
-        link::ShowDiceProof(verdict, dice_events::NamesBySeat(result));
-    }
-    KeepInHistory(result, mark, recordTable);
-}
-
-void SocketEventReceiver::KeepInHistory(const messages::WinnerDeclared& result,
-                                        const std::string& diceMark, const std::string& tableId) {
-    GS& gs = State();
-    if (!gs.history) return;
-    // A result the server sends again (after a rejoin) is the same game.
-    if (!tableId.empty() && tableId == lastKeptTable_) return;
-    lastKeptTable_ = tableId;
-    using namespace std::chrono;
-    const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    if (!gs.history->Add(history_entry::FromResult(result, gs, diceMark, tableId, now)))
-        engine::log::Error("history: the game could not be written yet; it is tried again");
+void SocketEventReceiver::OnWD(const messages::WinnerDeclared&) {
+    isWD = true;  // the table shows the result and its dice check
 }
 
 void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
@@ -534,55 +477,8 @@ void SocketEventReceiver::OnRJTN(const messages::NoTable&) {
     if (!isWD) StartRoutine(loadScene("Dashboard"));
 }
 
-void SocketEventReceiver::OnGETBOOT(const messages::BootList& list) {
-    link::OnReceiveGetBoot(list);
-}
-
-void SocketEventReceiver::OnTAD(const messages::TableSnapshot& snapshot) {
-    link::closeInvitebuttons();
-    if (State().gameType == GS::GameType::ONLINE) {
-        link::OpenLoadingScreen("Please wait..");
-        link::TAD_DATA_SET(*this, snapshot);
-    } else if (State().gameType == GS::GameType::DICELESS) {
-        table_events::DiceLessTAD(*this, snapshot);
-    } else {
-        link::setAllPlayerIndex(*this);
-    }
-}
-
-bool SocketEventReceiver::BeforeTUT() {
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    return true;
-}
-
-void SocketEventReceiver::OnTUT(const messages::TurnTimeOut& timeOut) {
-    link::SetTurnCount(timeOut.si, timeOut.timeOutCount);
-    if (timeOut.timeOutCount == 3 && timeOut.si == State().userinfo.Player_Seat)
-        link::showAlertOnTurnSkip();
-    link::showTokenAimation(false);
-}
-
-void SocketEventReceiver::OnJT(const messages::PlayerJoined& joined) {
-    link::setJTData(*this, joined);
-}
-
-void SocketEventReceiver::OnWC(const messages::PrivateTableAlert& alert) {
-    link::OnReceivePlayWithFriendsAlert(alert);
-}
-
-void SocketEventReceiver::OnPOWEREMPTY(const messages::PowerEmpty& empty) {
-    if (empty.si != State().userinfo.Player_Seat) return;
-    link::OnReceiveAlertMessage(empty.msg);
-    link::resetDiceProperty();
-}
-
 void SocketEventReceiver::OnIC(const messages::LobbyReady&) {
-    if (Screen() != "Dashboard") return;
-    link::CloseLoadingScreen();
-    // Signed in and in the lobby: is a daily reward due?
-    link::AskDailyReward();
+    if (Screen() == "Dashboard") link::CloseLoadingScreen();
 }
 
 void SocketEventReceiver::OnPSCO(const messages::PlayScreenOpen&) {
@@ -590,40 +486,20 @@ void SocketEventReceiver::OnPSCO(const messages::PlayScreenOpen&) {
     StartRoutine(loadScene(diceLess ? "LudoPlayDiceLess" : "LudoPlay"));
 }
 
-bool SocketEventReceiver::BeforeMUK() {
-    // The move before this one lands first, with its capture, before the turn reset clears it.
-    link::FinishRunningMoves();
-    link::RESET_turn();
-    table_events::StopSequenceTimer();
-    return true;
-}
-
 void SocketEventReceiver::OnMUK(const messages::MoveToken& move) {
-    link::MUK_SET_DATA(*this, move);
+    RunAreas(move);
     moveShown_ = State().isMUKAnimation;
-}
-
-void SocketEventReceiver::OnCB(const messages::BootCollected&) {
-    link::setBootAnimation();
 }
 
 void SocketEventReceiver::OnUC(const messages::CoinsChanged& coins) {
     State().userinfo.Chips = coins.coins;
-    if (Screen() == "Dashboard") link::updateChips();
-    link::ShopCloseScreen();
-}
-
-void SocketEventReceiver::OnRC(const messages::RollResult& roll) {
-    link::RC_Set_Data(*this, roll);
 }
 
 void SocketEventReceiver::OnMAINTENANCE(const messages::Maintenance& maintenance) {
     const bool on = maintenance.on;
-    if (on) {
-        // Also the answer to a game request: no table is coming, so its waiting goes.
-        link::HideConnectingScreen();
-        link::CloseLoadingScreen();
-    }
+    // Also the answer to a game request: no table is coming, so its waiting goes (the lobby's
+    // connecting panel with it).
+    if (on) link::CloseLoadingScreen();
     link::receiveMaintenanceModeEvent(on);
 }
 
@@ -633,16 +509,7 @@ bool SocketEventReceiver::BeforeKUK() {
         return false;
     }
     moveShown_ = false;  // one capture per move
-    return table_events::KUK_Before();
-}
-
-void SocketEventReceiver::OnKUK(const messages::KillToken& capture) {
-    link::KUK_SET(*this, capture);
-}
-
-void SocketEventReceiver::OnPOWERSTABLE(const messages::PowerTable& table) {
-    const messages::PowerCounts& p = table.powers;
-    link::updateDicePowerCounter(p.even, p.odd, p.high, p.low);
+    return true;
 }
 
 void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
@@ -651,69 +518,12 @@ void SocketEventReceiver::OnRTS(const messages::RequestSettled&) {
 
 bool SocketEventReceiver::BeforeUTS() {
     State().isMUKReceive = false;
-    return table_events::UTS_Before();
+    link::CloseLoadingScreen();
+    return true;
 }
 
-bool SocketEventReceiver::BeforeRC() {
-    return table_events::RC_Before();
-}
-
-void SocketEventReceiver::OnUTS(const messages::TurnStart& turn) {
-    link::UTS_Set_Data(*this, turn);
-}
-
-void SocketEventReceiver::OnERROR(const messages::GameRequestRefused&) {
-    // The refusal of a game request: the lobby stays usable under the buy-coins popup.
-    link::HideConnectingScreen();
-    link::OpenRewardScreen();
-}
-
-void SocketEventReceiver::OnGRC(const messages::ReferralCode& code) {
-    link::OnReceiveReferCode(code);
-}
-
-void SocketEventReceiver::OnGETNONCE(const messages::NonceReply& nonce) {
-    login_plugin::OnNonce(nonce.nonce);
-}
-
-void SocketEventReceiver::OnCOINSUPDATE(const messages::CoinsCredit& answer) {
-    link::OnCoinsUpdateAnswer(answer);
-}
-
-void SocketEventReceiver::OnSTATS(const messages::PlayerStats& stats) {
-    link::OnStats(stats);
-}
-
-void SocketEventReceiver::OnLEADERBOARD(const messages::Leaderboard& board) {
-    link::OnLeaderboard(board);
-}
-
-void SocketEventReceiver::OnDAILYREWARD(const messages::DailyReward& reward) {
-    link::OnDailyReward(reward);
-}
-
-void SocketEventReceiver::OnCLAIMDAILY(const messages::DailyClaim& claim) {
-    if (claim.credited) State().userinfo.Chips = *claim.coins;
-    link::OnDailyClaim(claim);
-}
-
-void SocketEventReceiver::OnEDITPROFILE(const messages::ProfileEdited& answer) {
-    if (answer.ok) {
-        State().userinfo.Name = answer.un;
-        State().userinfo.PicUrl = answer.pp;
-    }
-    link::OnProfileEdited(answer);
-}
-
-void SocketEventReceiver::OnINAPPPOWERLIST(const messages::PowerPackList& list) {
-    link::OnReceive_INAPPPOWERLIST_DATA(list);
-}
-
-void SocketEventReceiver::OnGTI(const messages::TableInfo& info) {
-    if (!link::Set_GTI_Data(*this, info)) return;
-    isWD = false;  // seated for the next game: its "RJTN" goes to the lobby again
-    if (State().gameType == GS::GameType::PLAYWITHFRIENDS)
-        StartRoutine(waitUntilSceneLoad(info.snapshot));
+void SocketEventReceiver::RunAreas(const messages::ServerRecord& record) {
+    routes::Handle(record);
 }
 
 // --- routines
@@ -724,11 +534,6 @@ engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
     co_await engine::ReleaseUnusedAssets();
     co_await engine::Seconds(0.1);
     world().LoadScreen(sceneName);
-}
-
-engine::Routine SocketEventReceiver::waitUntilSceneLoad(messages::TableSnapshot snapshot) {
-    co_await engine::Seconds(0.5);
-    link::TAD_DATA_SET(*this, snapshot);
 }
 
 void SocketEventReceiver::OpenScreenTimeOutAnimation() {

@@ -39,8 +39,6 @@ class SocketEventReceiver : public engine::Component {
 
     // The one screen switch: release what nothing uses, wait 0.1 s, load.
     engine::Routine loadScene(std::string sceneName);
-    // Waits 0.5 s, then applies the table snapshot.
-    engine::Routine waitUntilSceneLoad(messages::TableSnapshot snapshot);
     // Shows the table's timed-out panel ("timeOutUSer").
     void OpenScreenTimeOutAnimation();
 
@@ -66,10 +64,23 @@ class SocketEventReceiver : public engine::Component {
         std::optional<messages::ServerRecord> record;
         std::string refusal;
     };
+    // The dispatcher's own step for the record, then the areas' handlers (client/net/routes.h).
     template <typename R, void (SocketEventReceiver::*Handle)(const R&)>
     static void Call(SocketEventReceiver& r, const messages::ServerRecord& record) {
         (r.*Handle)(std::get<R>(record));
+        RunAreas(record);
     }
+    // Only the areas' handlers.
+    template <typename R>
+    static void Areas(SocketEventReceiver&, const messages::ServerRecord& record) {
+        RunAreas(record);
+    }
+    // Only the dispatcher's step, which runs the areas' handlers itself where they belong.
+    template <typename R, void (SocketEventReceiver::*Handle)(const R&)>
+    static void CallOnly(SocketEventReceiver& r, const messages::ServerRecord& record) {
+        (r.*Handle)(std::get<R>(record));
+    }
+    static void RunAreas(const messages::ServerRecord& record);
     void Deliver(Incoming in);
     // The latest "MUK" started its move on the board; its "KUK" may follow. A dropped or failed
     // "MUK" drops its "KUK", so that no capture shows without the move that made it.
@@ -86,49 +97,17 @@ class SocketEventReceiver : public engine::Component {
     void OnSP(const messages::SignInReply& reply);
     void RefusedRJT_GTI(const std::string& why);
     void OnRJT_GTI(const messages::RejoinSnapshot& snapshot);
-    void OnLT(const messages::PlayerLeft& left);
     void OnWD(const messages::WinnerDeclared& result);
     void OnRJTN(const messages::NoTable& none);
-    void OnGETBOOT(const messages::BootList& list);
-    void OnTAD(const messages::TableSnapshot& snapshot);
-    bool BeforeTUT();
-    void OnTUT(const messages::TurnTimeOut& timeOut);
-    void OnJT(const messages::PlayerJoined& joined);
-    void OnWC(const messages::PrivateTableAlert& alert);
-    void OnPOWEREMPTY(const messages::PowerEmpty& empty);
     void OnIC(const messages::LobbyReady& ready);
     void OnPSCO(const messages::PlayScreenOpen& open);
-    bool BeforeMUK();
     void OnMUK(const messages::MoveToken& move);
-    void OnCB(const messages::BootCollected& collected);
     void OnUC(const messages::CoinsChanged& coins);
-    bool BeforeRC();
-    void OnRC(const messages::RollResult& roll);
     void OnMAINTENANCE(const messages::Maintenance& maintenance);
     bool BeforeKUK();
-    void OnKUK(const messages::KillToken& capture);
-    void OnPOWERSTABLE(const messages::PowerTable& table);
     bool BeforeLT();
     void OnRTS(const messages::RequestSettled& settled);
     bool BeforeUTS();
-    void OnUTS(const messages::TurnStart& turn);
-    void OnERROR(const messages::GameRequestRefused& refused);
-    void OnINAPPPOWERLIST(const messages::PowerPackList& list);
-    void OnGTI(const messages::TableInfo& info);
-    void OnGRC(const messages::ReferralCode& code);
-    void OnCOINSUPDATE(const messages::CoinsCredit& answer);
-    // Added: the account's totals, the week's board, the daily reward and the profile edit.
-    void OnSTATS(const messages::PlayerStats& stats);
-    void OnLEADERBOARD(const messages::Leaderboard& board);
-    void OnDAILYREWARD(const messages::DailyReward& reward);
-    void OnCLAIMDAILY(const messages::DailyClaim& claim);
-    void OnEDITPROFILE(const messages::ProfileEdited& answer);
-    void OnGETNONCE(const messages::NonceReply& nonce);
-
-    // The finished game goes into the device's history (once per table).
-    void KeepInHistory(const messages::WinnerDeclared& result, const std::string& diceMark,
-                       const std::string& tableId);
-    std::string lastKeptTable_;
 };
 
 // Makes the dispatcher on a persistent node (once; a second call returns the live one).

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "client/services/curl_trust.h"
+#include "client/core/curl_trust.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"

@@ -9,6 +9,7 @@
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_manager.h"
 #include "client/shop/iap_manager.h"
+#include "client/shop/shop_routes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -45,6 +46,7 @@ void Toast(const messages::CoinsCredit& answer, const char* fallback) {
 
 void CoinCredits::Awake() {
     if (!engine::KeepFirstInstance(Inst, this)) return;
+    RegisterShopRoutes();
     node()->DontDestroyOnLoad();
     Load();
 }

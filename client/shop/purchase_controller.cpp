@@ -6,6 +6,7 @@
 #include "client/shop/ads.h"
 #include "client/shop/coin_credits.h"
 #include "client/shop/iap_manager.h"
+#include "client/shop/shop_routes.h"
 #include "engine/easing.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -27,6 +28,7 @@ int32_t DecimalInt(const Json& v) {
 
 void PurchaseController::Awake() {
     Inst = this;
+    RegisterShopRoutes();
 }
 
 void PurchaseController::Start() {

@@ -1,6 +1,7 @@
 #include "client/shop/shop_controller.h"
 
 #include "client/shop/shop_cell.h"
+#include "client/shop/shop_routes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
@@ -18,6 +19,7 @@ void SetText(engine::Text* t, const std::string& s) {
 
 void ShopController::Awake() {
     Inst = this;
+    RegisterShopRoutes();
 }
 
 void ShopController::OnDestroy() {

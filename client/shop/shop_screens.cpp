@@ -9,6 +9,7 @@
 #include "client/shop/purchase_controller.h"
 #include "client/shop/shop_cell.h"
 #include "client/shop/shop_controller.h"
+#include "client/shop/shop_routes.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -170,6 +171,7 @@ void BuildBuyCoinsPopup(engine::Node& root) {
 }
 
 void RegisterShopScreens(engine::World& world) {
+    RegisterShopRoutes();
     world.RegisterTemplate("ShopCell", [](engine::Node& parent) { return BuildShopCell(parent); });
     world.OnScreenLoaded([&world](const std::string& name) {
         if (name == "SplashScreen") {

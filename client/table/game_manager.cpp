@@ -7,6 +7,7 @@
 #include "client/table/ludo_player.h"
 #include "client/table/number_cell_controller.h"
 #include "client/table/players.h"
+#include "client/table/table_routes.h"
 #include "client/table/table_services.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -45,6 +46,7 @@ std::string CountText(int32_t n) {
 
 void GameManager::Awake() {
     Inst = this;
+    RegisterTableRoutes();
     engine::World& w = world();
     player_list.clear();
     ActivePlayerList.clear();

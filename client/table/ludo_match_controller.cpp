@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "client/core/gs.h"
-#include "client/core/server_value.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_board_controller.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_home_controller.h"
 #include "client/table/ludo_player.h"
 #include "client/table/players.h"
+#include "client/table/table_routes.h"
 #include "client/table/turn_clock.h"
 #include "client/table/turn_pulse.h"
 #include "engine/log.h"
@@ -30,6 +30,7 @@ TableEvent<LudoPlayer*> LudoMatchController::Forget_Token;
 
 void LudoMatchController::Awake() {
     Inst = this;
+    RegisterTableRoutes();
     if (engine::Node* b = world().FindNode("Board")) bc = b->GetComponent<LudoBoardController>();
     if (engine::Node* m = world().FindNode("MC")) mc = m->GetComponent<LudoMatchController>();
     int32_t seat = GS::Inst ? GS::Inst->userinfo.Player_Seat : 0;
@@ -244,39 +245,6 @@ void LudoMatchController::updateScore(int32_t seat, const std::string& score) {
     if (!panel) return;
     for (LudoHomeController* h : Homes())
         if (h->tokeColor == panel->tokenColor && h->score) h->score->text = score;
-}
-
-bool LudoMatchController::checkPlayerInListOrNot(const Json& players) const {
-    if (!players.is_array() || !GS::Inst) return false;
-    for (const Json& p : players) {
-        if (!HasServerField(p, "si")) continue;
-        try {
-            if (ServerInt(p["si"]) == GS::Inst->userinfo.Player_Seat) return true;
-        } catch (const ServerValueError&) {
-        }
-    }
-    return false;
-}
-
-void LudoMatchController::PlaceFromSnapshot(const Json& players, bool onlyChanged) {
-    if (!players.is_array()) return;
-    for (const Json& entry : players) {
-        if (!HasServerField(entry, "si")) continue;
-        LudoHomeController* home = HomeOfSeat(ServerInt(entry["si"]));
-        if (!home) continue;
-        const Json& positions = ServerField(entry, "currentTokenPosition");
-        for (size_t k = 0; k < positions.size(); ++k) {
-            int32_t value = ServerInt(positions[k]);
-            LudoPlayer* t = ReceivePASSHomePlayer(home, static_cast<int32_t>(k + 1));
-            if (!t) continue;
-            if (onlyChanged && t->MovementStep == value) continue;
-            t->SetPlayerPosition(value);
-        }
-    }
-}
-
-void LudoMatchController::SetBoardDataWhenTimeStart(const Json& players) {
-    PlaceFromSnapshot(players, false);
 }
 
 void LudoMatchController::SetBoardDataWhenTimeStart(const std::vector<TokenSteps>& seats) {

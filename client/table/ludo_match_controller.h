@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "client/net/messages/turn.h"
 #include "client/table/board_types.h"
 #include "client/table/table_event.h"
@@ -51,8 +49,6 @@ struct MatchDetail {
 
 class LudoMatchController : public engine::Component {
   public:
-    using Json = nlohmann::ordered_json;
-
     static LudoMatchController* Inst;
 
     // Board-wide notifications.
@@ -101,9 +97,7 @@ class LudoMatchController : public engine::Component {
     void REceiveMovePlayer(int32_t seat, int32_t tokenNumber, const messages::MoveToken& move);
     void SetkillLogic();
     void updateScore(int32_t seat, const std::string& score);
-    bool checkPlayerInListOrNot(const Json& players) const;
     bool checkPlayerInListOrNot(const std::vector<TokenSteps>& seats) const;
-    void SetBoardDataWhenTimeStart(const Json& players);
     void SetBoardDataWhenTimeStart(const std::vector<TokenSteps>& seats);
     void resetBoardTokenCurrentPosition(const std::vector<TokenSteps>& seats);
     void setPositionOfPlayer();
@@ -130,7 +124,6 @@ class LudoMatchController : public engine::Component {
 
   private:
     engine::Routine TurnTimer(Players* panel, float secondsGone);
-    void PlaceFromSnapshot(const Json& players, bool onlyChanged);
     // Puts the tokens of `seat` on `steps` (token 1 first); `onlyChanged`: those not there yet.
     void PlaceSeat(int32_t seat, const std::vector<int32_t>& steps, bool onlyChanged);
     void DestroyToken(LudoPlayer* token);

@@ -16,6 +16,7 @@
 #include "client/table/number_cell_controller.h"
 #include "client/table/players.h"
 #include "client/table/table_board_builder.h"
+#include "client/table/table_routes.h"
 #include "client/table/table_state.h"
 #include "client/table/table_templates.h"
 #include "client/table/table_ui_kit.h"
@@ -362,6 +363,7 @@ void BuildTableScreen(Node& root, bool diceLess) {
 }
 
 void RegisterTableScreens(engine::World& world) {
+    RegisterTableRoutes();
     RegisterTableTemplates(world);
     AddAutomationStateSection("table", [] { return TableStateJson(); });
     world.RegisterScreen("LudoPlay", [](Node& root) { BuildTableScreen(root, false); });

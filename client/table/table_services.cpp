@@ -12,6 +12,7 @@
 #include "client/services/clipboard_extension.h"
 #include "client/services/share_controller.h"
 #include "client/shop/ads.h"
+#include "client/table/ludo_match_controller.h"
 #include "engine/asset_archive.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -46,19 +47,25 @@ void Send(const char* what, Build build) {
     conn->SendData(build(*sem));
 }
 
+// The rolled number the move goes by, 0 without a table.
+int DiceNumber() {
+    return LudoMatchController::Inst ? LudoMatchController::Inst->dicenumber : 0;
+}
+
 }  // namespace
 
 void SEND_MUK(int playerno, bool kill) {
     Record("MUK " + std::to_string(playerno) + (kill ? " true" : " false"));
-    Send("MUK", [&](SocketEventManager& m) { return m.SEND_MUK(playerno, kill); });
+    Send("MUK", [&](SocketEventManager& m) { return m.SEND_MUK(playerno, kill, DiceNumber()); });
 }
 
 void SEND_MUK_WITH_KILL(int playerno, bool kill,
                         const std::vector<messages::CaptureRecord>& killList) {
     Record("MUK " + std::to_string(playerno) + (kill ? " true " : " false ") +
            messages::EncodeCaptures(killList).dump());
-    Send("MUK",
-         [&](SocketEventManager& m) { return m.SEND_MUK_WITH_KILL(playerno, kill, killList); });
+    Send("MUK", [&](SocketEventManager& m) {
+        return m.SEND_MUK_WITH_KILL(playerno, kill, killList, DiceNumber());
+    });
 }
 
 void Send_RC(const std::string& rollType) {

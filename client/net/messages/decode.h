@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "client/core/server_value.h"
+#include "client/net/messages/config_reply.h"
 #include "client/net/messages/server_record.h"
 
 namespace client::messages {
@@ -62,5 +63,7 @@ CoinsChanged DecodeCoinsChanged(const Json& data);
 CoinsCredit DecodeCoinsCredit(const Json& data);
 // Dice.
 SeedCommitments DecodeSeedCommitments(const Json& data);
+// The start-up configuration reply; throws when the body is not JSON.
+ConfigReply DecodeConfigReply(const std::string& body);
 
 }  // namespace client::messages

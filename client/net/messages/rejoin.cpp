@@ -4,7 +4,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/net/messages/field_read.h"
-#include "client/net/table_event_values.h"
+#include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
 

@@ -18,6 +18,7 @@
 #include "client/core/splash_screen.h"
 #include "client/core/startup_services.h"
 #include "client/core/startup_settings.h"
+#include "client/net/dedor_socket_connection.h"
 #include "common/local_http_server.h"
 #include "common/step_until.h"
 #include "engine/log.h"
@@ -59,6 +60,7 @@ class StartupTest : public ::testing::Test {
     void Launch() {
         world_ = std::make_unique<engine::World>();
         client::RegisterStartupScreens(*world_);
+        client::RegisterConnection();
         world_->LoadScreenNow("SplashScreen");
     }
     void Step(int frames = 1) {

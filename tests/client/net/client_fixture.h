@@ -20,6 +20,7 @@
 #include "client/net/dedor_socket_connection.h"
 #include "client/net/socket_event_manager.h"
 #include "client/net/socket_event_receiver.h"
+#include "client/table/table_routes.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -59,6 +60,7 @@ class ClientFixture : public ::testing::Test {
         sem->OSInfo = "Android OS 14";
         sem->IpAddress = "192.168.1.20";
         receiver = CreateSocketEventReceiver(*world_);
+        RegisterTableRoutes();  // the table's handlers, as the table's start-up registers them
         since_ = engine::log::NextSeq();
     }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/net/rejoin_events.h"
+#include "client/table/rejoin_events.h"
 #include "client/table/ludo_winning_controller.h"
 #include "client/table/number_cell.h"
 #include "client/table/number_cell_controller.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "client/core/config_http.h"
 #include "client/core/startup_settings.h"
 #include "client/services/async_http_get.h"
-#include "client/services/config_http.h"
 #include "client/services/web.h"
 #include "common/local_http_server.h"
 #include "common/step_until.h"

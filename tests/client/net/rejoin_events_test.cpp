@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/net/messages/decode.h"
-#include "client/net/rejoin_events.h"
+#include "client/table/rejoin_events.h"
 #include "client/table/ludo_gs.h"
 #include "tests/client/net/table_events_fixture.h"
 

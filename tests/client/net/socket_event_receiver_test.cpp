@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/net/routes.h"
 #include "tests/client/net/client_fixture.h"
 
 namespace client::test {
@@ -430,6 +431,36 @@ TEST_F(Dispatcher, AFailingHandlerKeepsWhatItSetAndLaterMessagesStillWork) {
     EXPECT_FALSE(Logged("GameManager.updateDicePowerCounter"));
     Receive(R"({"en":"UC","data":{"coins":12}})");
     EXPECT_EQ(gs->userinfo.Chips, 12);
+}
+
+// What an area's handler of "UC" saw. The routes outlive a test: the handler and the step look
+// at it only while a test has set it.
+struct AreaProbe {
+    bool pass = true;          // what the area's before-step answers
+    std::vector<double> seen;  // the balance already set when the handler ran, per call
+};
+AreaProbe* probe = nullptr;
+
+TEST_F(Dispatcher, AnAreasHandlerRunsAfterTheDispatchersStepAndOnlyForARecordThatRead) {
+    static const bool registered = [] {
+        routes::Before("UC", [] { return !probe || probe->pass; });
+        routes::On<messages::CoinsChanged>([](const messages::CoinsChanged& c) {
+            if (probe) probe->seen.push_back(GS::Inst->userinfo.Chips == c.coins ? c.coins : -1);
+        });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    AreaProbe p;
+    probe = &p;
+    Show("Dashboard");
+    Receive(R"({"en":"UC","data":{"coins":99}})");
+    Receive(R"({"en":"UC","data":{"coins":"many"}})");  // does not read: no handler runs
+    EXPECT_TRUE(Logged("UC : "));
+    p.pass = false;
+    Receive(R"({"en":"UC","data":{"coins":5}})");  // stopped before any step of its own
+    probe = nullptr;
+    EXPECT_EQ(p.seen, std::vector<double>{99});
+    EXPECT_EQ(gs->userinfo.Chips, 99);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/net/ludo_reconnection.h"
+#include "client/table/ludo_reconnection.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_box_property.h"
 #include "client/table/ludo_dice.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/net/messages/decode.h"
+#include "client/table/table_join_events.h"
 #include "tests/client/net/table_events_fixture.h"
 
 namespace client::test {
@@ -150,7 +151,8 @@ TEST_F(TableJoin, JoinerOfAPrivateTableAndJoinsElsewhereChangeNothing) {
     gs->gameType = GS::GameType::PLAYWITHFRIENDS;
     Json snapshot = Snapshot("private", Json::array({Player(0), Player(2)}), "");
     snapshot["adminID"] = "someone-else";
-    receiver->StartRoutine(receiver->waitUntilSceneLoad(messages::DecodeTableSnapshot(snapshot)));
+    receiver->StartRoutine(
+        table_events::waitUntilSceneLoad(*receiver, messages::DecodeTableSnapshot(snapshot)));
     StepSeconds(0.6);
     EXPECT_FALSE(Shown(gm()->inviteScreen));  // only the creator sees the invite view
     EXPECT_EQ(gm()->ActivePlayerList.size(), 2u);

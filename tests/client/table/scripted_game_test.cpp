@@ -99,7 +99,7 @@ TEST_F(ScriptedGame, FromTheFirstRollToTheResult) {
 
     // The result.
     gm()->OnReceiveWinnerevent(
-        messages::DecodeWinnerDeclared(LudoMatchController::Json::parse(R"({"players": [
+        messages::DecodeWinnerDeclared(Json::parse(R"({"players": [
         {"ui": {"_id": "me"}, "score": 64, "prize": 1800},
         {"ui": {"_id": "r"}, "score": 20, "prize": 0}]})")));
     StepSeconds(2);

@@ -1,4 +1,4 @@
-#include "client/net/table_join_events.h"
+#include "client/table/table_join_events.h"
 
 #include <stdexcept>
 
@@ -6,11 +6,10 @@
 #include "client/net/other_areas.h"
 #include "client/net/own_user.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_event_values.h"
-#include "client/net/table_panels.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/players.h"
+#include "client/table/table_panels.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/world.h"
@@ -173,6 +172,12 @@ void setJTData(SocketEventReceiver&, const messages::PlayerJoined& j) {
     } catch (const std::exception& e) {
         engine::log::Error("setJTData : {}", e.what());
     }
+}
+
+engine::Routine waitUntilSceneLoad(SocketEventReceiver& receiver,
+                                   messages::TableSnapshot snapshot) {
+    co_await engine::Seconds(0.5);
+    TAD_DATA_SET(receiver, snapshot);
 }
 
 }  // namespace client::table_events

@@ -15,8 +15,8 @@ struct TokenSteps;
 
 namespace table_events {
 
-// What the handlers do before they use their message's values: the turn start closes the
-// overlay; each needs the table screen (false, and a log line, without it).
+// What the handlers do before they use their message's values: each needs the table screen
+// (false, and a log line, without it).
 bool UTS_Before();
 bool RC_Before();
 bool KUK_Before();

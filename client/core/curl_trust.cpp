@@ -1,4 +1,4 @@
-#include "client/services/curl_trust.h"
+#include "client/core/curl_trust.h"
 
 #include <curl/curl.h>
 

@@ -1,10 +1,10 @@
-#include "client/services/config_http.h"
+#include "client/core/config_http.h"
 
 #include <mutex>
 
 #include <curl/curl.h>
 
-#include "client/services/curl_trust.h"
+#include "client/core/curl_trust.h"
 
 namespace client {
 

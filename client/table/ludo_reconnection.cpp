@@ -1,4 +1,4 @@
-#include "client/net/ludo_reconnection.h"
+#include "client/table/ludo_reconnection.h"
 
 #include "client/core/gs.h"
 #include "client/net/other_areas.h"

@@ -5,6 +5,7 @@
 // starts, and "JT" (a later player at a private table).
 
 #include "client/net/messages/table_join.h"
+#include "engine/routine.h"
 
 namespace client {
 
@@ -20,6 +21,8 @@ bool Set_GTI_Data(SocketEventReceiver& receiver, const messages::TableInfo& info
 void TAD_DATA_SET(SocketEventReceiver& receiver, const messages::TableSnapshot& snapshot);
 void setAllPlayerIndex(SocketEventReceiver& receiver);
 void setJTData(SocketEventReceiver& receiver, const messages::PlayerJoined& joined);
+// The private table's "GTI": waits 0.5 s for its screen, then applies the table snapshot.
+engine::Routine waitUntilSceneLoad(SocketEventReceiver& receiver, messages::TableSnapshot snapshot);
 
 // A player entry ("si", "ui" with "un" and "pp") as an entry of the turn controller's list.
 PlayerInfo MakePlayerInfo(const messages::SnapshotPlayer& player);

@@ -1,4 +1,4 @@
-#include "client/net/table_event_values.h"
+#include "client/net/messages/table_event_values.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "client/net/table_panels.h"
+#include "client/table/table_panels.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "client/net/prize_tooltips.h"
+#include "client/table/prize_tooltips.h"
 
 #include "client/table/ludo_winning_controller.h"
 

@@ -1,4 +1,4 @@
-#include "client/net/diceless_events.h"
+#include "client/table/diceless_events.h"
 
 #include <fmt/format.h>
 
@@ -6,11 +6,11 @@
 #include "client/core/number_text.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_join_events.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/number_cell_controller.h"
 #include "client/table/players.h"
+#include "client/table/table_join_events.h"
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/world.h"

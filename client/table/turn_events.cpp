@@ -1,19 +1,19 @@
-#include "client/net/turn_events.h"
+#include "client/table/turn_events.h"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "client/core/gs.h"
-#include "client/net/diceless_events.h"
 #include "client/net/other_areas.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_panels.h"
 #include "client/services/sound_manager.h"
+#include "client/table/diceless_events.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_match_controller.h"
 #include "client/table/players.h"
+#include "client/table/table_panels.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/platform.h"
@@ -82,7 +82,6 @@ bool TableShows(const char* handler) {
 }  // namespace
 
 bool UTS_Before() {
-    link::CloseLoadingScreen();
     return TableShows("SocketEventReceiver.UTS_Set_Data");
 }
 

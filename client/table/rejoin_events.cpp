@@ -1,4 +1,4 @@
-#include "client/net/rejoin_events.h"
+#include "client/table/rejoin_events.h"
 
 #include <fmt/format.h>
 
@@ -8,13 +8,10 @@
 #include <stdexcept>
 
 #include "client/core/gs.h"
-#include "client/net/diceless_events.h"
 #include "client/net/other_areas.h"
 #include "client/net/own_user.h"
-#include "client/net/prize_tooltips.h"
 #include "client/net/socket_event_receiver.h"
-#include "client/net/table_join_events.h"
-#include "client/net/table_panels.h"
+#include "client/table/diceless_events.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_dice.h"
 #include "client/table/ludo_gs.h"
@@ -22,6 +19,9 @@
 #include "client/table/ludo_match_controller.h"
 #include "client/table/ludo_player.h"
 #include "client/table/players.h"
+#include "client/table/prize_tooltips.h"
+#include "client/table/table_join_events.h"
+#include "client/table/table_panels.h"
 #include "engine/log.h"
 #include "engine/node.h"
 
