@@ -1,8 +1,5 @@
 #include "client/lobby/progress_routes.h"
 
-#include <chrono>
-
-#include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/lobby/daily_reward_popup.h"
 #include "client/lobby/dashboard_controller.h"
@@ -11,7 +8,6 @@
 #include "client/net/game_history_entry.h"
 #include "client/net/other_areas.h"
 #include "client/net/routes.h"
-#include "engine/log.h"
 #include "engine/world.h"
 
 namespace client {
@@ -21,34 +17,13 @@ namespace {
 namespace m = messages;
 using link::Reach;
 
-// A result the server sends again (after a rejoin) is the same game.
-std::string lastKeptTable;
-
-void KeepInHistory(const m::WinnerDeclared& result) {
-    GS* gs = GS::Inst;
-    if (!gs || !gs->history) return;
-    // The record of this table has its result (a game played on this device has no record).
-    const DiceLedger& ledger = gs->diceLedger;
-    std::string mark, table;
-    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId) {
-        mark = MarkText(CheckRecord(ledger.entries));
-        table = ledger.tableId;
-    }
-    if (!table.empty() && table == lastKeptTable) return;
-    lastKeptTable = table;
-    using namespace std::chrono;
-    const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    if (!gs->history->Add(history_entry::FromResult(result, *gs, mark, table, now)))
-        engine::log::Error("history: the game could not be written yet; it is tried again");
-}
-
 }  // namespace
 
 void RegisterProgressRoutes() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    routes::On<m::WinnerDeclared>(KeepInHistory);
+    history_entry::RegisterHistoryRoute();
     routes::On<m::PlayerStats>([](const m::PlayerStats& stats) {
         Reach(ProfileProgress::Inst, "ProfileProgress.OnStats",
               [&](ProfileProgress& c) { c.OnStats(stats); });

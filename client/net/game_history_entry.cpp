@@ -1,5 +1,11 @@
 #include "client/net/game_history_entry.h"
 
+#include <chrono>
+
+#include "client/core/dice_check.h"
+#include "client/net/routes.h"
+#include "engine/log.h"
+
 namespace client::history_entry {
 
 namespace {
@@ -17,7 +23,34 @@ std::string KindOf(const GS& gs) {
     return "online";
 }
 
+std::string lastKeptTable;
+
+void Keep(const messages::WinnerDeclared& result) {
+    GS* gs = GS::Inst;
+    if (!gs || !gs->history) return;
+    // The record of this table has its result (a game played on this device has no record).
+    const DiceLedger& ledger = gs->diceLedger;
+    std::string mark, table;
+    if (ledger.finished && result.tbid && *result.tbid == ledger.tableId) {
+        mark = MarkText(CheckRecord(ledger.entries));
+        table = ledger.tableId;
+    }
+    if (!table.empty() && table == lastKeptTable) return;
+    lastKeptTable = table;
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    if (!gs->history->Add(FromResult(result, *gs, mark, table, now)))
+        engine::log::Error("history: the game could not be written yet; it is tried again");
+}
+
 }  // namespace
+
+void RegisterHistoryRoute() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    routes::On<messages::WinnerDeclared>(Keep);
+}
 
 HistoryEntry FromResult(const messages::WinnerDeclared& result, const GS& gs,
                         const std::string& diceMark, const std::string& tableId, int64_t nowMs) {
