@@ -36,10 +36,12 @@ ProfileProgress* ProfileProgress::Build(engine::Node& canvas, engine::Node& prof
     engine::Node* screen = canvas.AddChild("ProfileProgress");
     auto* c = screen->AddComponent<ProfileProgress>();
     auto click = [c](const std::string& n) { c->OnClickButton(n); };
-    AddButton(profilePopup, "EditName", "lobby_btn_blue", {300, 100}, {-170, 70, 0}, click,
-              "Edit name", 36);
-    AddButton(profilePopup, "EditAvatar", "lobby_btn_blue", {300, 100}, {170, 70, 0}, click,
-              "Picture", 36);
+    c->editName = AddButton(profilePopup, "EditName", "lobby_btn_blue", {300, 100}, {-170, 70, 0},
+                            click, "Edit name", 36)
+                      ->node();
+    c->editAvatar = AddButton(profilePopup, "EditAvatar", "lobby_btn_blue", {300, 100},
+                              {170, 70, 0}, click, "Picture", 36)
+                        ->node();
     c->statsText = AddText(profilePopup, "Stats", "Stats: loading...", 34, {0, -80, 0}, {800, 150},
                            kInk, true);
     AddButton(profilePopup, "OpenHistory", "lobby_btn_orange", {420, 110}, {0, -220, 0}, click,
@@ -88,7 +90,11 @@ void ProfileProgress::OnDestroy() {
 }
 
 void ProfileProgress::OnProfileOpened() {
-    if (GS::Inst && GS::Inst->offlineMode) {
+    // The name and picture are the server's to change: offline their buttons are not there.
+    const bool offline = GS::Inst && GS::Inst->offlineMode;
+    for (engine::Node* b : {editName, editAvatar})
+        if (b) b->scale = offline ? engine::Vec3::Zero() : engine::Vec3::One();
+    if (offline) {
         statsText->text = "Stats are kept online.";
         return;
     }

@@ -25,7 +25,9 @@ class ProfileProgress : public engine::Component {
   public:
     static ProfileProgress* Inst;
 
-    engine::Text* statsText = nullptr;  // "Stats"
+    engine::Node* editName = nullptr;    // "EditName"
+    engine::Node* editAvatar = nullptr;  // "EditAvatar"
+    engine::Text* statsText = nullptr;   // "Stats"
     engine::Node* editBg = nullptr;
     engine::Node* editPopup = nullptr;
     engine::TextInput* nameInput = nullptr;  // "NameInput"
