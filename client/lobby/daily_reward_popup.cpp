@@ -50,8 +50,8 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node& canvas) {
     c->popup = popup;
     AddText(*popup, "Title", "Daily Reward", 60, {0, 405, 0}, {800, 90}, Color::White(), true);
     AddButton(*popup, "CloseDailyReward", "lobby_close", {100, 100}, {420, 440, 0}, click);
-    AddText(*popup, "Hint", "Come back every day: the coins grow along the week.", 32, {0, 250, 0},
-            {860, 60}, kInk);
+    AddText(*popup, "Hint", "Come back every day: the coins grow.", 32, {0, 250, 0}, {860, 60},
+            kInk);
     // Four days on the first row, three on the second.
     for (int d = 0; d < kDays; ++d) {
         const float x = d < 4 ? -330.f + 220.f * d : -220.f + 220.f * (d - 4);

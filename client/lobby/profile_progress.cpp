@@ -53,10 +53,10 @@ ProfileProgress* ProfileProgress::Build(engine::Node& canvas, engine::Node& prof
     AddText(*hpopup, "Title", "History", 60, {0, 560, 0}, {800, 90}, Color::White(), true);
     AddButton(*hpopup, "CloseHistory", "lobby_close", {100, 100}, {420, 600, 0}, click);
     engine::Node* view = hpopup->AddChild("Rows");
-    view->position = {0, -40, 0};
+    view->position = {0, -90, 0};
     auto* scroll = view->AddComponent<engine::ScrollView>();
     scroll->horizontal = false;
-    scroll->viewport = {880, 1040};
+    scroll->viewport = {880, 1000};
     c->historyRows = view->AddChild("Content");
     scroll->content = c->historyRows;
 
@@ -168,14 +168,14 @@ void ProfileProgress::ShowHistory() {
     const std::vector<HistoryEntry> games =
         GS::Inst && GS::Inst->history ? GS::Inst->history->Newest() : std::vector<HistoryEntry>{};
     constexpr float kRow = 170;
-    const float top = 1040 / 2.f - kRow / 2;
+    const float top = 1000 / 2.f - kRow / 2;
     const size_t shown = std::max<size_t>(games.size(), 1);
     while (historyTexts_.size() < shown) {
         const size_t i = historyTexts_.size();
-        engine::Node* row =
-            lobby_ui::AddImage(*historyRows, fmt::format("HistoryEntry{}", i), "lobby_fee_box",
-                               {860, kRow - 10}, {0, top - kRow * static_cast<float>(i), 0})
-                ->node();
+        engine::Node* row = lobby_ui::AddRect(*historyRows, fmt::format("HistoryEntry{}", i),
+                                              Color::Hex("#ffffffcc"), {860, kRow - 10},
+                                              {0, top - kRow * static_cast<float>(i), 0})
+                                ->node();
         engine::Text* t =
             lobby_ui::AddText(*row, "Text", "", 30, {0, 0, 0}, {820, kRow - 20}, kInk);
         t->align = engine::TextAlign::Left;
