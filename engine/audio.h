@@ -1,8 +1,9 @@
 #pragma once
 
-// Sound through SDL2_mixer: clips of the asset archive ("<name>.wav" or ".ogg"), decoded once.
-// Installed as the AudioBackend that AudioSource plays through. A run without an audio device
-// (or a headless run, which opens none) has no backend: AudioSource then only logs.
+// Sound through SDL2_mixer (loaded when audio opens): clips of the asset archive ("<name>.wav" or
+// ".ogg"), decoded once. Installed as the AudioBackend that AudioSource plays through. A run
+// without an audio device (or a headless run, which opens none) has no backend: AudioSource then
+// only logs.
 
 #include <array>
 #include <map>
@@ -14,6 +15,8 @@
 struct Mix_Chunk;
 
 namespace engine {
+
+struct MixerLibrary;  // the mixer's functions, loaded when audio opens
 
 class MixerAudio : public AudioBackend {
   public:
@@ -29,12 +32,13 @@ class MixerAudio : public AudioBackend {
 
   private:
     static constexpr int kChannels = 16;
-    MixerAudio() = default;
+    explicit MixerAudio(const MixerLibrary& mix) : mix_(mix) {}
     Mix_Chunk* Chunk(const std::string& clip);
     // The mixer channel of a voice that is still the channel's latest use, else -1.
     int ChannelOf(int voice) const;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::array<int, kChannels> uses_{};
+    const MixerLibrary& mix_;
 };
 
 }  // namespace engine

@@ -43,6 +43,9 @@ class Component {
     virtual void OnDestroy() {}
     // The app went to the background (true) or came back (false).
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // False for a component whose Start and Update do nothing (the widgets): the frame's walk
+    // of the tree passes it by.
+    virtual bool HasFrameHooks() const { return true; }
 
   private:
     friend class Node;

@@ -57,6 +57,10 @@ std::unique_ptr<Display> CreateWindowDisplay(World& world, const DisplayOptions&
 std::unique_ptr<Display> CreateHeadlessDisplay(World& world, const DisplayOptions& opts);
 std::unique_ptr<Display> CreateOffscreenDisplay(World& world, const DisplayOptions& opts);
 
+// Starts decoding the pictures of the world's current frame for a window of `opts` about to
+// open, so that they are ready, or nearly, by its first frame.
+void DecodePicturesAhead(World& world, const DisplayOptions& opts);
+
 // Renders the world's current frame into a PNG without any display.
 bool RenderWorldToPng(World& world, const DisplayOptions& opts, const std::string& path);
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -67,11 +68,13 @@ class OffscreenDisplay : public Display {
 
   private:
     void Draw() {
-        DrawList list = BuildDrawList(world_);
+        DrawList& list = list_;
+        BuildDrawList(world_, list);
         uint64_t sig = list.Signature();
         // A screenshot of an unchanged frame reads the surface as it is.
         if (drawnOnce_ && sig == lastSignature_) return;
-        renderer_.Draw(list, Viewport::Fit(surface_->w, surface_->h));
+        // The surface keeps its pixels: only what changed is drawn again.
+        renderer_.Draw(list, Viewport::Fit(surface_->w, surface_->h), true);
         lastSignature_ = sig;
         drawnOnce_ = true;
         ++framesDrawn_;
@@ -80,6 +83,7 @@ class OffscreenDisplay : public Display {
     SDL_Surface* surface_;
     SDL_Renderer* sdl_;
     Renderer renderer_;
+    DrawList list_;  // this frame's, its storage kept from frame to frame
     uint64_t lastSignature_ = 0;
     bool drawnOnce_ = false;
 };
@@ -87,7 +91,10 @@ class OffscreenDisplay : public Display {
 class WindowDisplay : public Display {
   public:
     WindowDisplay(World& world, const DisplayOptions& opts, SDL_Window* w, SDL_Renderer* r)
-        : Display(world, opts), window_(w), sdl_(r), renderer_(r, fontDir()) {}
+        : Display(world, opts), window_(w), sdl_(r), renderer_(r, fontDir()) {
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
     ~WindowDisplay() override {
         SDL_DestroyRenderer(sdl_);
         SDL_DestroyWindow(window_);
@@ -140,7 +147,8 @@ class WindowDisplay : public Display {
 #if defined(__SANITIZE_ADDRESS__)
         __lsan::ScopedDisabler glDriver;  // the GL driver allocates lazily on first use
 #endif
-        DrawList list = BuildDrawList(world_);
+        DrawList& list = list_;
+        BuildDrawList(world_, list);
         uint64_t sig = list.Signature();
         if (!dirty_ && !capture && sig == lastSignature_) return;
         // A new screen's pictures decode in the background while the window keeps the last
@@ -152,11 +160,25 @@ class WindowDisplay : public Display {
             if (now - holdStart_ < kLongestHold) return;
         }
         holding_ = false;
-        renderer_.Draw(list, CurrentViewport());
+        // The software renderer draws into the window's own surface, which keeps its pixels
+        // until a window event (a new size, an expose) may have taken them: then, and for a
+        // picture read back, everything is drawn.
+        if (dirty_ || capture) renderer_.Invalidate();
+        renderer_.Draw(list, CurrentViewport(), software_);
         if (capture)
             SDL_RenderReadPixels(sdl_, nullptr, capture->format->format, capture->pixels,
                                  capture->pitch);
-        SDL_RenderPresent(sdl_);
+        if (software_ && !renderer_.lastDrawWasFull()) {
+            // Only the changed rectangles go to the screen.
+            std::vector<SDL_Rect> rects;
+            for (const PixelRect& r : renderer_.damage())
+                rects.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+            SDL_RenderFlush(sdl_);
+            if (!rects.empty())
+                SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+        } else {
+            SDL_RenderPresent(sdl_);
+        }
         lastSignature_ = sig;
         dirty_ = false;
         ++framesDrawn_;
@@ -165,9 +187,11 @@ class WindowDisplay : public Display {
     SDL_Window* window_;
     SDL_Renderer* sdl_;
     Renderer renderer_;
+    DrawList list_;  // this frame's, its storage kept from frame to frame
     static constexpr std::chrono::milliseconds kLongestHold{300};
     uint64_t lastSignature_ = 0;
     bool dirty_ = true;
+    bool software_ = false;
     bool quit_ = false;
     bool holding_ = false;
     std::chrono::steady_clock::time_point holdStart_;
@@ -233,6 +257,13 @@ std::unique_ptr<Display> CreateWindowDisplay(World& world, const DisplayOptions&
     if (SDL_GetRendererInfo(r, &info) == 0) log::Info("window opened ({})", info.name);
     SDL_StartTextInput();
     return std::make_unique<WindowDisplay>(world, opts, win, r);
+}
+
+void DecodePicturesAhead(World& world, const DisplayOptions& opts) {
+    std::vector<std::string> names;
+    for (const DrawItem& d : BuildDrawList(world).items)
+        if (d.kind == DrawKind::Image && !d.sprite.empty()) names.emplace_back(d.sprite);
+    TextureCache::DecodeAhead(names, Viewport::Fit(opts.width, opts.height).scale);
 }
 
 bool RenderWorldToPng(World& world, const DisplayOptions& opts, const std::string& path) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/log.h"
 #include "engine/node.h"
@@ -53,38 +55,68 @@ Color WithAlpha(Color c, float alpha) {
     return c;
 }
 
+// Kept between frames: the groups' storage is reused rather than allocated every frame.
+struct Scratch {
+    std::vector<Group> groups;
+    std::vector<Group*> sorted;
+    std::vector<Node*> order;  // children put in drawing order, a stretch per level
+};
+
 class Builder {
   public:
-    explicit Builder(DrawList& out) : out_(out) {}
+    Builder(DrawList& out, Scratch& scratch)
+        : out_(out), scratch_(scratch), groups_(scratch.groups) {}
 
     void AddRoot(Node& root, int rootIndex) {
-        Group g{&root, 0, false, rootIndex, groups_.size(), 1, {{}, {1, 1, 1}, 1, 0, -1}, {}, {}};
-        groups_.push_back(std::move(g));
+        NewGroup(&root, 0, false, rootIndex, 1, {{}, {1, 1, 1}, 1, 0, -1});
     }
 
     void Run() {
         // Groups found while walking are appended and walked in turn.
-        for (size_t i = 0; i < groups_.size(); ++i) {
+        for (size_t i = 0; i < used_; ++i) {
             current_ = i;
             Node* root = groups_[i].root;
             Xf start = groups_[i].start;
             VisitContents(*root, start);
         }
-        std::vector<Group*> sorted;
-        for (auto& g : groups_) sorted.push_back(&g);
+        std::vector<Group*>& sorted = scratch_.sorted;
+        sorted.clear();
+        size_t items = 0, targets = 0;
+        for (size_t i = 0; i < used_; ++i) {
+            sorted.push_back(&groups_[i]);
+            items += groups_[i].items.size();
+            targets += groups_[i].targets.size();
+        }
         std::stable_sort(sorted.begin(), sorted.end(), [](const Group* a, const Group* b) {
             if (a->order != b->order) return a->order < b->order;
             if (a->worldSpace != b->worldSpace) return a->worldSpace;
             return a->rootIndex < b->rootIndex;
         });
+        out_.items.reserve(items);
+        out_.targets.reserve(targets);
         for (Group* g : sorted) {
-            for (auto& it : g->items) out_.items.push_back(std::move(it));
-            for (auto& t : g->targets) out_.targets.push_back(t);
+            out_.items.insert(out_.items.end(), g->items.begin(), g->items.end());
+            out_.targets.insert(out_.targets.end(), g->targets.begin(), g->targets.end());
         }
     }
 
   private:
     Group& G() { return groups_[current_]; }
+
+    void NewGroup(Node* root, int order, bool worldSpace, int rootIndex, float k, Xf start) {
+        if (used_ == groups_.size()) groups_.emplace_back();
+        Group& g = groups_[used_];
+        g.root = root;
+        g.order = order;
+        g.worldSpace = worldSpace;
+        g.rootIndex = rootIndex;
+        g.seq = used_;
+        g.k = k;
+        g.start = start;
+        g.items.clear();
+        g.targets.clear();
+        ++used_;
+    }
 
     // Draws a node's own widgets and walks its children.
     void VisitContents(Node& n, const Xf& xf) {
@@ -105,12 +137,26 @@ class Builder {
         }
         const auto& kids = n.children();
         if (kids.empty()) return;
-        std::vector<Node*> order;
-        order.reserve(kids.size());
-        for (const auto& c : kids) order.push_back(c.get());
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Node* a, const Node* b) { return a->order < b->order; });
-        for (Node* c : order) VisitChild(*c, xf, childClip);
+        // Children are mostly in drawing order already (most orders are equal): sorted only
+        // when they are not.
+        auto byOrder = [](const auto& a, const auto& b) { return a->order < b->order; };
+        if (std::is_sorted(kids.begin(), kids.end(), byOrder)) {
+            for (size_t i = 0; i < kids.size(); ++i) VisitChild(*kids[i], xf, childClip);
+            return;
+        }
+        // Sorted in a stretch of the kept scratch (walks below use the stretch after it): an
+        // insertion sort keeps ties in child order.
+        std::vector<Node*>& order = scratch_.order;
+        const size_t from = order.size();
+        for (const auto& c : kids) {
+            Node* n = c.get();
+            size_t i = order.size();
+            order.push_back(n);
+            for (; i > from && n->order < order[i - 1]->order; --i) order[i] = order[i - 1];
+            order[i] = n;
+        }
+        for (size_t i = from; i < from + kids.size(); ++i) VisitChild(*order[i], xf, childClip);
+        order.resize(from);
     }
 
     void VisitChild(Node& c, const Xf& parent, int clip) {
@@ -119,9 +165,7 @@ class Builder {
         if (auto* canvas = c.GetComponent<Canvas>(); canvas && canvas->enabled()) {
             float k = canvas->worldSpace ? canvas->pixelsPerUnit : 1;
             Xf start{c.WorldPosition() * k, c.WorldScale(), c.WorldAlpha(), c.rotation.z, -1};
-            Group g{&c, c.order, canvas->worldSpace, G().rootIndex, groups_.size(), k, start,
-                    {}, {}};
-            groups_.push_back(std::move(g));
+            NewGroup(&c, c.order, canvas->worldSpace, G().rootIndex, k, start);
             return;
         }
         float k = G().k;
@@ -172,7 +216,7 @@ class Builder {
             d.fillAmount = std::round(Clamp01(img->fillAmount) * 360) / 360;
             d.preserveAspect = img->preserveAspect;
             bool empty = d.radialFill && d.fillAmount <= 0;
-            if (d.color.a > 0 && !empty) G().items.push_back(std::move(d));
+            if (d.color.a > 0 && !empty) G().items.push_back(d);
             if (img->raycastTarget)
                 Target(HitKind::Blocker, n, img, Place(xf, img->size, pivot), xf.clip);
         }
@@ -191,7 +235,7 @@ class Builder {
             d.boxWidth = t->size.w * k;
             d.align = t->align;
             d.bold = t->bold;
-            if (d.color.a > 0) G().items.push_back(std::move(d));
+            if (d.color.a > 0) G().items.push_back(d);
         }
         if (auto* in = n.GetComponent<TextInput>(); in && in->enabled()) {
             Placement at = Place(xf, in->size, {0.5f, 0.5f, 0});
@@ -201,7 +245,7 @@ class Builder {
             d.at = at;
             bool showPlaceholder = in->text.empty() && !in->focused;
             d.text = showPlaceholder ? in->placeholder : in->text;
-            if (in->focused) d.text += "|";
+            if (in->focused) d.text = out_.ownTexts.emplace_back(in->text + "|");
             d.color = WithAlpha(in->textColor, xf.alpha * (showPlaceholder ? 0.5f : 1.0f));
             d.clip = xf.clip;
             d.font = "DejaVuSans.ttf";
@@ -210,7 +254,7 @@ class Builder {
             d.scaleY = std::abs(xf.scale.y);
             d.boxWidth = in->size.w * k;
             d.align = in->align;
-            if (!d.text.empty() && d.color.a > 0) G().items.push_back(std::move(d));
+            if (!d.text.empty() && d.color.a > 0) G().items.push_back(d);
             Target(HitKind::Input, n, in, at, xf.clip);
         }
         // A hit area: its own size, else the node's image, else its text box.
@@ -232,23 +276,36 @@ class Builder {
     }
 
     DrawList& out_;
-    std::vector<Group> groups_;
+    Scratch& scratch_;
+    std::vector<Group>& groups_;
+    size_t used_ = 0;
     size_t current_ = 0;
 };
 
+// A 64-bit hash of a run of values, a word at a time (the multiply-rotate round of xxHash64);
+// texts go in as the standard library's hash of their bytes.
 struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    uint64_t h = 0x27d4eb2f165667c5ull;
+    void Word(uint64_t v) {
+        h ^= (h >> 29) + v * 0xc2b2ae3d27d4eb4full;
+        h = ((h << 31) | (h >> 33)) * 0x9e3779b185ebca87ull;
     }
     template <typename T>
     void Value(const T& v) {
-        Bytes(&v, sizeof v);
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= 8);
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        Word(w);
     }
-    void Str(const std::string& s) {
-        Value(s.size());
-        Bytes(s.data(), s.size());
+    void Two(float a, float b) {
+        uint32_t x, y;
+        std::memcpy(&x, &a, 4);
+        std::memcpy(&y, &b, 4);
+        Word(uint64_t(x) << 32 | y);
+    }
+    void Str(std::string_view s) {
+        Word(s.size());
+        if (!s.empty()) Word(std::hash<std::string_view>{}(s));
     }
 };
 
@@ -256,46 +313,64 @@ struct Hasher {
 
 uint64_t DrawItemSignature(const DrawItem& d) {
     Hasher h;
-    {
-        h.Value(d.kind);
-        h.Value(d.at.x);
-        h.Value(d.at.y);
-        h.Value(d.at.w);
-        h.Value(d.at.h);
-        h.Value(d.at.px);
-        h.Value(d.at.py);
-        h.Value(d.at.angle);
-        h.Value(d.color);
-        h.Value(d.clip);
-        h.Str(d.sprite);
-        h.Value(d.radialFill);
-        h.Value(d.fillAmount);
-        h.Value(d.preserveAspect);
-        h.Str(d.text);
-        h.Str(d.font);
-        h.Value(d.fontSize);
-        h.Value(d.scaleX);
-        h.Value(d.scaleY);
-        h.Value(d.align);
-        h.Value(d.bold);
-    }
+    h.Word(uint64_t(d.kind) | uint64_t(d.radialFill) << 8 | uint64_t(d.preserveAspect) << 9 |
+           uint64_t(d.bold) << 10 | uint64_t(d.align) << 16 | uint64_t(uint32_t(d.clip)) << 32);
+    h.Two(d.at.x, d.at.y);
+    h.Two(d.at.w, d.at.h);
+    h.Two(d.at.px, d.at.py);
+    h.Two(d.at.angle, d.fillAmount);
+    h.Two(d.fontSize, d.scaleX);
+    h.Two(d.scaleY, d.boxWidth);
+    h.Value(d.color);
+    h.Str(d.sprite);
+    h.Str(d.text);
+    h.Str(d.font);
     return h.h;
+}
+
+const std::vector<uint64_t>& DrawList::ItemSignatures() const {
+    if (!signed_ || itemSignatures_.size() != items.size()) {
+        itemSignatures_.clear();
+        itemSignatures_.reserve(items.size());
+        for (const DrawItem& d : items) itemSignatures_.push_back(DrawItemSignature(d));
+        signed_ = true;
+    }
+    return itemSignatures_;
 }
 
 uint64_t DrawList::Signature() const {
     Hasher h;
     h.Value(items.size());
-    for (const DrawItem& d : items) h.Value(DrawItemSignature(d));
-    for (const ClipRect& c : clips) h.Value(c);
+    for (uint64_t v : ItemSignatures()) h.Word(v);
+    for (const ClipRect& c : clips) {
+        h.Two(c.left, c.bottom);
+        h.Two(c.right, c.top);
+    }
     return h.h;
+}
+
+void DrawList::Clear() {
+    items.clear();
+    targets.clear();
+    clips.clear();
+    ownTexts.clear();
+    itemSignatures_.clear();
+    signed_ = false;
+}
+
+void BuildDrawList(World& world, DrawList& out) {
+    // The frame thread builds a list every frame; a test may build on another thread.
+    thread_local Scratch scratch;
+    out.Clear();
+    Builder b(out, scratch);
+    b.AddRoot(world.screenRoot(), 0);
+    b.AddRoot(world.persistentRoot(), 1);
+    b.Run();
 }
 
 DrawList BuildDrawList(World& world) {
     DrawList out;
-    Builder b(out);
-    b.AddRoot(world.screenRoot(), 0);
-    b.AddRoot(world.persistentRoot(), 1);
-    b.Run();
+    BuildDrawList(world, out);
     return out;
 }
 

@@ -12,7 +12,9 @@
 // scale 0 (itself or an ancestor), inactive or destroyed draws nothing and cannot be hit.
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/widgets.h"
@@ -40,6 +42,8 @@ struct ClipRect {
 
 enum class DrawKind { Image, Text, Input };
 
+// Names and texts are views of the widgets' own strings (or of the list's own, for an input's
+// shown text): a list is read in the frame it was built in, before the game changes them.
 struct DrawItem {
     DrawKind kind = DrawKind::Image;
     const Node* node = nullptr;
@@ -47,13 +51,13 @@ struct DrawItem {
     Color color;    // alpha includes the node's world alpha
     int clip = -1;  // index into DrawList::clips, -1: none
     // image
-    std::string sprite;
+    std::string_view sprite;
     bool radialFill = false;
     float fillAmount = 1;  // in whole degrees of a turn
     bool preserveAspect = false;
     // text and input
-    std::string text;
-    std::string font;
+    std::string_view text;
+    std::string_view font;
     float fontSize = 0;            // layout units before the node's scale
     float scaleX = 1, scaleY = 1;  // the node's world scale (texts are drawn scaled by it)
     float boxWidth = 0;            // wrap width, layout units before the node's scale
@@ -72,14 +76,32 @@ struct HitTarget {
 };
 
 struct DrawList {
+    DrawList() = default;
+    DrawList(DrawList&&) = default;
+    DrawList& operator=(DrawList&&) = default;
+    // The items' views may point into `ownTexts`: a copy would point into the original.
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
+
     std::vector<DrawItem> items;
     std::vector<HitTarget> targets;  // in drawing order
     std::vector<ClipRect> clips;
+    std::deque<std::string> ownTexts;  // texts made for the list (an input's, with its caret)
     // Equal for two frames that would draw the same picture.
     uint64_t Signature() const;
+    // DrawItemSignature of every item, worked out once.
+    const std::vector<uint64_t>& ItemSignatures() const;
+    // Empties the list, keeping its storage.
+    void Clear();
+
+  private:
+    mutable std::vector<uint64_t> itemSignatures_;
+    mutable bool signed_ = false;
 };
 
 DrawList BuildDrawList(World& world);
+// The same into `out`, whose storage is used again (a display builds a list every frame).
+void BuildDrawList(World& world, DrawList& out);
 // Equal for two items that draw the same (the clip rectangle aside).
 uint64_t DrawItemSignature(const DrawItem& item);
 

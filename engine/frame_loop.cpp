@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/wakeup.h"
+
 namespace engine {
 
 void FrameLoop::StepManual(double dt) {
@@ -20,11 +22,14 @@ void FrameLoop::Run(const std::function<bool()>& quit) {
         auto start = clock::now();
         double dt = std::chrono::duration<double>(start - last).count();
         last = start;
+        wakeup::Clear();
         StepManual(std::min(dt, kMaxDelta));
         if (frameSeconds_ > 0) {
+            // Until the next frame is due, or sooner when something arrives for the game (a
+            // server message waits for no frame to come round).
             auto next = start + std::chrono::duration_cast<clock::duration>(
                                     std::chrono::duration<double>(frameSeconds_));
-            std::this_thread::sleep_until(next);
+            wakeup::WaitUntil(next);
         }
     }
 }

@@ -28,8 +28,9 @@ class FrameLoop {
         for (int i = 0; i < frames; ++i) StepManual(dt);
     }
 
-    // Runs frames in real time until `quit` says so, sleeping to the target rate. The delta of
-    // one frame is capped so that a stall (a debugger, a slow disk) does not jump the game ahead.
+    // Runs frames in real time until `quit` says so, sleeping to the target rate; a frame comes
+    // sooner when another thread hands the game something (engine/wakeup.h). The delta of one
+    // frame is capped so that a stall (a debugger, a slow disk) does not jump the game ahead.
     void Run(const std::function<bool()>& quit);
 
   private:

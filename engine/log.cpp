@@ -12,7 +12,10 @@
 namespace engine::log {
 namespace {
 
+// The lines kept for the automation port and the tests: the latest, within both bounds. A long
+// session logs every server message; its lines must not pile up game after game.
 constexpr size_t kKeepLines = 20000;
+constexpr size_t kKeepBytes = 1 << 20;
 
 // The ANSI colour of a tag's colour name; empty for a name the terminal has no colour for.
 std::string_view AnsiColour(std::string_view name) {
@@ -74,13 +77,18 @@ class BufferSink : public spdlog::sinks::base_sink<std::mutex> {
                             : msg.level <= spdlog::level::debug ? Level::Debug
                                                                 : Level::Info;
         Line line{next_++, level, std::string(msg.payload.data(), msg.payload.size())};
+        bytes_ += line.text.size();
         lines_.push_back(std::move(line));
-        if (lines_.size() > kKeepLines) lines_.pop_front();
+        while (lines_.size() > 1 && (lines_.size() > kKeepLines || bytes_ > kKeepBytes)) {
+            bytes_ -= lines_.front().text.size();
+            lines_.pop_front();
+        }
     }
     void flush_() override {}
 
   private:
     std::deque<Line> lines_;
+    size_t bytes_ = 0;  // of the kept lines' texts
     uint64_t next_ = 0;
 };
 

@@ -49,10 +49,13 @@ void Node::SetParent(Node* newParent) {
             return;
         }
     bool wasActive = IsActiveInHierarchy();
+    const long framed = static_cast<long>(framedBelow_);
+    if (parent_) parent_->CountFramed(-framed);
     std::unique_ptr<Node> self = Detach();
     if (!self) return;
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
+    newParent->CountFramed(framed);
     bool nowActive = IsActiveInHierarchy();
     if (wasActive != nowActive) NotifyActive(nowActive);
 }
@@ -203,6 +206,8 @@ void Node::RunDestroyHooks() {
         Component* c = components_[i].get();
         if (c->destroyed_) continue;
         c->destroyed_ = true;
+        ForgetLookups();
+        if (c->HasFrameHooks()) CountFramed(-1);
         try {
             if (active && c->enabled_ && c->awake_) c->OnDisable();
             c->OnDestroy();
@@ -217,16 +222,25 @@ void Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     components_.push_back(std::move(c));
+    ForgetLookups();
+    if (raw->HasFrameHooks()) {
+        framed_.push_back(raw);
+        CountFramed(1);
+    }
     raw->Awake();
     raw->awake_ = true;
     if (raw->enabled_ && !raw->destroyed_ && IsActiveInHierarchy()) raw->OnEnable();
 }
 
+void Node::CountFramed(long delta) {
+    for (Node* n = this; n; n = n->parent_) n->framedBelow_ += delta;
+}
+
 void Node::Update() {
-    if (!active_ || destroyed_) return;
+    if (!active_ || destroyed_ || framedBelow_ == 0) return;
     // Index loops: components and children added during the walk are reached too.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
+    for (size_t i = 0; i < framed_.size(); ++i) {
+        Component* c = framed_[i];
         if (!c->enabled_ || c->destroyed_) continue;
         try {
             if (!c->started_) {

@@ -3,6 +3,7 @@
 // The node tree: named objects with a transform, an active flag, a drawing order, ordered children
 // and owned components. "Shown" and "hidden" are scale 1 and 0; the game reads scales back.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,30 @@ namespace engine {
 
 class World;
 
+// Component types asked for on every node every frame get a slot of their own in each node: the
+// widgets (engine/widgets.h) give themselves an index below kComponentSlots. A slot answers for
+// exactly that type, so a type with a slot is final.
+inline constexpr int kComponentSlots = 8;
+template <typename T>
+struct ComponentSlot {
+    static constexpr int index = -1;
+};
+
 class Node {
+    // What the walks of every frame read (they visit every node), together at the start.
+    bool active_ = true;
+    bool destroyed_ = false;
+    mutable uint8_t slotsKnown_ = 0;
+    // How many live components with frame hooks this node and its descendants hold: the frame's
+    // walk passes by a subtree with none.
+    size_t framedBelow_ = 0;
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    // The components whose Start and Update do something, in the order they came.
+    std::vector<Component*> framed_;
+    mutable Component* slots_[kComponentSlots] = {};
+
   public:
     Node(World& world, std::string name);
     ~Node();
@@ -84,11 +108,27 @@ class Node {
         Attach(std::move(c));
         return raw;
     }
+    // Asked for every frame (drawing asks each node for its widgets): the answer for each type
+    // is kept until the node's components change, so a dynamic_cast runs once per type. The
+    // widgets have slots of their own (ComponentSlot), the other types a short list.
     template <typename T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
-        return nullptr;
+        if (components_.empty()) return nullptr;
+        if constexpr (ComponentSlot<T>::index >= 0) {
+            constexpr int slot = ComponentSlot<T>::index;
+            if (!(slotsKnown_ & (1u << slot))) {
+                slots_[slot] = FindComponent<T>();
+                slotsKnown_ |= 1u << slot;
+            }
+            return static_cast<T*>(slots_[slot]);
+        } else {
+            const void* type = &kTypeTag<T>;
+            for (const Lookup& l : lookups_)
+                if (l.type == type) return static_cast<T*>(l.found);
+            T* found = FindComponent<T>();
+            lookups_.push_back({type, found});
+            return found;
+        }
     }
     template <typename T>
     T* GetComponentInChildren() const {
@@ -102,6 +142,23 @@ class Node {
   private:
     friend class World;
     friend class Component;
+    template <typename T>
+    T* FindComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    void ForgetLookups() {
+        lookups_.clear();
+        slotsKnown_ = 0;
+    }
+    // One address per component type: the key of a kept lookup.
+    template <typename T>
+    static constexpr char kTypeTag = 0;
+    struct Lookup {
+        const void* type;
+        void* found;  // a T* of that type, or null
+    };
     void Attach(std::unique_ptr<Component> c);
     void Update();
     void NotifyActive(bool becameActive);
@@ -110,13 +167,11 @@ class Node {
     void RunDestroyHooks();
     std::unique_ptr<Node> Detach();
 
+    void CountFramed(long delta);
+
     World& world_;
     std::string name_;
-    Node* parent_ = nullptr;
-    std::vector<std::unique_ptr<Node>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    bool active_ = true;
-    bool destroyed_ = false;
+    mutable std::vector<Lookup> lookups_;
 };
 
 template <typename T>

@@ -6,7 +6,7 @@ namespace engine::runtime_sprites {
 
 namespace {
 struct Store {
-    std::map<std::string, Entry> entries;
+    std::map<std::string, Entry, std::less<>> entries;
     uint64_t nextGeneration = 1;
 };
 Store& S() {
@@ -21,10 +21,10 @@ void Register(const std::string& name, std::vector<uint8_t> encoded) {
 }
 
 void Release(const std::string& name) {
-    S().entries.erase(name);
+    if (auto it = S().entries.find(name); it != S().entries.end()) S().entries.erase(it);
 }
 
-std::optional<Entry> Find(const std::string& name) {
+std::optional<Entry> Find(std::string_view name) {
     auto it = S().entries.find(name);
     if (it == S().entries.end()) return std::nullopt;
     return it->second;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::runtime_sprites {
@@ -19,6 +20,6 @@ struct Entry {
 
 void Register(const std::string& name, std::vector<uint8_t> encoded);
 void Release(const std::string& name);
-std::optional<Entry> Find(const std::string& name);
+std::optional<Entry> Find(std::string_view name);
 
 }  // namespace engine::runtime_sprites

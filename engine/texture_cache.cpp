@@ -15,6 +15,7 @@
 #include "engine/asset_release.h"
 #include "engine/log.h"
 #include "engine/runtime_sprites.h"
+#include "engine/wakeup.h"
 
 namespace engine {
 
@@ -68,14 +69,28 @@ Decoded DecodePixels(const std::vector<uint8_t>& bytes, float scale) {
     return t;
 }
 
+bool ScalesSmoothly(SDL_Texture* t) {
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    return t && SDL_GetTextureScaleMode(t, &mode) == 0 && mode != SDL_ScaleModeNearest;
+}
+
+uint64_t NextSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
+
 // The texture of decoded pixels (which it frees); null texture when they did not decode.
 CachedTexture Upload(SDL_Renderer* r, Decoded d, const std::string& name) {
     CachedTexture t;
+    t.serial = NextSerial();
     if (d.s) {
         t.w = d.w;
         t.h = d.h;
+        t.tw = d.s->w;
+        t.th = d.s->h;
         t.opaque = d.opaque;
         t.texture = SDL_CreateTextureFromSurface(r, d.s);
+        t.linear = ScalesSmoothly(t.texture);
         t.bytes = size_t(d.s->w) * size_t(d.s->h) * 4;
         SDL_FreeSurface(d.s);
     }
@@ -110,6 +125,60 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::string fontDir)
     });
 }
 
+namespace {
+
+// What DecodeAhead started, waiting for a cache to take it.
+struct Ahead {
+    AssetArchive* archive = nullptr;
+    float scale = 0;
+    std::map<std::string, std::unique_ptr<TextureCache::Pending>, std::less<>> pictures;
+};
+
+Ahead& Early() {
+    static Ahead ahead;
+    return ahead;
+}
+
+}  // namespace
+
+void TextureCache::DecodeAhead(const std::vector<std::string>& names, float pixelScale) {
+    AssetArchive* archive = AssetArchive::Current();
+    if (!archive) return;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // once, before decoders run on several threads
+    Ahead& ahead = Early();
+    ahead.archive = archive;
+    ahead.scale = std::min(pixelScale, 1.0f);
+    for (const std::string& name : names) {
+        if (name.empty() || ahead.pictures.count(name) || !archive->HasSprite(name) ||
+            runtime_sprites::Find(name))
+            continue;
+        auto bytes = archive->SpriteData(name);
+        if (!bytes) continue;
+        auto p = std::make_unique<Pending>();
+        p->bytes = std::move(*bytes);
+        p->job = std::async(std::launch::async, [&data = p->bytes, scale = ahead.scale] {
+            Decoded d = DecodePixels(data, scale);
+            wakeup::Notify();
+            return d;
+        });
+        ahead.pictures.emplace(name, std::move(p));
+    }
+}
+
+void TextureCache::TakeAhead() {
+    Ahead& ahead = Early();
+    if (ahead.pictures.empty()) return;
+    const bool fits =
+        ahead.archive == AssetArchive::Current() && std::abs(ahead.scale - pixelScale_) < 0.01f;
+    for (auto& [name, p] : ahead.pictures) {
+        if (fits && !sprites_.count(name) && !pending_.count(name))
+            pending_.emplace(name, std::move(p));
+        else if (Decoded d = p->job.get(); d.s)
+            SDL_FreeSurface(d.s);
+    }
+    ahead.pictures.clear();
+}
+
 // Waits for the decodes on their way and drops their pixels.
 void TextureCache::DropPending() {
     for (auto& [name, p] : pending_)
@@ -125,7 +194,7 @@ TextureCache::~TextureCache() {
     for (auto& [k, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+        if (f.font) TTF_CloseFont(f.font);
 }
 
 void TextureCache::SetPixelScale(float scale) {
@@ -165,61 +234,68 @@ void TextureCache::ForgetSprites() {
     sprites_.clear();
 }
 
-const CachedTexture* TextureCache::TakePending(const std::string& name) {
+const CachedTexture* TextureCache::TakePending(std::string_view name) {
     auto it = pending_.find(name);
     if (it == pending_.end()) return nullptr;
-    CachedTexture t = Upload(renderer_, it->second->job.get(), name);
+    CachedTexture t = Upload(renderer_, it->second->job.get(), std::string(name));
     pending_.erase(it);
-    auto& slot = sprites_[name] = t;
+    auto& slot = sprites_[std::string(name)] = t;
     return slot.texture ? &slot : nullptr;
 }
 
-bool TextureCache::PrepareAsync(const std::vector<std::string>& names) {
+bool TextureCache::PrepareAsync(const std::vector<std::string_view>& names) {
     AssetArchive* archive = AssetArchive::Current();
     if (!archive) return true;
     if (archive != archive_) {
         ForgetSprites();
         archive_ = archive;
     }
+    TakeAhead();
     bool ready = true;
-    for (const std::string& name : names) {
-        if (name.empty() || sprites_.count(name)) continue;
-        if (auto it = pending_.find(name); it != pending_.end()) {
+    for (std::string_view view : names) {
+        if (view.empty() || sprites_.find(view) != sprites_.end()) continue;
+        if (auto it = pending_.find(view); it != pending_.end()) {
             if (it->second->job.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-                TakePending(name);
+                TakePending(view);
             else
                 ready = false;
             continue;
         }
+        const std::string name(view);
         if (!archive->HasSprite(name) || runtime_sprites::Find(name)) continue;
         auto bytes = archive->SpriteData(name);  // the archive is read on this thread only
         if (!bytes) continue;
         auto p = std::make_unique<Pending>();
         p->bytes = std::move(*bytes);
         float scale = pixelScale_;
-        p->job = std::async(std::launch::async,
-                            [&data = p->bytes, scale] { return DecodePixels(data, scale); });
+        p->job = std::async(std::launch::async, [&data = p->bytes, scale] {
+            Decoded d = DecodePixels(data, scale);
+            wakeup::Notify();  // a window holding its last picture may draw the new one
+            return d;
+        });
         pending_.emplace(name, std::move(p));
         ready = false;
     }
     return ready;
 }
 
-void TextureCache::Preload(const std::vector<std::string>& names) {
+void TextureCache::Preload(const std::vector<std::string_view>& names) {
     AssetArchive* archive = AssetArchive::Current();
     if (!archive) return;
     if (archive != archive_) {
         ForgetSprites();
         archive_ = archive;
     }
+    TakeAhead();
     // The archive is read here (it is not to be shared between threads); the pixels decode
     // side by side, one thread per picture beyond the first.
     std::vector<std::pair<std::string, AssetArchive::Bytes>> todo;
-    std::set<std::string> seen;
-    for (const std::string& name : names) {
-        if (name.empty() || sprites_.count(name) || pending_.count(name) ||
-            !seen.insert(name).second)
+    std::set<std::string_view> seen;
+    for (std::string_view view : names) {
+        if (view.empty() || sprites_.find(view) != sprites_.end() ||
+            pending_.find(view) != pending_.end() || !seen.insert(view).second)
             continue;
+        const std::string name(view);
         if (!archive->HasSprite(name) || runtime_sprites::Find(name)) continue;
         if (auto bytes = archive->SpriteData(name)) todo.emplace_back(name, std::move(*bytes));
     }
@@ -236,16 +312,17 @@ void TextureCache::Preload(const std::vector<std::string>& names) {
         sprites_.emplace(todo[i].first, Upload(renderer_, pending[i - 1].get(), todo[i].first));
 }
 
-const CachedTexture* TextureCache::Sprite(const std::string& name) {
+const CachedTexture* TextureCache::Sprite(std::string_view name) {
     // A picture that came at run time.
     if (auto rt = runtime_sprites::Find(name)) {
         auto it = sprites_.find(name);
         if (it != sprites_.end() && it->second.generation == rt->generation)
             return it->second.texture ? &it->second : nullptr;
         if (it != sprites_.end() && it->second.texture) SDL_DestroyTexture(it->second.texture);
-        CachedTexture t = Decode(renderer_, *rt->bytes, name, pixelScale_);
+        std::string key(name);
+        CachedTexture t = Decode(renderer_, *rt->bytes, key, pixelScale_);
         t.generation = rt->generation;
-        auto& slot = sprites_[name] = t;
+        auto& slot = sprites_[key] = t;
         return slot.texture ? &slot : nullptr;
     }
     AssetArchive* archive = AssetArchive::Current();
@@ -260,57 +337,71 @@ const CachedTexture* TextureCache::Sprite(const std::string& name) {
         sprites_.erase(it);
         it = sprites_.end();
     }
-    if (it == sprites_.end() && pending_.count(name)) return TakePending(name);
+    if (it == sprites_.end() && pending_.find(name) != pending_.end()) return TakePending(name);
     if (it == sprites_.end()) {
+        std::string key(name);
         CachedTexture t;
         if (!archive)
-            log::Error("sprite \"{}\": no asset archive loaded", name);
-        else if (auto bytes = archive->SpriteData(name))
-            t = Decode(renderer_, *bytes, name, pixelScale_);
-        it = sprites_.emplace(name, t).first;
+            log::Error("sprite \"{}\": no asset archive loaded", key);
+        else if (auto bytes = archive->SpriteData(key))
+            t = Decode(renderer_, *bytes, key, pixelScale_);
+        it = sprites_.emplace(std::move(key), t).first;
     }
     return it->second.texture ? &it->second : nullptr;
 }
 
 TTF_Font* TextureCache::Font(const std::string& file, int pixelSize) {
-    auto key = std::make_pair(file, pixelSize);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    std::string path = fontDir_ + "/" + file;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
-    if (!f) log::Error("font \"{}\" not opened: {}", path, TTF_GetError());
-    fonts_[key] = f;
-    return f;
+    auto it = fonts_.find(file);
+    if (it == fonts_.end()) {
+        std::string path = fontDir_ + "/" + file;
+        TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+        if (!f) log::Error("font \"{}\" not opened: {}", path, TTF_GetError());
+        it = fonts_.emplace(file, OpenFont{f, pixelSize}).first;
+    }
+    OpenFont& open = it->second;
+    if (open.font && open.pixelSize != pixelSize) {
+        if (TTF_SetFontSize(open.font, pixelSize) != 0) {
+            log::Error("font \"{}\" not set to {} px: {}", file, pixelSize, TTF_GetError());
+            return nullptr;
+        }
+        open.pixelSize = pixelSize;
+    }
+    return open.font;
 }
 
-const CachedTexture* TextureCache::Text(const std::string& text, const std::string& font, bool bold,
+const CachedTexture* TextureCache::Text(std::string_view text, std::string_view font, bool bold,
                                         int pixelSize, int wrapPixels, TextAlign align) {
-    std::string file = font;
+    std::string_view file = font;
     if (bold && file == "DejaVuSans.ttf") file = "DejaVuSans-Bold.ttf";
-    TextKey key{text, file, pixelSize, wrapPixels, static_cast<int>(align)};
-    auto it = texts_.find(key);
+    TextKeyView view{text, file, pixelSize, wrapPixels, static_cast<int>(align)};
+    auto it = texts_.find(view);
     if (it == texts_.end()) {
         CachedTexture t;
-        if (TTF_Font* f = Font(file, pixelSize)) {
+        std::string shaped(text);
+        if (TTF_Font* f = Font(std::string(file), pixelSize)) {
             TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                        : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                    : TTF_WRAPPED_ALIGN_CENTER);
             int oneLine = 0;
-            TTF_SizeUTF8(f, text.c_str(), &oneLine, nullptr);
-            bool wrap = text.find('\n') != std::string::npos || oneLine > wrapPixels;
+            TTF_SizeUTF8(f, shaped.c_str(), &oneLine, nullptr);
+            bool wrap = shaped.find('\n') != std::string::npos || oneLine > wrapPixels;
             SDL_Color white{255, 255, 255, 255};
             SDL_Surface* s =
-                wrap ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                wrap ? TTF_RenderUTF8_Blended_Wrapped(f, shaped.c_str(), white,
                                                       static_cast<Uint32>(std::max(wrapPixels, 1)))
-                     : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+                     : TTF_RenderUTF8_Blended(f, shaped.c_str(), white);
             if (s) {
                 t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-                t.w = s->w;
-                t.h = s->h;
+                t.w = t.tw = s->w;
+                t.h = t.th = s->h;
+                t.serial = NextSerial();
+                t.linear = ScalesSmoothly(t.texture);
                 SDL_FreeSurface(s);
                 if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             }
         }
+        TextKey key{std::move(shaped), std::string(file), pixelSize, wrapPixels,
+                    static_cast<int>(align)};
         it = texts_.emplace(std::move(key), t).first;
     }
     it->second.lastUsed = frame_;

@@ -13,6 +13,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/node.h"
 
 namespace engine {
 
@@ -34,15 +35,21 @@ struct Size {
 // Marks the root of a drawing space. Layout space: a portrait canvas of 1080 x 1920 units with
 // the origin at its centre and y up. World space: `pixelsPerUnit` layout units per world unit,
 // origin at the canvas centre (the board is drawn this way).
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     static constexpr float kWidth = 1080, kHeight = 1920;
     bool worldSpace = false;
     float pixelsPerUnit = 1;
 };
+template <>
+struct ComponentSlot<Canvas> {
+    static constexpr int index = 0;
+};
 
-class Image : public Component {
+class Image final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     // A sprite by name (run-time pictures, then the archive); empty: a plain rectangle of `color`.
     // A name that is not found draws nothing.
     std::string sprite;
@@ -56,11 +63,16 @@ class Image : public Component {
     bool preserveAspect = false;
     bool raycastTarget = false;  // taps on it stop here even without a button
 };
+template <>
+struct ComponentSlot<Image> {
+    static constexpr int index = 1;
+};
 
 enum class TextAlign { Left, Center, Right };
 
-class Text : public Component {
+class Text final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     std::string text;  // UTF-8
     std::string font = "DejaVuSans.ttf";
     int fontSize = 40;
@@ -69,10 +81,15 @@ class Text : public Component {
     bool bold = false;
     Size size{400, 60};  // the box the text is laid out in
 };
+template <>
+struct ComponentSlot<Text> {
+    static constexpr int index = 2;
+};
 
 // A button calls its handler with the node's name: the screens dispatch on that name.
-class Button : public Component {
+class Button final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     std::function<void(const std::string& name)> onClick;
     bool interactable = true;
     Size size{0, 0};  // hit area; 0 x 0 takes the size of an Image on the same node
@@ -83,18 +100,28 @@ class Button : public Component {
     // Enabled, active and shown (no zero scale on the node or an ancestor).
     bool CanBePressed() const;
 };
+template <>
+struct ComponentSlot<Button> {
+    static constexpr int index = 3;
+};
 
 // A node a player taps that is not a button (a token).
-class Tappable : public Component {
+class Tappable final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     std::function<void()> onTap;
     Size size{0, 0};  // 0 x 0: the size of an Image on the same node
     bool Tap();
     bool CanBeTapped() const;
 };
+template <>
+struct ComponentSlot<Tappable> {
+    static constexpr int index = 4;
+};
 
-class TextInput : public Component {
+class TextInput final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     std::string text;
     std::string placeholder;
     size_t characterLimit = 0;  // 0: none
@@ -115,9 +142,14 @@ class TextInput : public Component {
     // Ends editing with the end-of-edit notification.
     void EndEdit();
 };
+template <>
+struct ComponentSlot<TextInput> {
+    static constexpr int index = 5;
+};
 
-class ScrollView : public Component {
+class ScrollView final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     Node* content = nullptr;
     bool scrolling = true;  // off: drags do nothing
     bool horizontal = true, vertical = true;
@@ -127,6 +159,10 @@ class ScrollView : public Component {
     void SetContentPosition(Vec3 p);
     // A drag of the content (ignored when scrolling is off).
     void Drag(Vec3 delta);
+};
+template <>
+struct ComponentSlot<ScrollView> {
+    static constexpr int index = 6;
 };
 
 // Named states; a state is a sprite sequence (played on the node's Image) or a small transform
@@ -164,8 +200,9 @@ class AnimationPlayer : public Component {
 };
 
 // Plays sound clips of the archive by name. Playing a clip cuts the clip that was playing.
-class AudioSource : public Component {
+class AudioSource final : public Component {
   public:
+    bool HasFrameHooks() const override { return false; }
     std::string clip;
     float volume = 1;
     bool mute = false;
@@ -174,6 +211,10 @@ class AudioSource : public Component {
     void Stop();
     bool isPlaying() const;
     int channel = -1;  // the back end's voice of the clip playing (set by the audio back end)
+};
+template <>
+struct ComponentSlot<AudioSource> {
+    static constexpr int index = 7;
 };
 
 // The audio back end the presentation layer installs; absent (headless), clips only log.

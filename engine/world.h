@@ -100,9 +100,10 @@ class World {
 };
 
 // Awaitable step of a screen switch: releasing assets nothing refers to any more. Our assets are
-// reference counted, so the release is done when the step is reached; awaiting it costs a frame.
+// reference counted, so the release is done when the step is reached: the check finds it done
+// and the routine goes on in the same frame.
 inline detail::WaitAwaiter ReleaseUnusedAssets() {
-    return NextFrame();
+    return Until([] { return true; });
 }
 
 }  // namespace engine

@@ -1,26 +1,43 @@
 #!/usr/bin/env python3
-"""CPU and resident memory of the release client in a window (Xvfb, Mesa's software renderer)
-against the reference server on loopback: the resident memory at the lobby, then the CPU of a
-30 s window at a running four-seat table (three bots, the turn timer running) and the resident
-memory at the table; and the longest frame of each screen switch on the way. With --games N, the
-client first plays N short two-seat games against a bot (each set up a roll from its end) and the
-resident memory in the lobby after each shows whether it grows from game to game.
+"""CPU and resident memory of the release client in a window (Xvfb, the software renderer)
+against the reference server on loopback, at the server's default timings:
 
-    bench/runtime/table_load.py [--seconds 30] [--games 0] [--bin build/release/bin/ludo] [--headless]
+  lobby at start  - started as a player starts it (no test driver), the resident memory 3 s after
+                    the signed-in lobby shows, then the CPU of --idle-seconds at that idle lobby;
+  after games     - with --games N, N two-seat games in a row against a bot (each set up a roll
+                    from its end), the resident memory in the lobby 3 s after each;
+  table           - the CPU of --seconds at a running four-seat table (three bots, the turn
+                    timer running) and the resident memory there, and the longest frame of each
+                    screen switch on the way.
+
+Several builds are measured in turns, run after run; min / median / max over --runs.
+
+    bench/runtime/table_load.py [--runs 3] [--bin [LABEL=]PATH ...] [--games 0] [--seconds 30]
+                                [--idle-seconds 30] [--fast] [--headless]
+
+--fast plays with short timings of its own (bots that answer at once, quick moves), as this
+benchmark used to; the figures are then not those of a real table. With the machine busy:
+bench/with_load.py 8 -- <this>.
 """
 
 import argparse
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "bench", "startup"))
-from harness import Client, Server, wait_until  # noqa: E402
-from cold_start import start_xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from benchlib import (builds, cpu_percent, load_average, rss_mb, start_xvfb, stop_xvfb,  # noqa: E402
+                      summary)
+from harness import Client, Server, end_process, wait_until  # noqa: E402
 
-TICKS = os.sysconf("SC_CLK_TCK")
+FAST_LOBBY = {"botWaitMs": 300, "turnTimeMs": 10000}
+FAST_GAMES = {"startDelayMs": 2500, "botWaitMs": 300, "botDelayMs": 200, "moveStepMs": 30}
 
 
 def shown(client, path):
@@ -43,7 +60,7 @@ def play_short_game(server, c, uid):
                 return t, mine[0]["si"]
         return None
 
-    table, si = wait_until(my_table, 20, "a public table with a bot")
+    table, si = wait_until(my_table, 30, "a public table with a bot")
     server.control("tokens", {"tbid": table["_id"], "si": si, "positions": [57, 57, 57, 56],
                               "winScore": 1000})
 
@@ -54,7 +71,7 @@ def play_short_game(server, c, uid):
                 return True
         return False
 
-    wait_until(my_roll, 30, "the player's turn")
+    wait_until(my_roll, 60, "the player's turn")
     server.control("dice", {"values": [1], "tbid": table["_id"]})
     dice = c.find(name="Player1")["path"] + "/diceObject/Dice"
     wait_until(lambda: c.try_tap(path=dice), 10, "the die to be pressable")
@@ -72,79 +89,129 @@ def play_short_game(server, c, uid):
     c.wait_screen("Dashboard", 30)
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
+def idle_lobby(binary, server, display, idle_seconds):
+    """(resident MB 3 s after the signed-in lobby shows, CPU % over idle_seconds after), of a
+    client started as a player starts it: no test driver polling it."""
+    data = tempfile.mkdtemp(prefix="ludo-idle-")
+    env = dict(os.environ)
+    args = [binary, "--data", data] + server.client_args()
+    if display:
+        env["DISPLAY"] = display
+    else:
+        args.append("--headless")
+    proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        replied = False
+        deadline = time.monotonic() + 40
+        for raw in iter(proc.stderr.readline, b""):
+            text = raw.decode("utf-8", "replace")
+            replied = replied or ('RECEIVE' in text and '"en":"SP"' in text)
+            if replied and text.rstrip().endswith("screen shown: Dashboard"):
+                break
+            if time.monotonic() > deadline:
+                raise SystemExit("table_load: the client did not reach the lobby")
+        # The log goes on being read, so that the client never waits on a full pipe.
+        threading.Thread(target=lambda: proc.stderr.read(), daemon=True).start()
+        time.sleep(3)
+        rss = rss_mb(proc.pid)
+        cpu = cpu_percent(proc.pid, idle_seconds)
+        return rss, cpu
+    finally:
+        end_process(proc)
+        shutil.rmtree(data, ignore_errors=True)
 
 
-def rss_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
+def at_the_table(binary, server, display, opts):
+    """Games in a row (resident MB after each), then the CPU and memory at a four-seat table."""
+    out = {"after games": [], "switches": []}
+    with Client(server, binary=binary, display=display) as c:
+        pid = c.proc.pid
+        c.wait_screen("Dashboard", 40)
+        if opts.fast:
+            server.control("timing", FAST_LOBBY)
+        uid = c.wait(lambda x: x.state()["GS"]["userinfo"]["ID"], 20, "the user")
+        if opts.fast:
+            server.control("timing", FAST_GAMES)
+        for _ in range(opts.games):
+            play_short_game(server, c, uid)
+            time.sleep(3)
+            out["after games"].append(rss_mb(pid))
+        if opts.fast:
+            server.control("timing", FAST_LOBBY)
+        c.tap("OnlineMulitPlayer")
+        time.sleep(1)
+        c.tap("4Player")
+        c.wait_screen("LudoPlay", 30)
+
+        def seated():
+            for t in server.control("tables")["tables"]:
+                if t["maxSeat"] == 4 and t["status"] == "running":
+                    return True
+            return False
+
+        wait_until(seated, 60, "a running four-seat table")
+        time.sleep(2)
+        out["table cpu"] = cpu_percent(pid, opts.seconds)
+        out["table rss"] = rss_mb(pid)
+        out["screen at the end"] = c.screen()
+        for line in c.out.lines:
+            if "screen switch to" in line:
+                out["switches"].append(line.split("] ", 2)[-1])
+    return out
 
 
 def main():
     ap = argparse.ArgumentParser()
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--bin", action="append", help="[LABEL=]PATH of a client build; repeatable")
     ap.add_argument("--seconds", type=float, default=30)
-    ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin", "ludo"))
+    ap.add_argument("--idle-seconds", type=float, default=30)
     ap.add_argument("--headless", action="store_true")
     ap.add_argument("--games", type=int, default=0)
+    ap.add_argument("--fast", action="store_true", help="short timings of this benchmark's own")
     opts = ap.parse_args()
+    bins = builds(opts.bin)
     xvfb, display = (None, None) if opts.headless else start_xvfb()
+    results = {label: [] for label, _ in bins}
     try:
-        with Server() as server:
-            # Bots fill the table quickly; a 10 s turn keeps the timer ring and the bots moving.
-            server.control("timing", {"botWaitMs": 300, "turnTimeMs": 10000})
-            with Client(server, binary=opts.bin, display=display) as c:
-                pid = c.proc.pid
-                c.wait_screen("Dashboard", 40)
-                time.sleep(3)
-                lobby_rss = rss_mb(pid)
-                after_games = []
-                server.control("timing", {"startDelayMs": 2500, "botWaitMs": 300,
-                                          "botDelayMs": 200, "moveStepMs": 30})
-                uid = c.wait(lambda x: x.state()["GS"]["userinfo"]["ID"], 20, "the user")
-                for _ in range(opts.games):
-                    play_short_game(server, c, uid)
-                    time.sleep(3)
-                    after_games.append(rss_mb(pid))
-                server.control("timing", {"botWaitMs": 300, "turnTimeMs": 10000})
-                c.tap("OnlineMulitPlayer")
-                time.sleep(1)
-                c.tap("4Player")
-                c.wait_screen("LudoPlay", 30)
-
-                def seated():
-                    for t in server.control("tables")["tables"]:
-                        if t["maxSeat"] == 4 and t["status"] == "running":
-                            return True
-                    return False
-
-                wait_until(seated, 30, "a running four-seat table")
-                time.sleep(2)
-                c0, t0 = cpu_seconds(pid), time.monotonic()
-                time.sleep(opts.seconds)
-                c1, t1 = cpu_seconds(pid), time.monotonic()
-                table_rss = rss_mb(pid)
-                still = c.screen()
-                mode = "headless" if opts.headless else "window 540x960"
-                print(f"client ({mode}), {opts.seconds:.0f} s at a running four-seat table"
-                      f" (screen at the end: {still})")
-                print(f"  CPU at the table:      {100 * (c1 - c0) / (t1 - t0):5.1f} % of a core")
-                print(f"  resident at the lobby: {lobby_rss:5.0f} MB")
-                for i, mb in enumerate(after_games, 1):
-                    print(f"  resident at the lobby after game {i}: {mb:5.0f} MB")
-                print(f"  resident at the table: {table_rss:5.0f} MB")
-                for line in c.out.lines:
-                    if "screen switch to" in line:
-                        print("  " + line.split("] ", 2)[-1])
+        print(f"load average at the start: {load_average()}", flush=True)
+        for run in range(opts.runs):
+            for label, binary in bins:
+                with Server() as server:
+                    r = {}
+                    r["lobby rss"], r["lobby cpu"] = idle_lobby(binary, server, display,
+                                                                opts.idle_seconds)
+                    r.update(at_the_table(binary, server, display, opts))
+                results[label].append(r)
+                games = " ".join(f"{mb:.0f}" for mb in r["after games"])
+                print(f"run {run + 1} {label}: lobby {r['lobby rss']:.1f} MB, "
+                      f"{r['lobby cpu']:.2f} %; table {r['table cpu']:.2f} %, "
+                      f"{r['table rss']:.0f} MB (screen {r['screen at the end']})"
+                      + (f"; after games: {games} MB" if games else ""), flush=True)
+        print(f"load average at the end: {load_average()}")
+        mode = "headless" if opts.headless else "window 540x960"
+        timing = "fast timings of this benchmark" if opts.fast else "the server's default timings"
+        print(f"\nclient ({mode}), {timing}, {opts.runs} runs each: min / median / max")
+        rows = [("resident at the lobby at start, MB", "lobby rss", "{:7.1f}"),
+                ("CPU at the idle lobby, % of a core", "lobby cpu", "{:7.2f}"),
+                ("CPU at a four-seat table, % of a core", "table cpu", "{:7.2f}"),
+                ("resident at the table, MB", "table rss", "{:7.1f}")]
+        for title, key, fmt in rows:
+            for label, _ in bins:
+                print(f"  {title:40} {label:>8} {summary([r[key] for r in results[label]], fmt)}")
+        if opts.games:
+            for label, _ in bins:
+                first = [r["after games"][0] for r in results[label]]
+                rise = [max(r["after games"]) - r["after games"][0] for r in results[label]]
+                top = [max(r["after games"]) for r in results[label]]
+                print(f"  {'in the lobby after game 1, MB':40} {label:>8} {summary(first, '{:7.1f}')}")
+                print(f"  {'most above that after a later game, MB':40} {label:>8} "
+                      f"{summary(rise, '{:7.1f}')}")
+                print(f"  {'highest after any game, MB':40} {label:>8} {summary(top, '{:7.1f}')}")
+        for label, _ in bins:
+            print(f"  screen switches, {label}, last run: " + "; ".join(results[label][-1]["switches"]))
     finally:
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
+        stop_xvfb(xvfb)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 // request ("RC", "MUK") to the server's answer for the same seat.
 //
 //   node bench/server/load.mjs [--players 200] [--tables 50] [--games 1] [--win-score 200]
-//                              [--clients K] [--servers N] [--redis]
+//                              [--clients K] [--servers N] [--redis] [--spread table|player]
 //
 // It starts its own server (server/main.js with --sandbox and --test-control on free ports, a
 // throw-away database, and the per-connection limits off: a simulated player at zero delays sends
@@ -12,25 +12,18 @@
 // node_modules. The players run in K client processes (default:
 // one per 250 players) so that the load client does not measure itself; each client process plays
 // at its own fee level, so no table mixes players of two processes. With --servers N (N > 1) it
-// starts N server processes sharing a throw-away redis-server; the clients spread over them
-// player by player, so most tables have players on several processes.
-import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+// starts N server processes sharing a throw-away redis-server; the clients spread over them table
+// by table (`--spread table`, the default: the people of one table reach one process) or player
+// by player (`--spread player`: most tables then have players on several processes; the servers
+// seat players at tables of their own process first, so a few tables may wait for players that
+// went elsewhere: the run then times out).
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-
-const serverDir = fileURLToPath(new URL('../../server/', import.meta.url));
-const require = createRequire(join(serverDir, 'package.json'));
-
-function arg(name, fallback) {
-  const i = process.argv.indexOf(`--${name}`);
-  return i >= 0 ? process.argv[i + 1] : fallback;
-}
-const num = (name, fallback) => Number(arg(name, fallback));
+import { arg, control, num, percentile, require, serverDir, startRedis, startServer, startWorker } from './bench-lib.mjs';
 
 // ---- one client process ----------------------------------------------------------------------
 
@@ -117,7 +110,11 @@ async function runWorker() {
   const seats = players / tables;
   const { isMovable } = await import(join(serverDir, 'lib/board.js'));
   const stats = { latencies: [], errors: [], stopping: false };
-  const list = Array.from({ length: players }, (_, i) => new Player(urls[i % urls.length], stats, isMovable));
+  // By table: the players of one table reach one process (as a balancer that sends a process the
+  // people it seats together would); by player: one after the other over the processes.
+  const byTable = arg('spread', 'table') === 'table';
+  const at = (i) => urls[(byTable ? Math.floor(i / seats) : i) % urls.length];
+  const list = Array.from({ length: players }, (_, i) => new Player(at(i), stats, isMovable));
   await Promise.all(list.map((p) => new Promise((resolve) => {
     p.onSignedUp = resolve;
     p.socket.on('connect', () => p.send('SP', { _id: '', ult: 'guest' }));
@@ -166,83 +163,13 @@ async function runWorker() {
 
 // ---- the coordinator -------------------------------------------------------------------------
 
-function startServer(dir, index, extra) {
-  // BENCH_SERVER_NODE_ARGS (say "--cpu-prof --cpu-prof-dir=/tmp/prof") profiles the servers.
-  const nodeArgs = (process.env.BENCH_SERVER_NODE_ARGS || '').split(' ').filter(Boolean);
-  const config = join(dir, 'bench-config.json');
-  writeFileSync(config, JSON.stringify({ limits: { requestsPerSecond: 0, connectionsPerAddress: 0 } }));
-  const child = spawn(process.execPath, [...nodeArgs, join(serverDir, 'main.js'), '--sandbox', '--config-port', '0',
-    '--socket-port', '0', '--db', join(dir, `bench${index}.db`), '--config', config, '--test-control', ...extra],
-  { stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  let badRequests = 0;
-  let errors = '';
-  child.stderr.on('data', (d) => {
-    if (errors.length < 4096) errors += d;
-    badRequests += (String(d).match(/bad request/g) || []).length;
-    if (process.env.BENCH_VERBOSE) process.stderr.write(d);
-  });
-  const ready = new Promise((resolve, reject) => {
-    child.on('exit', (code) => reject(new Error(`server exited ${code}: ${out}${errors}`)));
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /config http:\/\/[^:]+:(\d+)\/\S+, socket ws:\/\/[^:]+:(\d+)\//.exec(out);
-      if (m) resolve({ configPort: Number(m[1]), socketPort: Number(m[2]) });
-    });
-  });
-  return { child, ready, badRequests: () => badRequests };
-}
-
-async function startRedis(dir) {
-  const { createServer } = await import('node:net');
-  const port = await new Promise((resolve) => {
-    const srv = createServer().listen(0, '127.0.0.1', () => {
-      const p = srv.address().port;
-      srv.close(() => resolve(p));
-    });
-  });
-  const child = spawn('redis-server', ['--port', String(port), '--bind', '127.0.0.1', '--save', '',
-    '--appendonly', 'no', '--dir', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    child.on('error', reject);
-    child.on('exit', (code) => reject(new Error(`redis-server exited ${code}`)));
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      if (out.includes('Ready to accept connections')) resolve();
-    });
-  });
-  return { child, url: `redis://127.0.0.1:${port}` };
-}
-
-async function control(configPort, route, body) {
-  const res = await fetch(`http://127.0.0.1:${configPort}/test/${route}`, { method: 'POST', body: JSON.stringify(body) });
-  if (!res.ok) throw new Error(`test/${route}: ${res.status}`);
-  return res.json();
-}
-
-function percentile(sorted, p) {
-  if (sorted.length === 0) return NaN;
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-
-function startWorker(args) {
-  const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--worker', ...args],
-    { stdio: ['pipe', 'pipe', 'inherit'] });
-  const lines = createInterface({ input: child.stdout });
-  const queue = [];
-  const waiters = [];
-  lines.on('line', (line) => (waiters.length ? waiters.shift()(line) : queue.push(line)));
-  const next = () => new Promise((resolve) => (queue.length ? resolve(queue.shift()) : waiters.push(resolve)));
-  return { child, next };
-}
-
 async function runCoordinator() {
   const PLAYERS = num('players', 200);
   const TABLES = num('tables', 50);
   const GAMES = num('games', 1);
   const WIN_SCORE = num('win-score', 200);
   const SERVERS = num('servers', 1);
+  const SPREAD = arg('spread', 'table');
   const SEATS = PLAYERS / TABLES;
   if (SEATS !== 2 && SEATS !== 4) throw new Error('players / tables must be 2 or 4');
   const CLIENTS = Math.min(TABLES, num('clients', Math.max(1, Math.ceil(PLAYERS / 250))));
@@ -253,7 +180,8 @@ async function runCoordinator() {
   const workers = [];
   try {
     if (SERVERS > 1 || process.argv.includes('--redis')) redis = await startRedis(dir);
-    for (let i = 0; i < SERVERS; i++) servers.push(startServer(dir, i, redis ? ['--redis', redis.url] : []));
+    const limitsOff = { limits: { requestsPerSecond: 0, connectionsPerAddress: 0 } };
+    for (let i = 0; i < SERVERS; i++) servers.push(startServer(dir, i, redis ? ['--redis', redis.url] : [], limitsOff));
     const ports = await Promise.all(servers.map((s) => s.ready));
     // Each client process plays at a fee level of its own.
     const levels = Array.from({ length: CLIENTS }, (_, k) => ({
@@ -270,8 +198,8 @@ async function runCoordinator() {
     const urls = ports.map((p) => `http://127.0.0.1:${p.socketPort}`).join(',');
     for (let k = 0; k < CLIENTS; k++) {
       const tables = Math.floor(TABLES / CLIENTS) + (k < TABLES % CLIENTS ? 1 : 0);
-      workers.push(startWorker(['--urls', urls, '--players', String(tables * SEATS), '--tables', String(tables),
-        '--games', String(GAMES), '--boot', String(10 + k)]));
+      workers.push(startWorker(fileURLToPath(import.meta.url), ['--urls', urls, '--players', String(tables * SEATS), '--tables', String(tables),
+        '--games', String(GAMES), '--boot', String(10 + k), '--spread', SPREAD]));
     }
     for (const w of workers) if ((await w.next()) !== 'ready') throw new Error('a client process failed to sign up');
     const started = performance.now();
@@ -283,7 +211,7 @@ async function runCoordinator() {
     const sorted = Float64Array.from(results.flatMap((r) => r.latencies)).sort();
     const bad = servers.reduce((n, s) => n + s.badRequests(), 0);
     console.log(`players ${PLAYERS}, tables ${TABLES} (${SEATS} seats), games ${games}/${TABLES * GAMES}, win score ${WIN_SCORE}`);
-    console.log(`server processes ${SERVERS}${redis ? ' (shared redis)' : ''}, client processes ${CLIENTS}`);
+    console.log(`server processes ${SERVERS}${redis ? ` (shared redis, players spread by ${SPREAD})` : ''}, client processes ${CLIENTS}`);
     console.log(`elapsed ${seconds.toFixed(2)} s, ${(games / seconds).toFixed(2)} games/s, ${sorted.length} requests answered`);
     console.log(`latency ms: p50 ${percentile(sorted, 50).toFixed(2)}, p99 ${percentile(sorted, 99).toFixed(2)}, max ${sorted.at(-1)?.toFixed(2)}`);
     console.log(`protocol errors: ${errors.length}${errors.length ? ` (${[...new Set(errors)].slice(0, 5).join('; ')})` : ''}, server bad requests: ${bad}`);

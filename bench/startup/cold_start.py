@@ -1,22 +1,22 @@
 #!/usr/bin/env python3
 """Cold start of the release client against the reference server on loopback.
 
-For each mode (window under Xvfb with Mesa's software renderer, and headless) and each kind of
+For each mode (a window under Xvfb with the software renderer, and headless) and each kind of
 player (a new guest, and a returning guest with stored settings) the client starts N times from
 exec; the figures are read from its log:
   first frame  - "first frame drawn"
   lobby        - "screen shown: Dashboard" after the sign-up reply ("SP") arrived
-Prints min / median / max in milliseconds.
+Prints min / median / max in milliseconds. Several builds are measured in turns, run after run.
 
-    bench/startup/cold_start.py [--runs 10] [--bin build/release/bin/ludo] [--modes window,headless]
+    bench/startup/cold_start.py [--runs 10] [--bin [LABEL=]PATH ...] [--modes window,headless]
+
+For instance, main's build beside this one:  --bin before=../main/build/release/bin/ludo
+--bin after=build/release/bin/ludo. With the machine busy: bench/with_load.py 8 -- <this>.
 """
 
 import argparse
-import datetime
 import os
-import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -24,46 +24,19 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from benchlib import builds, load_average, stamp_ms, start_xvfb, stop_xvfb, summary, today  # noqa: E402
 from harness import Server, end_process  # noqa: E402
-
-STAMP = re.compile(r"^\[(\d\d):(\d\d):(\d\d)\.(\d\d\d)\] \[[a-z]+\] (.*)$")
-
-
-def stamp_ms(line, day):
-    m = STAMP.match(line)
-    if not m:
-        return None, line
-    h, mi, s, ms = (int(x) for x in m.groups()[:4])
-    t = day.replace(hour=h, minute=mi, second=s, microsecond=ms * 1000)
-    return t.timestamp() * 1000, m.group(5)
-
-
-def start_xvfb():
-    for n in range(140, 200):
-        if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1080x1920x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                return proc, f":{n}"
-            if proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        proc.kill()
-    raise SystemExit("cold_start: no Xvfb display could be started")
 
 
 def one_run(binary, server, data_dir, display):
     env = dict(os.environ)
-    args = [binary, "--data", data_dir, "--host", "127.0.0.1",
-            "--config-port", str(server.config_port), "--socket-port", str(server.socket_port)]
+    args = [binary, "--data", data_dir] + server.client_args()
     if display:
         env["DISPLAY"] = display
-        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
     else:
         args.append("--headless")
-    day = datetime.datetime.now()
+    day = today()
     t0 = time.time() * 1000
     proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     first = lobby = None
@@ -90,46 +63,50 @@ def one_run(binary, server, data_dir, display):
     return first, lobby
 
 
-def summary(values):
-    return f"{min(values):7.0f} {statistics.median(values):7.0f} {max(values):7.0f}"
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=10)
-    ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin", "ludo"))
+    ap.add_argument("--bin", action="append", help="[LABEL=]PATH of a client build; repeatable")
     ap.add_argument("--modes", default="window,headless")
     opts = ap.parse_args()
+    bins = builds(opts.bin)
     work = tempfile.mkdtemp(prefix="ludo-cold-start-")
     xvfb = None
     try:
         with Server() as server:
             # A returning guest: the settings a first run stored.
             stored = os.path.join(work, "stored")
-            one_run(opts.bin, server, stored, None)
-            print(f"{'ms from exec':42} {'min':>7} {'median':>7} {'max':>7}   ({opts.runs} runs each)")
+            one_run(bins[0][1], server, stored, None)
+            print(f"load average at the start: {load_average()}")
+            print(f"{'ms from exec':44} {'build':>8} {'min':>7} {'median':>7} {'max':>7}"
+                  f"   ({opts.runs} runs each)")
             for mode in opts.modes.split(","):
                 display = None
                 if mode == "window":
                     xvfb, display = start_xvfb()
+                    # The display's first client pays for its start: not one of the runs.
+                    one_run(bins[0][1], server, os.path.join(work, "warm"), display)
                 for who in ("new guest", "returning guest"):
-                    firsts, lobbies = [], []
+                    firsts = {label: [] for label, _ in bins}
+                    lobbies = {label: [] for label, _ in bins}
                     for i in range(opts.runs):
-                        data = os.path.join(work, f"{mode}-{who[0]}-{i}")
-                        if who == "returning guest":
-                            shutil.copytree(stored, data)
-                        f, l = one_run(opts.bin, server, data, display)
-                        firsts.append(f)
-                        lobbies.append(l)
-                    print(f"{mode + ', ' + who + ': first frame':42} {summary(firsts)}")
-                    print(f"{mode + ', ' + who + ': lobby, signed in':42} {summary(lobbies)}")
+                        for label, binary in bins:
+                            data = os.path.join(work, f"{mode}-{who[0]}-{label}-{i}".replace("/", "_"))
+                            if who == "returning guest":
+                                shutil.copytree(stored, data)
+                            f, l = one_run(binary, server, data, display)
+                            firsts[label].append(f)
+                            lobbies[label].append(l)
+                    for figure, values in (("first frame", firsts), ("lobby, signed in", lobbies)):
+                        for label, _ in bins:
+                            print(f"{mode + ', ' + who + ': ' + figure:44} {label:>8} "
+                                  f"{summary(values[label])}")
                 if xvfb:
-                    xvfb.terminate()
-                    xvfb.wait()
+                    stop_xvfb(xvfb)
                     xvfb = None
+            print(f"load average at the end: {load_average()}")
     finally:
-        if xvfb:
-            xvfb.kill()
+        stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
     // Pictures decode on short-lived threads: with an allocation arena per thread, what they
     // free stays with the process. Two arenas keep the resident memory near what is in use.
     mallopt(M_ARENA_MAX, 2);
+    // Large blocks (decoded pictures, the software renderer's scratch pictures) are mapped on
+    // their own and go back to the system when freed. By default the allocator raises this
+    // limit to the size of the first large block freed, and from then on serves such blocks from
+    // its heap, where what a table screen freed stayed with the process, some 10 MB a game.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -78,12 +84,19 @@ int main(int argc, char** argv) {
     engine::World world;
     engine::android::RegisterPlatformClasses();
 
+    // The first screen is built before the window opens: its pictures decode while the window
+    // system starts. A settings file that another program holds is waited for before the
+    // start-up begins.
+    client::RegisterScreens(world);
+    world.LoadScreenNow(client::StartScreenName());
+
     // A window when a display exists; headless when asked or when none opens.
     engine::DisplayOptions dopts;
     dopts.dataDir = client::LoadAssetBundle::ReadOnlyDataFolder();
     std::unique_ptr<engine::Display> display;
     std::unique_ptr<engine::MixerAudio> audio;
     if (!opts->headless) {
+        engine::DecodePicturesAhead(world, dopts);
         display = engine::CreateWindowDisplay(world, dopts);
         if (!display) engine::log::Error("no window could be opened: running headless");
     }
@@ -103,8 +116,22 @@ int main(int argc, char** argv) {
     // the search nor SDL's shutdown after a failed one holds a frame back. Until it answers,
     // sounds are only logged.
     std::future<std::unique_ptr<engine::MixerAudio>> audioOpening;
+    // A while after a screen switch, when the new screen's pictures are in, the memory the old
+    // screen freed goes back to the system (the allocator keeps freed memory that lies between
+    // blocks still in use).
+    std::chrono::steady_clock::time_point trimAt{};
+    world.OnScreenLoaded([&trimAt](const std::string&) {
+        trimAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    });
     loop.SetAfterFrame([&] {
         display->Render();
+#if defined(__GLIBC__)
+        if (trimAt != std::chrono::steady_clock::time_point{} &&
+            std::chrono::steady_clock::now() >= trimAt) {
+            trimAt = {};
+            malloc_trim(0);
+        }
+#endif
         if (milestones.FrameEnded() && wantAudio)
             audioOpening = std::async(std::launch::async, engine::MixerAudio::Open);
         if (audioOpening.valid() &&
@@ -123,9 +150,6 @@ int main(int argc, char** argv) {
         if (!automation->Listen(opts->automationPort)) return 1;
     }
 
-    client::RegisterScreens(world);
-    // A settings file that another program holds is waited for before the start-up begins.
-    world.LoadScreenNow(client::StartScreenName());
     engine::log::Info("ludo started ({})", display->kind());
 
     if (opts->manualClock) {

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include "client/core/curl_trust.h"
+#include "engine/wakeup.h"
 
 namespace client {
 
@@ -40,6 +41,7 @@ void HttpGet::Run() {
         failed_ = true;
         error_ = "curl_easy_init failed";
         done_.store(true, std::memory_order_release);
+        engine::wakeup::Notify();  // the frame loop takes the answer at once
         return;
     }
     char errbuf[CURL_ERROR_SIZE] = {0};
@@ -66,6 +68,7 @@ void HttpGet::Run() {
         error_ = "HTTP/1.1 " + std::to_string(status_);
     }
     done_.store(true, std::memory_order_release);
+    engine::wakeup::Notify();  // the frame loop takes the answer at once
 }
 
 }  // namespace client

@@ -162,7 +162,7 @@ engine::Routine LoginProccess::loadScene(std::string sceneName) {
     ScreenSwitch on(sceneName);
     if (on.joined()) co_return;
     co_await engine::ReleaseUnusedAssets();
-    co_await engine::Seconds(0.1);
+    co_await on.Pause(kSwitchPause);
     world().LoadScreen(sceneName);
 }
 

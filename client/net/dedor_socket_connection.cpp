@@ -22,6 +22,7 @@
 #include "client/net/socket_event_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/wakeup.h"
 #include "engine/world.h"
 
 namespace client {
@@ -167,6 +168,8 @@ sio::Options DEDORSocketConnection::SetSocketOption() const {
     o.autoConnect = true;
     o.query = {};  // extra query parameters go with the handshake only
     o.caFile = CurrentStartupSettings().caFile;  // wss: trusted besides the system's authorities
+    // A message is handled in a frame that starts as it arrives, not in the next one due.
+    o.onInbox = [] { engine::wakeup::Notify(); };
     return o;
 }
 
@@ -207,6 +210,8 @@ void DEDORSocketConnection::OnConnected() {
     errorsSinceOpen_ = 0;
     socketState = DEDORSocketState::Connect;
     socketopen = true;
+    // The sign-in need not wait for the next frame: the connection is open now.
+    OnSocketConnected.Raise();
 }
 
 void DEDORSocketConnection::OnDisconnected(const std::string& reason) {
@@ -273,7 +278,6 @@ void DEDORSocketConnection::FrameStep() {
     }
     if (socketopen) {
         socketopen = false;
-        OnSocketConnected.Raise();
         if (isCanSendRLR) {
             isCanSendRLR = false;
             engine::log::Info("RLR TRUE_______");
@@ -329,6 +333,8 @@ void DEDORSocketConnection::Emit(const Json& jsonData, const messages::ClientReq
         if (!Manager) throw std::runtime_error("no socket manager: the connection never started");
         Manager->emit(LudoEventName(LudoEvents::req), text);
         if (GS::Inst && request) dice_events::RecordSent(*request, GS::Inst->diceLedger);
+        // The server answers in a fraction of a millisecond: the frame loop stays awake for it.
+        engine::wakeup::AnswerDue();
     } catch (const std::exception& e) {
         engine::log::Error("Exception SendData Methods -> {}", e.what());
     }

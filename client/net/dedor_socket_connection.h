@@ -3,8 +3,8 @@
 // DEDORSocketConnection: the one long-lived component that owns the connection to the game
 // server. Requests leave through SendData as the Socket.IO event "req" (one string argument);
 // every "res" message goes to the dispatcher (DeliverServerMessage). A drop shows
-// "Reconnecting.."; a reopen after a drop raises OnSocketOpenCustomCall once. Every open, the first
-// one included, raises OnSocketConnected.
+// "Reconnecting.."; a reopen after a drop raises OnSocketOpenCustomCall once (in the frame step
+// after it). Every open, the first one included, raises OnSocketConnected as it comes.
 //
 //   DEDORSocketConnection::instance->SendData(SocketEventManager::Inst->SEND_LT_DATA());
 //   DEDORSocketConnection::OnSocketOpenCustomCall.Add(this, [this] { OnGetCallFromSocketOpen(); });

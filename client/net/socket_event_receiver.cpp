@@ -390,10 +390,11 @@ void SocketEventReceiver::OnSP(const messages::SignInReply& reply) {
                                                                    gs.userinfo.Game_Type, false));
         return;
     }
-    // No table to come back to: a rejoin asked for by an earlier reply ends here.
+    // No table to come back to: a rejoin asked for by an earlier reply ends here. The lobby
+    // loads in this frame: the player has waited for the sign-in, not for a pause.
     gs.isCanRejoin = false;
     ServerIsBack(gs);
-    StartRoutine(loadScene("Dashboard"));
+    StartRoutine(loadScene("Dashboard", 0));
 }
 
 void SocketEventReceiver::RefusedRJT_GTI(const std::string& why) {
@@ -528,11 +529,11 @@ void SocketEventReceiver::RunAreas(const messages::ServerRecord& record) {
 
 // --- routines
 
-engine::Routine SocketEventReceiver::loadScene(std::string sceneName) {
+engine::Routine SocketEventReceiver::loadScene(std::string sceneName, double pause) {
     ScreenSwitch on(sceneName);
     if (on.joined()) co_return;
     co_await engine::ReleaseUnusedAssets();
-    co_await engine::Seconds(0.1);
+    co_await on.Pause(pause);
     world().LoadScreen(sceneName);
 }
 

@@ -16,6 +16,7 @@
 
 #include "client/core/server_value.h"
 #include "client/net/messages/server_record.h"
+#include "client/net/screen_switch.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -37,8 +38,8 @@ class SocketEventReceiver : public engine::Component {
     // A message as its record.
     void Dispatch(const messages::ServerRecord& record);
 
-    // The one screen switch: release what nothing uses, wait 0.1 s, load.
-    engine::Routine loadScene(std::string sceneName);
+    // The one screen switch: release what nothing uses, wait `pause` game seconds, load.
+    engine::Routine loadScene(std::string sceneName, double pause = kSwitchPause);
     // Shows the table's timed-out panel ("timeOutUSer").
     void OpenScreenTimeOutAnimation();
 

@@ -22,11 +22,17 @@ import { createClient } from 'redis';
 import { createAdapter } from '@socket.io/redis-adapter';
 import { parseEnvelope } from './fields.js';
 import { userKey } from './redis-store.js';
+import { PAY_PRIZES, REFUND_TABLE, RedisTableKeeper, SETTLE, TK } from './redis-tables.js';
 
 const CALL_TIMEOUT_MS = 3000;
 const FORWARD_TRIES = 10;
 const LEASE_MS = 5000;
 const RENEW_MS = 1000;
+// A process acts on its tables only while its lease surely holds: it stops this long before the
+// lease would lapse in Redis, and waits for its next renewal (a process that stalled learns there
+// whether its tables were taken over).
+const LEASE_MARGIN_MS = 1000;
+const SETTLE_POLL_MS = 200;
 const TABLE_REQUESTS = new Set(['PLAY_GAME', 'CPT', 'JFPT', 'LT', 'RJT']);
 
 // Deletes a key only while it still holds this process's value.
@@ -44,8 +50,9 @@ if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) 
 return 0`;
 
 // The open public table of a fee level is "<owner pid>|<table id>|<free seats>".
-// Takes one of its seats, or opens a new table of this process when there is none.
-// KEYS: open, claims. ARGV: pid, new table id, seats. Returns { owner, table id }.
+// Takes one of its seats, or opens a new table of this process when there is none (shown to the
+// other processes at once when ARGV[4] is '1', else later by SHARE). KEYS: open, claims. ARGV: pid,
+// new table id, seats, share. Returns { owner, table id }.
 const TAKE_SEAT = `
 local v = redis.call('GET', KEYS[1])
 if v then
@@ -54,11 +61,26 @@ if v then
   if free > 0 then redis.call('SET', KEYS[1], owner .. '|' .. tbid .. '|' .. free) else redis.call('DEL', KEYS[1]) end
   return { owner, tbid }
 end
-if tonumber(ARGV[3]) > 1 then
+if tonumber(ARGV[3]) > 1 and ARGV[4] == '1' then
   redis.call('SET', KEYS[1], ARGV[1] .. '|' .. ARGV[2] .. '|' .. (tonumber(ARGV[3]) - 1))
   redis.call('SADD', KEYS[2], KEYS[1])
 end
 return { ARGV[1], ARGV[2] }`;
+
+// Shows a table of this process that still waits for players to the other processes, unless one
+// of theirs is shown already. KEYS: open, claims. ARGV: "<pid>|<table id>|<free seats>".
+const SHARE = `
+if redis.call('SET', KEYS[1], ARGV[1], 'NX') then redis.call('SADD', KEYS[2], KEYS[1]) return 1 end
+return 0`;
+
+// A seat of this process's shown table was taken here: one free seat less. KEYS: open.
+// ARGV: "<pid>|<table id>|".
+const TAKEN_HERE = `
+local v = redis.call('GET', KEYS[1])
+if not v or string.sub(v, 1, #ARGV[1]) ~= ARGV[1] then return 0 end
+local free = tonumber(string.sub(v, #ARGV[1] + 1)) - 1
+if free > 0 then redis.call('SET', KEYS[1], ARGV[1] .. free) else redis.call('DEL', KEYS[1]) end
+return 1`;
 
 // Closes a table for new players. KEYS: open. ARGV: "<pid>|<table id>|".
 const CLOSE = `
@@ -82,16 +104,6 @@ if string.sub(v, 1, #prefix) == prefix then
 end
 return 0`;
 
-// Pays a table's prizes and releases the fees it holds, unless this process was settled as dead
-// (the fees went back then). KEYS: held, dead, users to pay... ARGV: fields of the table's seats
-// in held, then the prizes in the order of the users. Returns 1 when paid.
-const PAY_PRIZES = `
-if redis.call('EXISTS', KEYS[2]) == 1 then return 0 end
-local fields = tonumber(ARGV[1])
-for i = 2, fields + 1 do redis.call('HDEL', KEYS[1], ARGV[i]) end
-for k = 3, #KEYS do redis.call('HINCRBY', KEYS[k], 'coins', ARGV[fields + k - 1]) end
-return 1`;
-
 // Renews this process's lease, unless another process has settled it as dead meanwhile.
 // KEYS: alive, dead, nodes. ARGV: pid, lease ms. Returns 'dead' or 'ok'.
 const RENEW = `
@@ -99,29 +111,6 @@ if redis.call('EXISTS', KEYS[2]) == 1 then return 'dead' end
 redis.call('SET', KEYS[1], '1', 'PX', ARGV[2])
 redis.call('SADD', KEYS[3], ARGV[1])
 return 'ok'`;
-
-// Settles a process whose lease lapsed: each fee it held goes back to its payer, its claims are
-// released, and it is marked dead (so that, should it still run, it ends its tables unpaid).
-// KEYS: alive, held, claims, nodes, dead. ARGV: pid. Returns nil while the lease holds, else
-// { uid, coins, ... } of the refunded players.
-const SETTLE = `
-if redis.call('EXISTS', KEYS[1]) == 1 then return false end
-local out = {}
-local held = redis.call('HGETALL', KEYS[2])
-for i = 1, #held, 2 do
-  local uid = string.match(held[i], ':(.*)$')
-  out[#out + 1] = uid
-  out[#out + 1] = tostring(redis.call('HINCRBY', 'ludo:user:' .. uid, 'coins', held[i + 1]))
-  if redis.call('GET', 'ludo:ut:' .. uid) == ARGV[1] then redis.call('DEL', 'ludo:ut:' .. uid) end
-end
-for _, key in ipairs(redis.call('SMEMBERS', KEYS[3])) do
-  local v = redis.call('GET', key)
-  if v == ARGV[1] or (v and string.sub(v, 1, #ARGV[1] + 1) == ARGV[1] .. '|') then redis.call('DEL', key) end
-end
-redis.call('DEL', KEYS[2], KEYS[3])
-redis.call('SREM', KEYS[4], ARGV[1])
-redis.call('SET', KEYS[5], '1', 'EX', 86400)
-return out`;
 
 const K = {
   ut: (uid) => `ludo:ut:${uid}`,
@@ -156,9 +145,14 @@ function peek(raw) {
 export class Cluster {
   // url: redis:// or rediss:// (TLS), with a user and password when the server asks for them;
   // ca: PEM text of an authority trusted for rediss:// besides the system's.
-  constructor({ url, ca = null, log }) {
+  // seal: how stored tables are sealed (state-seal.js); `shared` when every process holds the
+  // same key, so that one can take over another's tables.
+  constructor({ url, ca = null, log, seal = null }) {
     this.pid = randomBytes(6).toString('hex');
     this.log = log;
+    this.seal = seal;
+    this.leaseUntil = 0; // this process acts on its tables until then (see LEASE_MARGIN_MS)
+    this.waiting = []; // what waits for the lease to be renewed: functions of (lease held)
     const onError = (what) => (err) => log.error(`redis ${what}: ${err.message}`);
     // Start-up fails at once when Redis cannot be reached; later drops are retried.
     const reconnectStrategy = (retries, cause) => (this.started ? Math.min(100 * retries, 2000) : cause);
@@ -169,6 +163,8 @@ export class Cluster {
     this.sub = this.redis.duplicate().on('error', onError('adapter'));
     this.inbox = this.redis.duplicate().on('error', onError('channel'));
     this.calls = new Map(); // call id -> { resolve, reject, timer }
+    this.planned = new Map(); // open-table key -> { id, maxSeat }: a public table a request here opens
+    this.reserving = new Map(); // table id -> requests here taking one of its seats
     this.seq = 0;
   }
 
@@ -185,9 +181,13 @@ export class Cluster {
     io.adapter(createAdapter(this.pub, this.sub, { key: 'ludo-io' }));
     await this.inbox.subscribe(K.node(this.pid), (text) => this.onMessage(text));
     await this.inbox.subscribe(K.everyone, (text) => this.onNotice(text));
+    if (this.seal) hub.keeper = new RedisTableKeeper({ cluster: this, seal: this.seal, log: this.log });
     await this.renew();
     this.leaseTimer = setInterval(() => {
-      this.renew().then(() => this.sweep()).catch((err) => this.log.error(`cluster: lease: ${err.message}`));
+      this.renew().then(() => {
+        this.settling ??= this.sweep().finally(() => { this.settling = null; });
+        return this.settling;
+      }).catch((err) => this.log.error(`cluster: lease: ${err.message}`));
     }, RENEW_MS);
     this.leaseTimer.unref();
     // A Google sign-in finds its account by the Google id once the identity token is checked,
@@ -206,6 +206,7 @@ export class Cluster {
 
   // The hub's entry for every request of a local connection (in order per connection).
   async request(socket, text) {
+    if (!(await this.leased())) return null;
     let raw = text;
     let msg = peek(raw);
     const uid = socket.data.uid;
@@ -230,8 +231,12 @@ export class Cluster {
       try {
         if ((await this.call(owner, 'req', { uid, sid: socket.id, raw, tbid })) !== 'elsewhere') return null;
       } catch (err) {
-        // The owner is gone: its claims on this user no longer hold.
-        this.log.warn(`cluster: process ${owner} did not answer (${err.message}); "${msg.en}" handled here`);
+        // An owner that died is settled once its lease lapses: its tables then live on another
+        // process (perhaps this one), asked next.
+        this.log.warn(`cluster: process ${owner} did not answer (${err.message})`);
+        if (await this.afterSettled(owner)) continue;
+        // The owner holds its lease but does not answer: its claims on this user no longer hold.
+        this.log.warn(`cluster: "${msg.en}" of ${uid} handled here`);
         await this.redis.eval(DEL_IF, { keys: [K.ut(uid)], arguments: [owner] });
         if (msg.en === 'PLAY_GAME') await this.redis.eval(CLOSE, { keys: [openKey(msg.data)], arguments: [`${owner}|`] });
       }
@@ -281,8 +286,12 @@ export class Cluster {
       }
     }
     await this.loaded(uid);
-    if (!this.seatAt(uid, tbid)) return 'elsewhere';
-    await this.hub.handle(socket, raw);
+    try {
+      if (!this.seatAt(uid, tbid)) return 'elsewhere';
+      await this.hub.handle(socket, raw);
+    } finally {
+      if (tbid && this.reserving.has(tbid)) this.reserved(tbid);
+    }
     this.hub.reservedTable.delete(uid); // a refused request leaves nothing for the next one
     if (claimed && !this.hub.codes.has(code)) await this.release(K.code(code));
     return null;
@@ -307,10 +316,79 @@ export class Cluster {
     if (![2, 4].includes(data.maxSeat) || !level || !type) return { owner: null };
     await this.loaded(uid);
     if (!(this.store.getUser(uid)?.coins >= data.boot)) return { owner: null };
+    // A table of this process first: the requests of its players then never cross Redis.
+    const key = openKey(data);
+    const here = this.seatHere(key, data);
+    if (here) return here;
+    const shareMs = this.hub.settings.game.matchShareMs ?? 0;
+    const id = randomBytes(8).toString('hex');
+    // None here: a table another process shows, else a new one (shown later, or at once).
     const [owner, tbid] = await this.redis.eval(TAKE_SEAT, {
-      keys: [openKey(data), K.claims(this.pid)], arguments: [this.pid, randomBytes(8).toString('hex'), String(data.maxSeat)],
+      keys: [key, K.claims(this.pid)], arguments: [this.pid, id, String(data.maxSeat), shareMs > 0 ? '0' : '1'],
     });
+    if (owner !== this.pid || tbid !== id) return { owner, tbid };
+    // Another request may have opened a table here meanwhile.
+    if (shareMs > 0) {
+      const joined = this.seatHere(key, data);
+      if (joined) return joined;
+    }
+    this.planned.set(key, { id, maxSeat: data.maxSeat });
+    this.reserving.set(id, 1);
+    this.shareLater(id, shareMs);
     return { owner, tbid };
+  }
+
+  // A seat at this process's public table of the request's kind (one made, or one planned by a
+  // request still on its way), counting the seats other requests are taking: { owner, tbid }.
+  seatHere(key, data) {
+    const diceLess = data.gameType === 'diceLess';
+    const quick = data.quick === true;
+    const take = (id, free) => {
+      const n = this.reserving.get(id) ?? 0;
+      if (free - n <= 0) return null;
+      this.reserving.set(id, n + 1);
+      const t = this.hub.tables.get(id);
+      if (t?.shared) this.send(this.redis.eval(TAKEN_HERE, { keys: [key], arguments: [`${this.pid}|${id}|`] }));
+      return { owner: this.pid, tbid: id };
+    };
+    for (const t of this.hub.tables.values()) {
+      if (t.kind === 'normal' && t.status === 'waiting' && t.maxSeat === data.maxSeat && t.fee === data.boot
+        && t.diceLess === diceLess && t.quick === quick) {
+        const seat = take(t.id, t.seatOrder.filter((si) => !t.seats.has(si)).length);
+        if (seat) return seat;
+      }
+    }
+    const plan = this.planned.get(key);
+    if (plan && !this.hub.tables.has(plan.id)) return take(plan.id, plan.maxSeat);
+    if (plan) this.planned.delete(key);
+    return null;
+  }
+
+  // The request that took a seat here is done (seated or refused).
+  reserved(tbid) {
+    const n = (this.reserving.get(tbid) ?? 0) - 1;
+    if (n > 0) this.reserving.set(tbid, n);
+    else this.reserving.delete(tbid);
+    for (const [key, plan] of this.planned) if (plan.id === tbid && this.hub.tables.has(tbid)) this.planned.delete(key);
+  }
+
+  // A new table is shown to the other processes when it still waits for players after `ms` (0:
+  // shown at once by TAKE_SEAT), so players of one process meet at its own tables first and
+  // players of several still meet when few are playing.
+  shareLater(id, ms) {
+    const table = () => this.hub.tables.get(id);
+    if (ms <= 0) {
+      setImmediate(() => { if (table()) table().shared = true; });
+      return;
+    }
+    const timer = setTimeout(() => {
+      const t = table();
+      if (!t || t.status !== 'waiting' || t.isFull()) return;
+      const free = t.seatOrder.filter((si) => !t.seats.has(si)).length;
+      this.redis.eval(SHARE, { keys: [tableOpenKey(t), K.claims(this.pid)], arguments: [`${this.pid}|${id}|${free}`] })
+        .then((ok) => { if (ok) t.shared = true; }, (err) => this.log.error(`redis: ${err.message}`));
+    }, ms);
+    timer.unref();
   }
 
   // Prepares the lobby to seat the user at its reserved table; false when that table is no longer
@@ -341,10 +419,15 @@ export class Cluster {
   async signIn(socket, raw, data) {
     const claimed = typeof data._id === 'string' ? data._id : '';
     await this.store.load(claimed);
-    const owner = claimed ? await this.redis.get(K.ut(claimed)) : null;
+    let owner = claimed ? await this.redis.get(K.ut(claimed)) : null;
     let standIn = null;
+    let info = owner && owner !== this.pid ? await this.call(owner, 'peek', { uid: claimed }).catch(() => undefined) : null;
+    // The table's process died: once it is settled, its tables live on (here or elsewhere).
+    if (info === undefined && await this.afterSettled(owner)) {
+      owner = await this.redis.get(K.ut(claimed));
+      info = owner && owner !== this.pid ? await this.call(owner, 'peek', { uid: claimed }).catch(() => null) : null;
+    }
     if (owner && owner !== this.pid) {
-      const info = await this.call(owner, 'peek', { uid: claimed }).catch(() => null);
       if (info) {
         standIn = { id: info.tbid, kind: info.kind, status: info.status, seatOf: () => true, view: { gameType: () => info.gameType } };
         this.hub.userTable.set(claimed, standIn);
@@ -431,13 +514,76 @@ export class Cluster {
       const user = this.store.getUser(uid);
       if (user) this.store.update(uid, { coins: user.coins + prize });
     }
+    this.hub.keeper?.flush(table); // the table's record is written before it is ended
     const fields = [...table.seats.values()].filter((s) => s.uid).map((s) => `${table.id}:${s.uid}`);
     this.send(this.redis.eval(PAY_PRIZES, {
-      keys: [K.held(this.pid), K.dead(this.pid), ...prizes.map((p) => userKey(p.uid))],
-      arguments: [String(fields.length), ...fields, ...prizes.map((p) => String(Math.trunc(p.prize)))],
+      keys: [K.held(this.pid), K.dead(this.pid), TK.table(table.id), TK.tables(this.pid), ...prizes.map((p) => userKey(p.uid))],
+      arguments: [this.pid, String(table.keptVersion ?? 0), table.id, String(fields.length), ...fields,
+        ...prizes.map((p) => String(Math.trunc(p.prize)))],
     }).then((paid) => {
-      if (!paid) this.log.error(`cluster: table ${table.id} ended after this process was settled; its prizes are not paid`);
+      if (paid) return;
+      this.log.error(`cluster: table ${table.id} ended after another process took it over or settled this one; its prizes are not paid here`);
+      for (const { uid } of prizes) this.store.forget(uid); // the copy counted a prize that was not paid
     }));
+  }
+
+  // ---- tables taken over --------------------------------------------------------------------
+
+  // Another process owns the table now (this one stalled past its lease): it ends here without a
+  // word, as its players play it on there.
+  lost(table) {
+    if (table.status === 'finished' || this.hub.tables.get(table.id) !== table) return;
+    this.log.error(`cluster: table ${table.id} is owned by another process now; it ends here unchanged`);
+    const seated = table.humans().map((s) => s.uid);
+    table.abandon();
+    for (const uid of seated) if (!this.hub.userTable.has(uid)) this.store.forget(uid);
+  }
+
+  // A table taken over lives here now: its seated players (their seats were moved to this process
+  // by the settlement) are reached wherever they are connected.
+  adopted(table, humans) {
+    for (const uid of humans) {
+      if (!this.hub.sockets.has(uid)) this.proxyFor(uid, null);
+    }
+  }
+
+  // Plays on the tables taken over from a dead process; one whose state cannot be read is
+  // refunded. Records of the players are loaded first: the table code reads them as it goes.
+  async takeOver(from, ids) {
+    for (const id of ids) {
+      let loaded;
+      try {
+        loaded = await this.hub.keeper.load(id);
+      } catch (err) {
+        this.log.error(`cluster: table ${id} of process ${from} cannot be read here (${err.message}); its fees are refunded`);
+        await this.refundTable(id);
+        continue;
+      }
+      for (const s of loaded.state.seats) if (s.uid && !s.left) await this.store.load(s.uid);
+      const table = this.hub.adopt(loaded.state, { refund: () => this.refundTable(id, loaded.version) });
+      if (table) table.keptVersion = loaded.version;
+    }
+    if (ids.length > 0) this.log.warn(`cluster: took over ${ids.length} tables of process ${from}`);
+  }
+
+  async refundTable(id, version = null) {
+    const v = version ?? Number(await this.redis.hGet(TK.table(id), 'version'));
+    const refunds = await this.redis.eval(REFUND_TABLE, {
+      keys: [K.held(this.pid), TK.table(id), TK.tables(this.pid)], arguments: [this.pid, String(v), id],
+    });
+    this.refunded(refunds ?? []);
+  }
+
+  // Players whose fees went back: told wherever they are connected, and reloaded everywhere.
+  refunded(list) {
+    const paid = [];
+    for (let i = 0; i < list.length; i += 2) paid.push({ uid: list[i], coins: Number(list[i + 1]) });
+    for (const { uid, coins } of paid) {
+      this.io.to(`u:${uid}`).emit('res', { en: 'RJTN', data: {} });
+      this.io.to(`u:${uid}`).emit('res', { en: 'UC', data: { coins } });
+    }
+    this.notifyChanged(paid.map((p) => p.uid));
+    return paid;
   }
 
   // A public table stops taking players (its empty seats went to computer players, or it ended).
@@ -511,6 +657,7 @@ export class Cluster {
     if (msg.re) return this.settle(msg.re, msg.error ? new Error(msg.error) : null, msg.result);
     let reply;
     try {
+      if (!(await this.leased())) throw new Error('this process no longer holds its lease');
       reply = { re: msg.id, result: await this.ops[msg.op]?.call(this, msg.args) ?? null };
     } catch (err) {
       this.log.error(`cluster: ${msg.op} from ${msg.from} failed: ${err.stack || err}`);
@@ -560,44 +707,83 @@ export class Cluster {
   // ---- leases: a process that died without stopping ---------------------------------------
 
   async renew() {
+    const sent = Date.now();
     const state = await this.redis.eval(RENEW, {
       keys: [K.alive(this.pid), K.dead(this.pid), K.nodes], arguments: [this.pid, String(LEASE_MS)],
     });
-    if (state === 'dead') this.settledElsewhere();
+    if (this.stopping) return;
+    if (state === 'dead') return this.settledElsewhere();
+    this.leaseUntil = sent + LEASE_MS - LEASE_MARGIN_MS;
+    const waiting = this.waiting;
+    this.waiting = [];
+    for (const fn of waiting) fn(true);
   }
 
-  // This process stalled past its lease and another settled it: its players have their fees back
-  // and are in the lobby, so its tables end here without paying anything.
+  // Whether this process may act on its tables now; otherwise `fn(held)` runs once the next
+  // renewal has told (held false: the tables were taken over meanwhile).
+  paused(fn) {
+    if (!this.started || Date.now() < this.leaseUntil) return false;
+    this.waiting.push(fn);
+    return true;
+  }
+
+  // Resolves true while the lease holds, else after the next renewal (false: taken over).
+  leased() {
+    if (!this.started || Date.now() < this.leaseUntil) return true;
+    return new Promise((resolve) => this.waiting.push(resolve));
+  }
+
+  // This process stalled past its lease and another settled it: its tables were taken over (or
+  // refunded), so they end here without a word and without paying anything.
   settledElsewhere() {
     const tables = [...this.hub.tables.values()].filter((t) => t.status !== 'finished');
-    this.log.error(`cluster: this process missed its lease and was settled by another; ${tables.length} tables end unpaid`);
+    this.log.error(`cluster: this process missed its lease and was settled by another; its ${tables.length} tables `
+      + 'go on elsewhere or were refunded, and end here unchanged');
     for (const table of tables) {
       const seated = table.humans().map((s) => s.uid);
       table.abandon();
       for (const uid of seated) if (!this.hub.userTable.has(uid)) this.store.forget(uid);
     }
+    const waiting = this.waiting;
+    this.waiting = [];
+    for (const fn of waiting) fn(false);
     this.send(this.redis.del(K.dead(this.pid)));
   }
 
   // Settles every process whose lease has lapsed. The script runs once per dead process: the
-  // first living process to run it refunds, the others find nothing left.
+  // first living process to run it takes over the tables, the others find nothing left.
   async sweep() {
     const nodes = await this.redis.sMembers(K.nodes);
     for (const pid of nodes) {
       if (pid === this.pid || (await this.redis.exists(K.alive(pid)))) continue;
-      const refunds = await this.redis.eval(SETTLE, {
-        keys: [K.alive(pid), K.held(pid), K.claims(pid), K.nodes, K.dead(pid)], arguments: [pid],
+      const found = await this.redis.eval(SETTLE, {
+        keys: [K.alive(pid), K.held(pid), K.claims(pid), K.nodes, K.dead(pid), TK.tables(pid),
+          K.held(this.pid), TK.tables(this.pid), K.claims(this.pid)],
+        arguments: [pid, this.pid],
       });
-      if (!refunds) continue;
-      const paid = [];
-      for (let i = 0; i < refunds.length; i += 2) paid.push({ uid: refunds[i], coins: Number(refunds[i + 1]) });
-      for (const { uid, coins } of paid) {
-        this.io.to(`u:${uid}`).emit('res', { en: 'RJTN', data: {} });
-        this.io.to(`u:${uid}`).emit('res', { en: 'UC', data: { coins } });
-      }
-      this.notifyChanged(paid.map((p) => p.uid));
-      this.log.warn(`cluster: process ${pid} stopped answering; its tables ended and ${paid.length} fees were refunded`);
+      if (!found) continue;
+      const count = Number(found[0]);
+      const ids = found.slice(1, 1 + count);
+      const paid = this.refunded(found.slice(1 + count));
+      this.log.warn(`cluster: process ${pid} stopped answering; ${ids.length} of its tables go on here, `
+        + `${paid.length} fees were refunded`);
+      await this.takeOver(pid, ids);
     }
+  }
+
+  // Waits until a process that does not answer has lost its lease and been settled (by this
+  // process or another). False when it still holds its lease after a whole lease's time.
+  async afterSettled(pid) {
+    const until = Date.now() + LEASE_MS + 2 * RENEW_MS;
+    while (Date.now() < until) {
+      if (!(await this.redis.exists(K.alive(pid)))) {
+        this.settling ??= this.sweep().finally(() => { this.settling = null; });
+        await this.settling;
+        return true;
+      }
+      await new Promise((resolve) => setTimeout(resolve, SETTLE_POLL_MS));
+    }
+    return false;
   }
 
   // Coins changed in Redis by another process: every process holding a copy of these users
@@ -621,13 +807,25 @@ export class Cluster {
 
   // ---- stopping -----------------------------------------------------------------------------
 
-  // The tables of this process end; every seated player gets its fee back in Redis.
+  // A stop hands this process's stored tables on: their last state is written and the lease given
+  // up, so the next sweep of a living process (or of the next one to start) takes them over and
+  // their players rejoin there. A table that cannot be handed on (nothing is stored without a
+  // shared key; a public table that has not started) ends with its fees given back.
   async stop() {
-    const refunded = this.hub.endTablesForStop();
+    this.stopping = true;
     clearInterval(this.leaseTimer);
+    const handed = [...this.hub.tables.values()].filter((t) => t.status !== 'finished' && this.hub.resumable(t)).length;
+    const refunded = this.hub.endTablesForStop();
     this.notifyChanged(refunded);
-    // A clean stop leaves nothing to settle.
-    this.send(this.redis.multi().sRem(K.nodes, this.pid).del([K.alive(this.pid), K.held(this.pid), K.claims(this.pid)]).exec());
+    this.hub.keeper?.flush();
+    if (handed > 0) {
+      this.log.info(`cluster: ${handed} tables stored for another process to take over`);
+      this.send(this.redis.del(K.alive(this.pid)));
+    } else {
+      // A clean stop with nothing to hand on leaves nothing to settle.
+      this.send(this.redis.multi().sRem(K.nodes, this.pid)
+        .del([K.alive(this.pid), K.held(this.pid), K.claims(this.pid), TK.tables(this.pid)]).exec());
+    }
     await Promise.allSettled([this.redis.ping(), this.pub.ping()]);
   }
 

@@ -12,12 +12,16 @@ import { maintenanceOn } from './config.js';
 import { StepQueue } from './steps.js';
 import { RequestBucket } from './limits.js';
 import { Features } from './features.js';
+import { restoreTable, seatedHumans } from './table-state.js';
 
 const BAD_LOG_BUDGET = 20; // bad requests logged per socket before it goes quiet
 const STEPS_PER_FLUSH = 10000; // zero-delay steps run by one flush; the rest wait for the next
 // Requests a socket may send before it has signed in: the sign-in and what it needs first.
 const BEFORE_SIGN_IN = new Set(['SP', 'GETNONCE']);
 const CUT_AFTER_MS = 500; // a connection disconnected for flooding is cut this long after
+// The heartbeat goes out in slices spread over its interval: one "HB" to every connection at once
+// held the event loop for tens of milliseconds with thousands connected.
+const HB_SLICES = 50;
 
 // What a player whose table a server stop ended is told at the next sign-in.
 function stopNotice(fee) {
@@ -51,6 +55,7 @@ export class Game {
     this.flushPending = false; // a flush is scheduled for the end of this loop turn
     this.cluster = null; // set when several processes share the game world (cluster.js)
     this.reservedTable = new Map(); // uid -> the public table the cluster took a seat at for it
+    this.keeper = null; // where tables are stored to outlive the process (table-keeper.js)
     this.features = new Features(this); // chat, play again, stats, leaderboard, daily reward, profile
     this.handlers = {
       ...accountHandlers(this),
@@ -78,19 +83,27 @@ export class Game {
   restartHeartbeat() {
     clearInterval(this.heartbeat);
     const ms = this.settings.game.heartbeatMs;
-    if (ms > 0) this.heartbeat = setInterval(() => this.beat(), ms);
+    this.beatSlice = 0;
+    if (ms > 0) this.heartbeat = setInterval(() => this.beat(), ms / HB_SLICES);
   }
 
+  // One slice of the connections: each gets its "HB" once every heartbeatMs.
   beat() {
-    for (const socket of this.sockets.values()) if (!socket.remote) socket.emit('res', { en: 'HB', data: {} });
+    const slice = this.beatSlice;
+    this.beatSlice = (slice + 1) % HB_SLICES;
+    let i = 0;
+    for (const socket of this.sockets.values()) {
+      if (i++ % HB_SLICES === slice && !socket.remote) socket.emit('res', { en: 'HB', data: {} });
+    }
   }
 
   // The server stops: every table not finished ends, its fees go back to the people seated, and
   // each of them is told why at the next sign-in. Returns the users refunded.
+  // A table that is stored plays on after the stop instead (see keepTable): it is left as it is.
   endTablesForStop() {
     const refunded = [];
     for (const table of [...this.tables.values()]) {
-      if (table.status === 'finished') continue;
+      if (table.status === 'finished' || this.resumable(table)) continue;
       const seated = table.close(stopNotice);
       this.log.info(`table ${table.id} ended: its server stopped; fees refunded to ${seated.map((s) => s.name).join(', ') || 'nobody'}`);
       refunded.push(...seated.map((s) => s.uid));
@@ -374,7 +387,67 @@ export class Game {
     const seat = table.addHuman(user, dice);
     this.userTable.set(user.id, table);
     this.cluster?.seated(user.id, table);
+    this.keepTable(table, { now: table.status === 'waiting' });
     return seat;
+  }
+
+  // ---- tables that outlive the process ------------------------------------------------------
+
+  // Whether the table plays on after a stop: it is stored, and it is not a public table that has
+  // not started (whose seats bots would have taken by then).
+  resumable(table) {
+    return Boolean(this.keeper && table.kept) && !(table.kind === 'normal' && table.status === 'waiting');
+  }
+
+  // now: written at once (a seat taken or given back before the start, whose fee moved now).
+  keepTable(table, { now = false } = {}) {
+    if (!this.keeper || table.status === 'finished') return;
+    if (now) this.keeper.keepNow(table);
+    else this.keeper.keep(table);
+  }
+
+  seatLeftKept(table, si) {
+    this.keeper?.seatLeft(table, si);
+  }
+
+  // Every table the last run of this process stored plays on (one process and its database).
+  resumeKept() {
+    if (!this.keeper?.loadAll) return;
+    let resumed = 0;
+    for (const { id, state, error } of this.keeper.loadAll()) {
+      if (error) {
+        this.log.error(`table ${id}: its stored state cannot be read (${error}); it is kept for an operator`);
+        continue;
+      }
+      if (this.adopt(state)) resumed += 1;
+    }
+    if (resumed > 0) this.log.info(`resumed ${resumed} stored tables`);
+  }
+
+  // Makes a stored table live here: its seats are this process's again and its turn goes on. A
+  // public table that had not started has its fees given back instead (bots would have taken its
+  // seats by now). Returns the table, or null when it was refunded.
+  adopt(state, { refund = (uids) => this.refundStored(state, uids) } = {}) {
+    const humans = seatedHumans(state);
+    if (state.kind === 'normal' && state.status === 'waiting') {
+      refund(humans);
+      this.log.info(`table ${state.id} had not started when its server stopped; fees refunded to ${humans.length} players`);
+      return null;
+    }
+    const table = restoreTable(this, state);
+    this.tables.set(table.id, table);
+    if (table.code) this.codes.set(table.code, table);
+    for (const uid of humans) this.userTable.set(uid, table);
+    this.cluster?.adopted(table, humans);
+    table.resume();
+    this.log.info(`table ${table.id} resumed: ${table.status}, turn of seat ${table.turn?.seat ?? '-'}`);
+    return table;
+  }
+
+  refundStored(state, uids) {
+    this.keeper.settle({ id: state.id }, () => {
+      for (const uid of uids) this.store.addCoins(uid, state.fee);
+    });
   }
 
   onUserLeft(uid, table) {
@@ -386,11 +459,17 @@ export class Game {
   // table holds, so that a table another process has refunded pays nothing.
   payPrizes(table, prizes) {
     if (this.cluster) return this.cluster.payPrizes(table, prizes);
-    for (const { uid, prize } of prizes) this.store.addCoins(uid, prize);
+    const pay = () => {
+      for (const { uid, prize } of prizes) this.store.addCoins(uid, prize);
+    };
+    // A stored table's prizes and the end of its record are one transaction.
+    if (this.keeper) this.keeper.settle(table, pay);
+    else pay();
     return null;
   }
 
   onFinished(table) {
+    this.keeper?.forget(table);
     for (const s of table.seats.values()) if (s.uid) this.onUserLeft(s.uid, table);
     this.tables.delete(table.id);
     if (table.code && this.codes.get(table.code) === table) this.codes.delete(table.code);
@@ -409,7 +488,13 @@ export class Game {
       this.cluster?.unseated(uid, table);
       if (seat) this.cluster?.seatFreed(table);
       if (seat) {
-        this.store.addCoins(uid, table.fee);
+        // The fee goes back with the stored table's seat: never both kept and refunded.
+        const refund = () => {
+          this.store.addCoins(uid, table.fee);
+          this.keepTable(table, { now: true });
+        };
+        if (this.keeper?.atomically) this.keeper.atomically(refund);
+        else refund();
         this.send(uid, 'UC', { coins: this.store.getUser(uid).coins });
         if (table.kind === 'private') table.broadcast('LT', { si: seat.si });
       }

@@ -28,6 +28,9 @@ const USAGE = `usage: node main.js [options]
                        for TLS and a Redis user
   --redis-ca FILE      also trust this certificate authority (PEM) for rediss://
                        (LUDO_REDIS_CA)
+  --state-key FILE     key that seals the stored tables (LUDO_STATE_KEY; made when missing;
+                       default: table-state.key beside the database, with --redis in the
+                       --sandbox-keys folder; give every process the same file)
   --test-control       enable the loopback-only /test/ API (LUDO_TEST_CONTROL=1)
   --help               show this text`;
 
@@ -51,6 +54,7 @@ export function parseOptions(argv, env = process.env) {
     sandboxKeys: env.LUDO_SANDBOX_KEYS || undefined,
     redis: env.LUDO_REDIS || undefined,
     redisCa: env.LUDO_REDIS_CA || undefined,
+    stateKey: env.LUDO_STATE_KEY || undefined,
     sandbox: isOn(env.LUDO_SANDBOX),
     testControl: isOn(env.LUDO_TEST_CONTROL),
     help: false,
@@ -74,6 +78,7 @@ export function parseOptions(argv, env = process.env) {
       case '--sandbox-keys': opts.sandboxKeys = value(); break;
       case '--redis': opts.redis = value(); break;
       case '--redis-ca': opts.redisCa = value(); break;
+      case '--state-key': opts.stateKey = value(); break;
       case '--sandbox': opts.sandbox = true; break;
       case '--test-control': opts.testControl = true; break;
       case '--help': case '-h': opts.help = true; break;

@@ -23,6 +23,8 @@ import { SandboxAdNetwork } from './sandbox/ads.js';
 import { coinOffers } from './config.js';
 import { checkDeployment, sandboxServices } from './deployment.js';
 import { AddressCap } from './limits.js';
+import { StateSeal, loadOrCreateStateKey } from './state-seal.js';
+import { SqliteTableKeeper } from './table-keeper.js';
 
 // Both ports speak TLS when the configuration names a certificate and its key (PEM files).
 function serverFactory(tls) {
@@ -71,13 +73,14 @@ export class LudoServer {
     this.options = { host: '127.0.0.1', configPort: 3000, socketPort: 3001, db: ':memory:', ...options };
     this.log = options.log ?? createLogger();
     this.settings = this.readSettings();
+    const seal = this.stateSeal();
     // With a Redis server, accounts and tables are shared with the other processes using it.
     this.cluster = this.options.redis
-      ? new Cluster({ url: this.options.redis, ca: readRedisCa(this.options.redisCa), log: this.log })
+      ? new Cluster({ url: this.options.redis, ca: readRedisCa(this.options.redisCa), log: this.log, seal })
       : null;
     this.store = this.cluster
       ? new RedisStore(this.cluster.redis, () => this.settings.game, this.log)
-      : new Store(this.options.db, () => this.settings.game);
+      : new Store(this.options.db, () => this.settings.game, this.log);
     this.dice = new Dice();
     this.avatars = new Avatars(this.settings.avatarCount);
     const { identity } = this.settings;
@@ -103,6 +106,23 @@ export class LudoServer {
       trust: this.trust(),
       ...(this.options.clock ? { clock: this.options.clock } : {}),
     });
+    // One process keeps its tables in its database (with --redis the cluster keeps them in Redis).
+    if (!this.cluster) this.game.keeper = new SqliteTableKeeper({ store: this.store, seal, log: this.log });
+  }
+
+  // The key that seals stored tables: --state-key, else a file beside the database (with --redis
+  // in the shared sandbox-keys folder). Several processes without a shared key cannot take over
+  // each other's tables: a dead process's tables are then refunded.
+  stateSeal() {
+    const { stateKey, db, redis, sandboxKeys } = this.options;
+    let file = stateKey ?? null;
+    if (!file && !redis && db !== ':memory:') file = join(dirname(db), 'table-state.key');
+    if (!file && redis && sandboxKeys) file = join(sandboxKeys, 'table-state.key');
+    if (!file && redis) {
+      this.log.warn('cluster: no --state-key: tables are not stored, and a dead process\'s tables are refunded');
+      return null;
+    }
+    return new StateSeal(loadOrCreateStateKey(file));
   }
 
   // Defaults, the operator's file, the code's overrides, then --sandbox; checked before use.
@@ -213,6 +233,7 @@ export class LudoServer {
     this.game.io = this.io;
     if (this.cluster) await this.cluster.start(this.io, this.game);
     this.io.on('connection', (socket) => this.game.attach(socket));
+    this.game.resumeKept();
     this.configPort = await listen(this.configHttp, this.options.configPort, this.options.host);
     this.socketPort = await listen(this.socketHttp, this.options.socketPort, this.options.host);
     return { configPort: this.configPort, socketPort: this.socketPort };
@@ -245,9 +266,12 @@ export class LudoServer {
     else this.game.endTablesForStop();
     this.game.stop();
     if (this.io) {
-      this.io.local.disconnectSockets(true); // this process's connections only
+      // The connections close as in a drop, so that clients reconnect and rejoin their stored
+      // tables (this process's connections only).
+      for (const socket of this.io.of('/').sockets.values()) socket.conn.close();
       await new Promise((resolve) => this.io.close(() => resolve()));
     }
+    this.game.keeper?.flush();
     for (const srv of [this.configHttp, this.socketHttp]) {
       if (!srv?.listening) continue;
       srv.closeAllConnections?.();

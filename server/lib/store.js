@@ -2,6 +2,7 @@
 import Database from 'better-sqlite3';
 import { mkdirSync } from 'node:fs';
 import { dirname } from 'node:path';
+import { WalCheckpoints } from './wal-checkpoints.js';
 import { createHash, randomBytes, timingSafeEqual } from 'node:crypto';
 
 export const POWER_KEYS = ['evenPower', 'oddPower', 'highPower', 'lowPower'];
@@ -74,13 +75,15 @@ const CACHED_USERS = 20000;
 
 export class Store {
   // newUser() gives the coins and powers of a new account, read when the account is made.
-  constructor(file, newUser) {
+  constructor(file, newUser, log = null) {
     this.cache = new Map(); // id -> frozen user record, oldest first
     if (file !== ':memory:') mkdirSync(dirname(file), { recursive: true });
     this.db = new Database(file);
     this.db.pragma('journal_mode = WAL');
     this.db.pragma('synchronous = NORMAL');
     this.db.exec(SCHEMA);
+    this.checkpoints = file === ':memory:' ? null
+      : new WalCheckpoints(this.db, file, (why) => log?.error(`database: ${why}; checkpoints are made by the server's connection again`));
     // Databases made before account tokens lack the column; their accounts get a token at the
     // next sign-in.
     if (!this.db.pragma('table_info(users)').some((c) => c.name === 'token_hash')) {
@@ -122,6 +125,7 @@ export class Store {
   }
 
   close() {
+    this.checkpoints?.stop();
     if (this.db.open) this.db.close();
   }
 

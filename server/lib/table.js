@@ -54,6 +54,8 @@ export class Table {
   // A zero delay runs the step later in this loop turn (the hub's soon()) rather than from a timer.
   schedule(ms, fn) {
     const run = () => {
+      // A process that may have lost its lease acts once it knows (cluster.js).
+      if (this.hub.cluster?.paused(run)) return;
       this.timers.delete(handle);
       if (this.status === 'finished') return;
       try {
@@ -189,6 +191,7 @@ export class Table {
   startPublic() {
     this.cancel(this.botFill);
     this.status = 'starting';
+    this.hub.keepTable?.(this);
     this.hub.cluster?.closeOpen(this);
     this.broadcast('PSCO', {});
     this.startDice();
@@ -197,6 +200,7 @@ export class Table {
   startPrivate() {
     this.cancel(this.expiry);
     this.status = 'starting';
+    this.hub.keepTable?.(this);
     this.startDice();
   }
 
@@ -223,11 +227,36 @@ export class Table {
     this.broadcast('TAD', (uid) => this.view.tad(uid));
     this.broadcast('CB', { tbid: this.id, entryFee: this.fee });
     for (const s of this.humans()) this.hub.send(s.uid, 'UC', { coins: this.hub.store.getUser(s.uid).coins });
+    this.hub.keepTable?.(this);
+    this.scheduleFirstTurn();
+  }
+
+  scheduleFirstTurn() {
     this.schedule(this.game.startDelayMs, () => {
       const active = this.activeSeats();
       if (active.length < 2) return this.finish(active[0]?.si ?? null);
       this.startTurn(active[0].si);
     });
+  }
+
+  // A table made again from its stored state (table-state.js) goes on from where it was stored:
+  // the turn then in progress begins again with a fresh timer. A public table that had not
+  // started is not played on: the caller gives its fees back.
+  resume() {
+    const saved = this.resumeFrom;
+    this.resumeFrom = null;
+    if (this.status === 'waiting') {
+      if (this.isFull()) return this.startPrivate();
+      return this.armExpiry();
+    }
+    if (this.status === 'starting') return this.startDice();
+    if (!saved) return this.scheduleFirstTurn();
+    const diceLess = this.diceLess;
+    this.turn = {
+      seat: saved.seat, stage: diceLess ? 'move' : 'roll', dice: diceLess ? this.sequence[this.sequenceIndex] : 0,
+      sixes: saved.sixes, deadline: Date.now() + this.game.turnTimeMs, ...(saved.drawn ? { drawn: saved.drawn } : {}),
+    };
+    return diceLess ? this.openDiceLessTurn() : this.openTurn();
   }
 
   // ---- turns --------------------------------------------------------------------------------
@@ -239,7 +268,14 @@ export class Table {
     // third six (the client then offers no move) before the die is rolled; "UTS" names the roll,
     // so that it is accounted for even when the turn runs out before it is shown.
     if (sixes === 2) this.turn.drawn = this.fair.roll(si, 'normal', this.hub.dice.take(this.id));
+    this.openTurn();
+  }
+
+  // The turn is announced and stored, and its timer (and a bot's roll) set.
+  openTurn() {
+    const si = this.turn.seat;
     this.broadcast('UTS', this.view.uts(this.turn.drawn?.diceValue === 6));
+    this.hub.keepTable?.(this);
     this.turn.timer = this.scheduleForTurn(this.game.turnTimeMs, (t) => this.onTimeout(t));
     if (this.seats.get(si).bot) this.scheduleForTurn(this.game.botDelayMs, () => this.roll(si, BOT_ROLL_TYPE));
   }
@@ -253,7 +289,13 @@ export class Table {
     this.lastDice = dice;
     this.fair.useSequence(this.sequenceIndex, si, dice);
     this.turn = { seat: si, stage: 'move', dice, sixes: 0, deadline: Date.now() + this.game.turnTimeMs };
+    this.openDiceLessTurn();
+  }
+
+  openDiceLessTurn() {
+    const { seat: si, dice } = this.turn;
     this.broadcast('UTS', this.view.uts(false));
+    this.hub.keepTable?.(this);
     const seat = this.seats.get(si);
     if (movableTokens(seat.tokens, dice).length === 0) {
       this.turn.stage = 'passing';
@@ -388,6 +430,7 @@ export class Table {
     if (!seat || seat.left) return;
     seat.left = true;
     this.leaveOrder.push(si);
+    this.hub.seatLeftKept?.(this, si);
     const lt = reason === 'timeout' ? { si, LFMM: true } : { si };
     this.broadcast('LT', lt, reason === 'timeout' && seat.uid ? [seat.uid] : []);
     if (seat.uid) this.hub.onUserLeft(seat.uid, this);

@@ -59,8 +59,8 @@ test('a private room made on one process is joined from the other; the table is 
   assert.equal((await b3.next('RJT_GTI')).data.si, gtiB.data.si);
 });
 
-test('a public table gathers players of both processes; when its process stops, the fees come back in the shared store', { skip }, async (t) => {
-  const { one, two } = await world(t, { botWaitMs: 10000 });
+test('a public table gathers players of both processes; when its process stops, the other plays it on and pays it once', { skip }, async (t) => {
+  const { redis, one, two } = await world(t, { botWaitMs: 10000 });
   const a = await signedIn(one.socketUrl);
   const b = await signedIn(two.socketUrl);
   t.after(() => { a.close(); b.close(); });
@@ -73,17 +73,29 @@ test('a public table gathers players of both processes; when its process stops, 
   await b.next('UTS');
   assert.equal((await b.waitFor('UC')).data.coins, 990);
 
-  // The table's process stops: both players are sent to the lobby with their fees back.
+  // The table's process stops: it stores the table and gives up its lease; the living process
+  // takes the table over and starts the stored turn again.
+  const from = b.events.length;
   await one.stop();
-  const back = await b.next('RJTN');
-  assert.equal((await b.waitFor('UC', { from: back.index })).data.coins, 1000);
+  const resumed = await b.waitFor('UTS', { from, timeout: 5000 });
+  assert.ok(!b.names(from).includes('RJTN'), 'no player is sent to the lobby');
+  assert.equal(two.server.game.tables.get(gtiA.data._id)?.status, 'running', 'the table lives on process 2');
+  // The player whose connection closed with the stop signs in on the living process and rejoins.
   const again = await signedIn(two.socketUrl, { _id: a.user._id });
   t.after(() => again.close());
-  assert.deepEqual([again.user.coins, again.user.tbid], [1000, ''], 'the refund is in the shared store');
+  assert.deepEqual([again.user.coins, again.user.tbid], [990, gtiA.data._id], 'no fee refunded, still seated');
+  again.send('RJT', { fromPlay: false });
+  const rj = await again.next('RJT_GTI');
+  assert.deepEqual([rj.data.si, rj.data.turn], [gtiA.data.si, resumed.data.si]);
 
-  // The stopped process no longer gathers players: the next table opens on the living one.
-  again.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
-  assert.equal((await again.next('GTI')).data.entryFee, 10);
+  // Its end pays once, from the process that took it over.
+  const table = two.server.game.tables.get(gtiA.data._id);
+  table.finish(gtiB.data.si);
+  await b.waitFor('WD', { from });
+  await two.server.cluster.redis.ping();
+  const [coinsA, coinsB, kept] = await inRedis(redis, (r) => Promise.all([r.hGet(`ludo:user:${a.user._id}`, 'coins'),
+    r.hGet(`ludo:user:${b.user._id}`, 'coins'), r.exists(`ludo:table:${gtiA.data._id}`)]));
+  assert.deepEqual([Number(coinsA), Number(coinsB), kept], [990, 1010, 0]);
 });
 
 test('an account made on one process signs in on the other with its coins and token; a wrong token is refused', { skip }, async (t) => {
@@ -136,38 +148,52 @@ test('first Google sign-ins of one account on both processes at once make one ac
   await assert.rejects(two.server.identity.verify(used.idToken, { nonce }), /used before/);
 });
 
-test('a process that stalls past its lease is settled by the other, and then ends its tables unpaid', { skip }, async (t) => {
+test('a process that stalls past its lease: the other takes its tables over, and the stalled one, waking, changes nothing', { skip }, async (t) => {
   const { redis, one, two } = await world(t, { botWaitMs: 10000 });
   const { a, b } = await pairAcross(t, one, two);
   assert.equal((await b.waitFor('UC')).data.coins, 990);
-  // A second table of process 1, still running when it learns it was settled.
-  const { a: c, b: d } = await pairAcross(t, one, two);
+  const tbid = a.tbid;
+  const stale = one.server.game.tables.get(tbid);
+  const seatA = stale.seatOf(a.user._id).si;
 
   // Process 1 stops renewing its lease (as if its event loop hung) and the lease runs out.
   const stalled = one.server.cluster;
   clearInterval(stalled.leaseTimer);
+  stalled.leaseUntil = 0;
   await stalled.redis.ping(); // a renewal already sent lands first
   await inRedis(redis, (r) => r.del(`ludo:alive:${stalled.pid}`));
-  const back = await b.next('RJTN', { timeout: 5000 });
-  assert.equal((await b.waitFor('UC', { from: back.index })).data.coins, 1000);
-  assert.equal((await d.waitFor('UC', { from: (await d.next('RJTN')).index })).data.coins, 1000);
-  const backA = await a.next('RJTN');
-  assert.equal((await a.waitFor('UC', { from: backA.index })).data.coins, 1000, 'also on the stalled process');
+  const from = b.events.length;
+  const resumed = await b.waitFor('UTS', { from, timeout: 5000 });
+  assert.ok(!b.names(from).includes('RJTN'));
+  const taken = two.server.game.tables.get(tbid);
+  assert.equal(taken?.keptVersion, 2, 'process 2 owns the table at the next version');
 
-  // Its table ends there before it learns it was settled: the prize is not paid on top of the refund.
-  const table = one.server.game.userTable.get(a.user._id);
-  table.finish(table.seatOf(a.user._id).si);
+  // Before it learns of the takeover, the stalled process writes its table and ends it with a
+  // win of its own player: neither the state nor any coin changes.
+  const record = () => inRedis(redis, (r) => Promise.all([r.hGetAll(`ludo:table:${tbid}`),
+    r.hGet(`ludo:user:${a.user._id}`, 'coins'), r.hGet(`ludo:user:${b.user._id}`, 'coins')]));
+  const before = await record();
+  one.server.game.keepTable(stale, { now: true });
+  stale.finish(seatA);
   await stalled.redis.ping();
-  const coins = Number(await inRedis(redis, (r) => r.hGet(`ludo:user:${a.user._id}`, 'coins')));
-  assert.equal(coins, 1000, 'refunded once, no prize after the refund');
-  assert.ok(one.logs.some((l) => /ended after this process was settled; its prizes are not paid/.test(l.line)));
-  // When it runs again it learns it was settled: its other table ends without paying anything.
+  assert.deepEqual(await record(), before, 'the stalled process changed nothing');
+  assert.deepEqual([before[0].owner, Number(before[1]), Number(before[2])], [two.server.cluster.pid, 990, 990]);
+  assert.ok(one.logs.some((l) => /ended after another process took it over or settled this one/.test(l.line)));
+  // When it runs again it learns it was settled, and keeps nothing of the tables.
   await stalled.renew();
   assert.equal(one.server.game.tables.size, 0);
-  assert.ok(one.logs.some((l) => /missed its lease and was settled by another; 1 tables end unpaid/.test(l.line)));
-  const again = await signedIn(two.socketUrl, { _id: a.user._id });
-  t.after(() => again.close());
-  assert.deepEqual([again.user.coins, again.user.tbid], [1000, '']);
+  assert.ok(one.logs.some((l) => /missed its lease and was settled by another/.test(l.line)));
+
+  // The game goes on on process 2, for both players, and pays once.
+  assert.equal(resumed.data.si, taken.turn.seat);
+  const a2 = await signedIn(two.socketUrl, { _id: a.user._id });
+  t.after(() => a2.close());
+  assert.equal(a2.user.tbid, tbid);
+  taken.finish(taken.seatOf(b.user._id).si);
+  assert.equal((await a2.next('WD')).data.tbid, tbid);
+  await two.server.cluster.redis.ping();
+  const after = await record();
+  assert.deepEqual([after[0], Number(after[1]), Number(after[2])], [{}, 990, 1010]);
 });
 
 test('players of both processes asking at once for one fee level fill whole tables; a seat left before the start is offered again', { skip }, async (t) => {

@@ -8,6 +8,7 @@ import { isMovable } from '../lib/board.js';
 export const FAST = {
   botWaitMs: 40, botDelayMs: 2, loadDelayMs: 5, startDelayMs: 5, moveStepMs: 0, moveSettleMs: 2,
   captureDelayMs: 0, captureStepMs: 0, homeDelayMs: 0, passDelayMs: 2, icDelayMs: 0, heartbeatMs: 0, turnTimeMs: 3000,
+  matchShareMs: 0,
 };
 
 // The sandbox runs unless `sandbox: false` (then the overrides name the keys). clock: a function

@@ -5,10 +5,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServer, Client, seatPublic, sleep } from './helpers.js';
 
-test('a server stop ends its tables, refunds their fees and says why at the next sign-in', async (t) => {
+test('a server stop keeps its running tables for the next start; a table that has not started is refunded and its player told why', async (t) => {
   const dir = mkdtempSync(join(tmpdir(), 'ludo-stop-'));
   const db = join(dir, 'ludo.db');
-  let s = await startServer({ db });
+  let s = await startServer({ db, game: { botWaitMs: 60000 } }); // c's table waits
   const a = await Client.open(s.socketUrl);
   const b = await Client.open(s.socketUrl);
   const c = await Client.open(s.socketUrl);
@@ -29,9 +29,16 @@ test('a server stop ends its tables, refunds their fees and says why at the next
   assert.equal((await s.control('users')).users.find((u) => u._id === a.user._id).coins, start - 10);
 
   await s.stop();
-  assert.ok(a.events.some((e) => e.en === 'RJTN'), 'the player was sent off the table');
+  assert.ok(!a.events.some((e) => e.en === 'RJTN'), 'the running table is not ended');
+  await c.waitFor('RJTN'); // the table that had not started is
   s = await startServer({ db });
-  for (const [who, label] of [[a, 'running'], [b, 'running'], [c, 'waiting']]) {
+  for (const who of [a, b]) {
+    const again = await Client.open(s.socketUrl);
+    later.push(again);
+    const sp = await again.signUp({ _id: who.user._id });
+    assert.deepEqual([sp.coins, sp.tbid, sp.notice], [start - 10, a.tbid, undefined], 'still seated, nothing refunded');
+  }
+  for (const [who, label] of [[c, 'waiting']]) {
     const again = await Client.open(s.socketUrl);
     later.push(again);
     const sp = await again.signUp({ _id: who.user._id });

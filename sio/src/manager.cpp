@@ -305,7 +305,9 @@ void Manager::push(InboxEntry entry) {
 }
 
 void Manager::flushReports() {
-    if (!pending_.entries.empty()) inbox_.push(pending_);
+    if (pending_.entries.empty()) return;
+    inbox_.push(pending_);
+    if (options_.onInbox) options_.onInbox();
 }
 
 // A drop or failed attempt reaches the frame thread in one piece with the state it leads to:

@@ -126,6 +126,21 @@ def check_mark_shown(client):
     return heads
 
 
+def finish(game, lines=None, away=False):
+    """The result: the mark the record's rolls give, as the client was shown them."""
+    c = game.client
+    lines = lines if lines is not None else all_lines(c)
+    wd = c.wait(lambda x: result_of(all_lines(x), game.table_id), 20, "the winner message")
+    log = wd["diceReveal"]["log"]
+    assert log and all(e["derived"] for e in log), log
+    want = expected_mark(log, rolls_shown(lines + all_lines(c)), away)
+    mark = wait_mark(c)
+    if mark != want:
+        raise E2EError(f"the card shows {mark!r}, the game's rolls give {want!r}")
+    close_advert(c)
+    return mark, log
+
+
 # --- known rolls: the scheme of server/README.md ("Verifiable dice")
 
 def _id(table_id):

@@ -58,6 +58,8 @@ class TableGame:
 
     def server_board(self, table=None):
         table = table or self.table()
+        if not table:
+            return None  # the server holds no such table (any more)
         return {s["si"]: list(s["tokens"]) for s in table["seats"] if not s["left"]}
 
     # --- client side

@@ -16,27 +16,11 @@ import time
 
 from harness import Client, E2EError, Server, ROOT, SERVER_DIR
 from table_play import TableGame
-from dice_play import (all_lines, check_mark_shown, close_advert, expected_mark, messages,
-                       known_rolls, play_to_result, result_of, rolls_shown,
-                       run_side_by_side, step_player, wait_mark)
+from dice_play import (all_lines, check_mark_shown, finish, messages, known_rolls,
+                       play_to_result, rolls_shown, run_side_by_side, step_player)
 
 SHOTS = os.path.join(ROOT, "docs", "screenshots")
 NEAR_END = [20, 20, 20, 20]  # a score of 76: a few rolls decide a game to 86
-
-
-def finish(game, lines=None, away=False):
-    """The result: the mark the record's rolls give, as the client was shown them."""
-    c = game.client
-    lines = lines if lines is not None else all_lines(c)
-    wd = c.wait(lambda x: result_of(all_lines(x), game.table_id), 20, "the winner message")
-    log = wd["diceReveal"]["log"]
-    assert log and all(e["derived"] for e in log), log
-    want = expected_mark(log, rolls_shown(lines + all_lines(c)), away)
-    mark = wait_mark(c)
-    if mark != want:
-        raise E2EError(f"the card shows {mark!r}, the game's rolls give {want!r}")
-    close_advert(c)
-    return mark, log
 
 
 def check_saved_record(client, game, mark):

@@ -33,6 +33,22 @@ TEST(Log, TheTerminalRendersOrDropsColourTags) {
     EXPECT_TRUE(engine::log::Contains("<color=blue>Send : </color>x", seq));
 }
 
+// A long session logs every server message: the lines kept for the automation port stay within
+// a megabyte, the latest of them, in order.
+TEST(Log, KeptLinesStayWithinAMegabyteOfTheLatest) {
+    engine::log::SetConsole(false);
+    const std::string payload(1000, 'x');
+    const uint64_t first = engine::log::NextSeq();
+    for (int i = 0; i < 3000; ++i) engine::log::Info("RECEIVE :: {} {}", i, payload);
+    const auto kept = engine::log::Since(first);
+    size_t bytes = 0;
+    for (const auto& l : kept) bytes += l.text.size();
+    EXPECT_LE(bytes, size_t{1} << 20);
+    ASSERT_GT(kept.size(), 900u);
+    EXPECT_EQ(kept.back().text, "RECEIVE :: 2999 " + payload);
+    for (size_t i = 1; i < kept.size(); ++i) ASSERT_EQ(kept[i].seq, kept[i - 1].seq + 1);
+}
+
 // Debug lines are kept for tests and the automation port, and never reach the terminal.
 TEST(Log, DebugLinesAreKeptButNotShown) {
     engine::log::SetConsole(true);

@@ -315,7 +315,7 @@ TEST(OffscreenRender, PicturesPreparedInTheBackgroundCanBeDrawnOnceReady) {
     AssetArchive::SetCurrent(archive.get());
     RendererPair pair;
     TextureCache& cache = pair.keeping->cache();
-    const std::vector<std::string> names{"Playing_RedToken", "not_there", ""};
+    const std::vector<std::string_view> names{"Playing_RedToken", "not_there", ""};
     EXPECT_FALSE(cache.PrepareAsync(names));  // on its way
     bool ready = false;
     for (int i = 0; i < 200 && !ready; ++i) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/widgets.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -239,6 +240,33 @@ TEST(Tree, DestroyingManyNodesStopsExactlyTheirTweensRoutinesAndTimers) {
     EXPECT_EQ(w.scheduler().RunningRoutines(), 1u);
     EXPECT_EQ(w.scheduler().RunningTimers(), 1u);
     EXPECT_EQ(w.tweens().Count(), 0u);
+}
+
+// The frame's walk passes by subtrees with nothing to update, and by widgets: it must still reach
+// every component with hooks wherever it is added, moved or taken away.
+TEST(Tree, UpdatesReachEveryComponentWhereverItIsAddedOrMoved) {
+    Journal j;  // outlives the world, whose end the recorders write down
+    World w;
+    Node* a = w.screenRoot().AddChild("A");
+    Node* deep = a->AddChild("B")->AddChild("C");
+    Node* other = w.screenRoot().AddChild("Other");
+    other->AddComponent<Image>();  // a widget: nothing to update
+    w.Step(kFrame);
+    auto* r = deep->AddComponent<Recorder>(j, "r");
+    w.Step(kFrame);
+    EXPECT_EQ(r->updates, 1);
+    deep->SetParent(other);  // its old branch now holds nothing to update
+    w.Step(kFrame);
+    EXPECT_EQ(r->updates, 2);
+    auto* late = a->AddChild("D")->AddComponent<Recorder>(j, "late");
+    w.Step(kFrame);
+    EXPECT_EQ(late->updates, 1);
+    EXPECT_EQ(r->updates, 3);
+    deep->Destroy();
+    w.Step(kFrame);
+    w.Step(kFrame);
+    EXPECT_EQ(late->updates, 3);
+    EXPECT_EQ(j.updates, 6);
 }
 
 }  // namespace

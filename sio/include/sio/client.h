@@ -76,6 +76,10 @@ struct Options {
     // is always verified against the system's trust store and the host name; a PEM file named
     // here is trusted in addition.
     std::string caFile;
+    // Called on the I/O thread each time something lands in the inbox, for a poller that waits
+    // between polls (a frame loop that sleeps) to wake and poll. Must be quick and thread-safe;
+    // it must not call into the client.
+    std::function<void()> onInbox;
 };
 
 class Client {

@@ -180,8 +180,10 @@ TEST_F(SignIn, NewGuestGetsTheLobbyBuiltOnceUnlessTheReplyComesAfterIt) {
         ASSERT_EQ(SentNames(), std::vector<std::string>{"SP"});
         StepSeconds(replyAfter);
         Receive(reply);
-        StepSeconds(0.5);
+        // The switch on its way goes on as the reply's switch joins it, in the reply's frame.
+        Step();
         EXPECT_EQ(world().screenName(), "Dashboard");
+        StepSeconds(0.5);
         // Built before the reply, the lobby is built again with the reply's name and coins.
         EXPECT_EQ(DashboardBuilds(since), replyAfter < 0.1 ? 1 : 2);
         EXPECT_EQ(gs->userinfo.Name, "Guest1");

@@ -101,7 +101,7 @@ TEST_F(Connection, FirstConnectionRaisesNothingAndCarriesRequestsAndMessages) {
     ConnectAndWait();
     EXPECT_EQ(conn_->socketAddress(),
               "ws://127.0.0.1:" + std::to_string(server_.port()) + "/socket.io/");
-    EXPECT_EQ(connected_, 0);  // the open arrived in this frame
+    EXPECT_EQ(connected_, 1);  // raised as the open arrived, in the same frame
     Step(5);
     EXPECT_EQ(opened_, 0);
     EXPECT_EQ(connected_, 1);

@@ -130,7 +130,8 @@ TEST_F(Dispatcher, SignUpReplyWithoutTableGoesToTheLobby) {
     EXPECT_EQ(prefs().GetString("ULT"), "guest");
     EXPECT_FALSE(gs->isCanRejoin);
     EXPECT_TRUE(SentNames().empty());
-    Settle();
+    // The lobby loads at the end of the frame that handled the reply: no pause after it.
+    Step();
     EXPECT_EQ(world().screenName(), "Dashboard");
 }
 

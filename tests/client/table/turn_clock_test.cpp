@@ -4,6 +4,7 @@
 
 #include "client/table/turn_clock.h"
 #include "client/table/turn_pulse.h"
+#include "common/kept_and_whole.h"
 #include "table_fixture.h"
 
 namespace client::testing {
@@ -233,6 +234,38 @@ TEST_F(TurnClockTest, TheDiceLessTableCountsAndPulsesTheOwnPanel) {
     EXPECT_EQ(panel.pulses, 1);
     EXPECT_EQ(Panel(0)->diceObject->scale, engine::Vec3(0, 0, 0));
     EXPECT_EQ(Digits(Panel(0)), "28");
+}
+
+// A window that keeps its pixels draws only what changed: the pulse at the turn's start, and the
+// digits, colours and ticking ring of its last seconds, must come out as the frame drawn whole.
+TEST_F(TurnClockTest, TheOwnTurnDrawnWhereItChangedEqualsTheTurnDrawnWhole) {
+    const std::string data = LUDO_TEST_DATA_DIR;
+    // The game's own pictures, so that the ring, the panels and the board are drawn as players
+    // see them.
+    auto pictures = engine::AssetArchive::Open(data + "/AssetBundles/ludoassetbundle");
+    ASSERT_NE(pictures, nullptr);
+    engine::AssetArchive::SetCurrent(pictures.get());
+    archive_ = std::move(pictures);
+    LoadTable("LudoPlay");
+    SeatPlayers(0, {0, 2});
+    mc()->setPositionOfPlayer();
+    StepSeconds(0.6);
+    testing_support::KeptAndWhole pair(405, 720, data + "/fonts");
+    ASSERT_EQ(pair.Draw(*world_), -1);
+    StartTurn(0, 30);
+    auto drawEach = [&](int frames, const char* when) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            const int row = pair.Draw(*world_);
+            ASSERT_EQ(row, -1) << when << ", frame " << i << ", digits " << Digits(Panel(0))
+                               << ": differs from row " << row;
+        }
+    };
+    drawEach(40, "the pulse");
+    StepSeconds(17);  // 11 s left: white, then amber at 10 and red at 5
+    drawEach(11 * 60 + 30, "the last seconds");
+    EXPECT_FALSE(mc()->cancelTimer.IsRunning());
+    EXPECT_GT(pair.partialFrames, 600);
 }
 
 }  // namespace

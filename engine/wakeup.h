@@ -1,0 +1,23 @@
+#pragma once
+
+// The frame loop waits for the next frame, or less: any thread that hands the game something to
+// handle (a server message in the socket's inbox, a finished request, a decoded picture) wakes it,
+// and the next frame runs at once. Nothing else changes: the frame handles what arrived as any
+// frame does.
+
+#include <chrono>
+
+namespace engine::wakeup {
+
+// From any thread: something arrived for the next frame.
+void Notify();
+// The frame loop, before a frame handles what arrived: notifications up to now are for it.
+void Clear();
+// The frame sent a request whose answer comes soon: the next wait first stays awake for it for up
+// to kAnswerWait.
+void AnswerDue();
+inline constexpr std::chrono::microseconds kAnswerWait{200};
+// Waits until `deadline` or a notification, whichever comes first; true for a notification.
+bool WaitUntil(std::chrono::steady_clock::time_point deadline);
+
+}  // namespace engine::wakeup
