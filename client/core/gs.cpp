@@ -1,6 +1,7 @@
 #include "client/core/gs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "client/core/platform_calls.h"
@@ -26,8 +27,10 @@ void GS::Awake() {
     userWithdrawal = UserWithdrawal{};
     userinfo.Player_Seat = -1;
     // The records of online games' dice live beside the stored settings.
-    if (const std::string& data = CurrentStartupSettings().dataDir; !data.empty())
+    if (const std::string& data = CurrentStartupSettings().dataDir; !data.empty()) {
         diceLedger.SetStore(std::make_shared<DiceRecordStore>(data + "/dice-records"));
+        history = std::make_shared<GameHistory>(data + "/game-history");
+    }
     if (auto* prefs = engine::Settings::Current()) {
         if (!prefs->HasKey("KILL")) prefs->SetString("KILL", "false");
         if (!prefs->HasKey("CoupenCode")) prefs->SetString("CoupenCode", "");
@@ -39,6 +42,11 @@ void GS::Awake() {
 
 void GS::Update() {
     platform::SetTargetFrameRate(60);
+    // A finished game that could not be written yet is written again after its pause.
+    if (history && history->waiting() > 0) {
+        using namespace std::chrono;
+        history->Retry(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    }
 }
 
 void GS::OnDestroy() {

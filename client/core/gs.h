@@ -12,11 +12,13 @@
 // same instance. Everything here runs on the frame thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/core/dice_ledger.h"
+#include "client/core/game_history.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -120,6 +122,8 @@ class GS : public engine::Component {
     std::string localUserId;
     std::string toastText = "Text copied to clipboard";
     DiceLedger diceLedger;  // the current table's checkable dice, seen from here
+    // The finished games kept on the device; null when there is no data folder (tests).
+    std::shared_ptr<GameHistory> history;
 
     // Whether the die and the tokens of seat `si` are played by someone at this device.
     bool PlaysSeatHere(int32_t si) const;

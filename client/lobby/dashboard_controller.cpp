@@ -51,12 +51,7 @@ void DashBoardController::Start() {
     // The "Please wait.." of the way here (back from a table, or the sign-in) ends with the lobby
     // on screen; left up, it would lie over every button of the lobby.
     CloseLoadingScreen();
-    if (GS::Inst) {
-        if (userChips) userChips->text = ChipsText(GS::Inst->userinfo.Chips);
-        if (userName) userName->text = GS::Inst->userinfo.Name;
-        if (profilePicture && !GS::Inst->userinfo.PicUrl.empty())
-            profilePicture->LoadIMG(GS::Inst->userinfo.PicUrl, false);
-    }
+    ShowProfile();
     if (!deepLinkHandled && GS::Inst) {
         deepLinkHandled = true;
         std::string link;
@@ -67,6 +62,14 @@ void DashBoardController::Start() {
         }
         if (!link.empty()) ManagedDeepLinkData(link);
     }
+}
+
+void DashBoardController::ShowProfile() {
+    if (!GS::Inst) return;
+    if (userChips) userChips->text = ChipsText(GS::Inst->userinfo.Chips);
+    if (userName) userName->text = GS::Inst->userinfo.Name;
+    if (profilePicture && !GS::Inst->userinfo.PicUrl.empty())
+        profilePicture->LoadIMG(GS::Inst->userinfo.PicUrl, false);
 }
 
 void DashBoardController::updateChips() {

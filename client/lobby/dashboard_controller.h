@@ -44,6 +44,8 @@ class DashBoardController : public engine::Component {
 
     // "UC" while the lobby shows.
     void updateChips();
+    // The top bar's coins, name and picture from the global state.
+    void ShowProfile();
     // "GETBOOT": appends the levels and opens the mode screen of the game type.
     void OnReceiveGetBoot(const messages::BootList& list);
     // "OnlineMulitPlayer", "PlayWithFriends", "Profile", "Setting", "ReferEarn", "PowerShop",

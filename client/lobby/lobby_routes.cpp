@@ -4,6 +4,7 @@
 #include "client/lobby/login_plugin.h"
 #include "client/lobby/login_proccess.h"
 #include "client/lobby/play_with_friends_controller.h"
+#include "client/lobby/progress_routes.h"
 #include "client/net/other_areas.h"
 #include "client/net/routes.h"
 #include "engine/settings.h"
@@ -26,6 +27,7 @@ void RegisterLobbyRoutes() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    RegisterProgressRoutes();
     routes::On<m::BootList>([](const m::BootList& list) {
         Reach(DashBoardController::Inst, "DashBoardController.OnReceiveGetBoot",
               [&](DashBoardController& c) { c.OnReceiveGetBoot(list); });

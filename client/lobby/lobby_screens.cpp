@@ -1,7 +1,9 @@
 #include "client/lobby/lobby_screens.h"
 
 #include "client/core/config_server.h"
+#include "client/lobby/daily_reward_popup.h"
 #include "client/lobby/dashboard_controller.h"
+#include "client/lobby/leaderboard_popup.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/lobby_routes.h"
 #include "client/lobby/lobby_widgets.h"
@@ -9,6 +11,7 @@
 #include "client/lobby/play_online_controller.h"
 #include "client/lobby/play_with_friends_controller.h"
 #include "client/lobby/profile_controller.h"
+#include "client/lobby/profile_progress.h"
 #include "client/services/branch_configuration.h"
 #include "client/services/img_loader.h"
 #include "client/services/load_images.h"
@@ -33,19 +36,6 @@ const Color kInk = Color::Hex("#3b2a6b");
 const Color kGold = Color::Hex("#ffd34d");
 
 constexpr Vec3 kHidden{0, 0, 0};
-
-// A backdrop over the whole canvas and, beside it, the panel of a popup; both start hidden.
-std::pair<Node*, Node*> AddPopup(Node& parent, const std::string& bgName,
-                                 const std::string& panelName, const std::string& panelSprite,
-                                 engine::Size panelSize, Vec3 panelPos = {0, 0, 0}) {
-    Node* bg =
-        AddRect(parent, bgName, kDim, {engine::Canvas::kWidth, engine::Canvas::kHeight}, {0, 0, 0})
-            ->node();
-    bg->scale = kHidden;
-    Node* panel = AddImage(parent, panelName, panelSprite, panelSize, panelPos)->node();
-    panel->scale = kHidden;
-    return {bg, panel};
-}
 
 // Entry fee and the two prizes, as both mode screens show them.
 void AddFeeRow(Node& panel, float y, engine::Text*& entry, engine::Text*& two,
@@ -192,19 +182,20 @@ void BuildProfile(Node& canvas) {
     Node* screen = canvas.AddChild("ProfileController");
     auto* c = screen->AddComponent<ProfileController>();
     auto click = [c](const std::string& n) { c->OnClickButton(n); };
-    auto [bg, popup] = AddPopup(*screen, "bg", "popup", "lobby_panel_small", {880, 900});
+    auto [bg, popup] = AddPopup(*screen, "bg", "popup", "lobby_panel", {900, 1320});
     c->bg = bg;
     c->popup = popup;
-    AddText(*popup, "Title", "Profile", 60, {0, 355, 0}, {760, 80}, Color::White(), true);
-    AddButton(*popup, "CloseScreen", "lobby_close", {100, 100}, {380, 400, 0}, click);
-    AddImage(*popup, "Frame", "lobby_avatar_frame", {260, 260}, {0, 150, 0});
+    AddText(*popup, "Title", "Profile", 60, {0, 570, 0}, {760, 80}, Color::White(), true);
+    AddButton(*popup, "CloseScreen", "lobby_close", {100, 100}, {390, 610, 0}, click);
+    AddImage(*popup, "Frame", "lobby_avatar_frame", {260, 260}, {0, 360, 0});
     auto* pic =
-        AddImage(*popup, "popup_profileImg", "lobby_avatar_default", {220, 220}, {0, 150, 0});
+        AddImage(*popup, "popup_profileImg", "lobby_avatar_default", {220, 220}, {0, 360, 0});
     c->popup_profileImg = pic->node()->AddComponent<IMGLoader>();
-    c->uNameText = AddText(*popup, "uNameText", "", 52, {0, -20, 0}, {760, 80}, kInk, true);
-    Node* google = AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -170, 0},
+    c->uNameText = AddText(*popup, "uNameText", "", 52, {0, 180, 0}, {760, 80}, kInk, true);
+    Node* google = AddButton(*popup, "GoogleLogin", "lobby_btn_google", {600, 120}, {0, -350, 0},
                              click, "Link Google account", 38)
                        ->node();
+    ProfileProgress::Build(canvas, *popup);
     // The label sits clear of the "G" badge at the button's left end.
     if (Node* label = google->FindPath("Label")) {
         label->position = {45, 4, 0};
@@ -212,7 +203,7 @@ void BuildProfile(Node& canvas) {
     }
     // Apple's sign-in exists only on Apple's phones.
     if (Config_Server::Inst && Config_Server::Inst->IsIPhone())
-        AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -310, 0}, click,
+        AddButton(*popup, "AppleLogin", "lobby_btn_dark", {600, 120}, {0, -480, 0}, click,
                   "Sign in with Apple", 40);
 }
 
@@ -301,6 +292,11 @@ void BuildDashboardScreen(Node& root) {
         AddText(*canvas, "userChips", "0", 42, {-130, 810, 0}, {250, 60}, kGold, true);
     AddButton(*canvas, "PowerShop", "lobby_shop", {120, 120}, {300, 845, 0}, click);
     AddButton(*canvas, "Setting", "lobby_gear", {120, 120}, {440, 845, 0}, click);
+    // This week's leaderboard (its popup is built with the others, over the lobby).
+    AddButton(*canvas, "OpenLeaderboard", "lobby_trophy", {110, 110}, {160, 845, 0},
+              [](const std::string& n) {
+                  if (LeaderboardPopup::Inst) LeaderboardPopup::Inst->OnClickButton(n);
+              });
 
     AddImage(*canvas, "Logo", "lobby_logo", {820, 420}, {0, 470, 0});
 
@@ -328,6 +324,8 @@ void BuildDashboardScreen(Node& root) {
         dash->OnClickButtons(n);
         if (ProfileController::Inst) ProfileController::Inst->OnClickButton("OpenScreen");
     };
+    LeaderboardPopup::Build(*canvas);
+    DailyRewardPopup::Build(*canvas);
     AddOfflineProfile(*canvas);
     BuildConnecting(*canvas, *dash);
     Node* sound = canvas->AddChild("SoundManager");

@@ -49,4 +49,17 @@ engine::Button* AddButton(engine::Node& parent, const std::string& name, const s
     return b;
 }
 
+std::pair<engine::Node*, engine::Node*> AddPopup(engine::Node& parent, const std::string& bgName,
+                                                 const std::string& panelName,
+                                                 const std::string& panelSprite,
+                                                 engine::Size panelSize, engine::Vec3 panelPos) {
+    engine::Node* bg = AddRect(parent, bgName, engine::Color::Hex("#0b0a2acc"),
+                               {engine::Canvas::kWidth, engine::Canvas::kHeight}, {0, 0, 0})
+                           ->node();
+    bg->scale = engine::Vec3::Zero();
+    engine::Node* panel = AddImage(parent, panelName, panelSprite, panelSize, panelPos)->node();
+    panel->scale = engine::Vec3::Zero();
+    return {bg, panel};
+}
+
 }  // namespace client::lobby_ui

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/math.h"
 #include "engine/widgets.h"
@@ -27,5 +28,12 @@ engine::Button* AddButton(engine::Node& parent, const std::string& name, const s
                           engine::Size size, engine::Vec3 pos,
                           std::function<void(const std::string&)> onClick,
                           const std::string& label = "", int labelSize = 48);
+
+// A backdrop over the whole canvas and, beside it, the panel of a popup; both start hidden.
+std::pair<engine::Node*, engine::Node*> AddPopup(engine::Node& parent, const std::string& bgName,
+                                                 const std::string& panelName,
+                                                 const std::string& panelSprite,
+                                                 engine::Size panelSize,
+                                                 engine::Vec3 panelPos = {0, 0, 0});
 
 }  // namespace client::lobby_ui

@@ -327,7 +327,7 @@ void BuildLocalGameCards(Node& canvas) {
 
 void AddOfflineProfile(Node& canvas) {
     if (Node* profile = canvas.FindPath("ProfileController/popup")) {
-        AddText(*profile, "OfflineResults", local::OfflineSummary(), 30, {0, -400, 0}, {780, 80},
+        AddText(*profile, "OfflineResults", local::OfflineSummary(), 30, {0, -590, 0}, {780, 80},
                 kInk, true);
         // Linking a Google account is the server's to do: offline the button says why it waits.
         Node* google = profile->FindPath("GoogleLogin");
@@ -336,7 +336,7 @@ void AddOfflineProfile(Node& canvas) {
             button->interactable = false;
             if (auto* art = google->GetComponent<engine::Image>())
                 art->color = Color::Hex("#8c8ca0");
-            AddText(*profile, "GoogleLoginReason", kOfflineReason, 28, {0, -258, 0}, {780, 50},
+            AddText(*profile, "GoogleLoginReason", kOfflineReason, 28, {0, -425, 0}, {780, 50},
                     kInk);
         }
     }

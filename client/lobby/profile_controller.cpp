@@ -3,6 +3,7 @@
 #include "client/core/gs.h"
 #include "client/lobby/lobby_popup_anim.h"
 #include "client/lobby/login_plugin.h"
+#include "client/lobby/profile_progress.h"
 #include "client/services/img_loader.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -22,18 +23,22 @@ void ProfileController::OnDestroy() {
 
 void ProfileController::OnClickButton(const std::string& btnName) {
     if (btnName == "OpenScreen") {
-        if (GS::Inst) {
-            if (uNameText) uNameText->text = GS::Inst->userinfo.Name;
-            if (popup_profileImg && !GS::Inst->userinfo.PicUrl.empty())
-                popup_profileImg->LoadIMG(GS::Inst->userinfo.PicUrl, false);
-        }
+        ShowProfile();
         OpenLobbyPopup(bg, popup);
+        if (ProfileProgress::Inst) ProfileProgress::Inst->OnProfileOpened();
     } else if (btnName == "CloseScreen") {
         CloseLobbyPopup(bg, popup);
     } else if (btnName == "GoogleLogin") {
         GoogleLogin("GOOGLE");
     }
     // "AppleLogin" and any other name: nothing.
+}
+
+void ProfileController::ShowProfile() {
+    if (!GS::Inst) return;
+    if (uNameText) uNameText->text = GS::Inst->userinfo.Name;
+    if (popup_profileImg && !GS::Inst->userinfo.PicUrl.empty())
+        popup_profileImg->LoadIMG(GS::Inst->userinfo.PicUrl, false);
 }
 
 void ProfileController::GoogleLogin(const std::string& ActionName) {

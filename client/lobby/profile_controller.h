@@ -30,6 +30,8 @@ class ProfileController : public engine::Component {
     void OnClickButton(const std::string& btnName);
     // "GOOGLE": the plugin's interactive sign-in; "GoogleSilently": the silent one.
     void GoogleLogin(const std::string& ActionName);
+    // The name and picture from the global state.
+    void ShowProfile();
 
   protected:
     void Awake() override;

@@ -325,12 +325,13 @@ void LocalTableHost::AnswerCapture(int mover, int victim) {
     if (!IsPerson(mover)) {
         // A computer that captures a person's token laughs or looks cool.
         const int id = std::uniform_int_distribution<int>(0, 1)(rng_) ? 2 : 0;
-        return Emit("CHAT", ChatData(mover, ChatKind::Reaction, id));
+        return Emit(messages::ChatMessage{.si = mover, .kind = ChatKind::Reaction, .id = id});
     }
     // A computer whose token a person captures says "Oops!", cries or is angry.
     const int pick = std::uniform_int_distribution<int>(0, 2)(rng_);
-    if (pick == 0) return Emit("CHAT", ChatData(victim, ChatKind::Phrase, 2));
-    Emit("CHAT", ChatData(victim, ChatKind::Reaction, pick == 1 ? 3 : 4));
+    if (pick == 0)
+        return Emit(messages::ChatMessage{.si = victim, .kind = ChatKind::Phrase, .id = 2});
+    Emit(messages::ChatMessage{.si = victim, .kind = ChatKind::Reaction, .id = pick == 1 ? 3 : 4});
 }
 
 void LocalTableHost::AnswerEnd(const std::vector<int>& ranking) {
@@ -348,7 +349,7 @@ void LocalTableHost::AnswerEnd(const std::vector<int>& ranking) {
     const bool won = ranking.front() == bot;
     const int id = won ? kWon[std::uniform_int_distribution<int>(0, 1)(rng_)]
                        : kLost[std::uniform_int_distribution<int>(0, 2)(rng_)];
-    Emit("CHAT", ChatData(bot, messages::ChatKind::Phrase, id));
+    Emit(messages::ChatMessage{.si = bot, .kind = messages::ChatKind::Phrase, .id = id});
 }
 
 // A person's message goes round the table from the seat that plays now (at a pass-and-play table
@@ -357,7 +358,7 @@ void LocalTableHost::Chat(const messages::ChatRequest& chat) {
     int si = ownSeat_;
     if (match_ && match_->turn() && IsPerson(match_->turn()->seat)) si = match_->turn()->seat;
     if (si < 0 || chat.id < 0 || chat.id >= messages::ChatPresets(chat.kind)) return;
-    Emit("CHAT", ChatData(si, chat.kind, chat.id));
+    Emit(messages::ChatMessage{.si = si, .kind = chat.kind, .id = chat.id});
 }
 
 void LocalTableHost::FollowNewTurn() {

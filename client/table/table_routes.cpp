@@ -3,6 +3,7 @@
 #include "client/core/dice_check.h"
 #include "client/core/gs.h"
 #include "client/net/dice_events.h"
+#include "client/net/game_history_entry.h"
 #include "client/net/other_areas.h"
 #include "client/net/routes.h"
 #include "client/net/socket_event_receiver.h"
@@ -149,6 +150,7 @@ void RegisterTableRoutes() {
     routes::On<m::TurnTimeOut>(OnTimeOut);
     routes::On<m::PlayerLeft>(OnLeft);
     routes::On<m::WinnerDeclared>(OnResult);
+    history_entry::RegisterHistoryRoute();  // after the result's own handler
     routes::On<m::TableSnapshot>(OnSnapshot);
     routes::On<m::TableInfo>(OnTableInfo);
     routes::On<m::PlayerJoined>(

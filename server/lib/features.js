@@ -42,9 +42,10 @@ export class Features {
 
   // The game has a result; `ranking` is in rank order, seats that left last. Runs before "WD".
   finished(table, ranking) {
-    const results = ranking.filter((r) => r.seat.uid && !r.seat.left).map((r, i) => ({
+    // Places are counted among everyone still at the table, bots too; only people are recorded.
+    const results = ranking.filter((r) => !r.seat.left).map((r, i) => ({
       uid: r.seat.uid, place: i + 1, score: table.scoreOf(r.seat), prize: r.prize,
-    }));
+    })).filter((r) => r.uid);
     for (const r of results) {
       this.stats.record(r.uid, { won: r.place === 1, second: r.place === 2, prize: r.prize });
       this.leaderboard.record(r.uid, { won: r.place === 1, points: r.score });

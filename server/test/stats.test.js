@@ -57,3 +57,27 @@ test('removed for missed turns counts as a game lost', async (t) => {
   await c.next('LT', { pred: (d) => d.LFMM === true, timeout: 8000 });
   assert.deepEqual(await stats(c), row(1, 0, 0, 0, 0, 0));
 });
+
+test('a game lost to a bot is a second place: the bot takes its place in the ranks', async (t) => {
+  const s = await startServer();
+  t.after(() => s.stop());
+  const c = await Client.open(s.socketUrl);
+  t.after(() => c.close());
+  await c.signUp();
+  c.send('PLAY_GAME', { maxSeat: 2, boot: 10 });
+  const gti = (await c.next('GTI')).data;
+  c.seat = gti.si;
+  await c.next('UTS');
+  const tbid = gti._id;
+  const bot = 2 - c.seat;
+  // The person's last token cannot move on a 3 (past the end); the bot's finishes on its 1.
+  await s.control('tokens', { tbid, si: c.seat, positions: [55, 57, 57, 57] });
+  await s.control('tokens', { tbid, si: bot, positions: [56, 57, 57, 57] });
+  await s.control('dice', { values: [3, 1], tbid });
+  c.send('RC', { si: c.seat, tbid, rollType: 'normal' });
+  const wd = (await c.next('WD', { timeout: 5000 })).data;
+  assert.equal(wd.players[0].si, bot, 'the bot won');
+  assert.deepEqual(await stats(c), row(1, 0, 1, 0, 0, 0));
+  const board = await c.ask('LEADERBOARD');
+  assert.equal(board.me.wins, 0, 'no win on the board either');
+});

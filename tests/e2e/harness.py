@@ -33,6 +33,10 @@ class E2EError(AssertionError):
     pass
 
 
+# What the day's reward popup lays over the lobby while it is open.
+DAILY_VEIL = 'covered by "Canvas/DailyRewardPopup/bg"'
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -327,11 +331,33 @@ class Client:
         answer = self.request("find", **({"path": path} if path else {"name": name}))
         return answer.get("node") if answer.get("ok") else None
 
+    def _tap(self, fields):
+        """A tap; where the day's reward popup (which opens by itself at the first lobby of a day)
+        lies over the node, it is closed as a player closes it, and the tap made again."""
+        answer = self.request("tap", **fields)
+        deadline = time.monotonic() + 5
+        closing = False
+        while (not answer.get("ok") and DAILY_VEIL in (answer.get("error") or "")
+               and time.monotonic() < deadline):
+            # One tap closes it (another would start its closing again); its veil goes after.
+            if not closing:
+                closing = self.request("tap", name="CloseDailyReward").get("ok", False)
+            if self.manual_clock:
+                self.step(6)  # the popup's time moves only by steps
+            else:
+                time.sleep(0.1)
+            answer = self.request("tap", **fields)
+        return answer
+
     def tap(self, name=None, path=None):
-        return self.ok("tap", **({"path": path} if path else {"name": name}))
+        fields = {"path": path} if path else {"name": name}
+        answer = self._tap(fields)
+        if not answer.get("ok"):
+            raise E2EError(f"tap {fields} failed: {answer.get('error')}")
+        return answer
 
     def try_tap(self, name=None, path=None):
-        return self.request("tap", **({"path": path} if path else {"name": name})).get("ok", False)
+        return self._tap({"path": path} if path else {"name": name}).get("ok", False)
 
     def type(self, name, text):
         return self.ok("type", name=name, text=text)

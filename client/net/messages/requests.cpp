@@ -218,6 +218,21 @@ Json Data(const PlayAgainRequest& r) {
     return d;
 }
 
+// The added requests without keys.
+template <typename R>
+requires std::is_same_v<R, StatsRequest> || std::is_same_v<R, LeaderboardRequest> ||
+    std::is_same_v<R, DailyRewardRequest> || std::is_same_v<R, DailyClaimRequest>
+        Json Data(const R&) {
+    return Json::object();
+}
+
+Json Data(const EditProfileRequest& r) {
+    Json d = Json::object();
+    if (r.un) d["un"] = *r.un;
+    if (r.av) d["av"] = *r.av;
+    return d;
+}
+
 }  // namespace
 
 const char* EventOf(const ClientRequest& request) {

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "client/net/messages/chat.h"
+#include "client/net/messages/daily_reward.h"
+#include "client/net/messages/leaderboard.h"
 #include "client/net/messages/play_again.h"
+#include "client/net/messages/profile_edit.h"
+#include "client/net/messages/stats.h"
 
 namespace client::messages {
 
@@ -175,7 +179,8 @@ using ClientRequest =
                  CreatePrivateTableRequest, JoinPrivateTableRequest, RollRequest, MoveRequest,
                  LeaveRequest, SeedHashRequest, SeedRevealRequest, ProfileRequest, BootListRequest,
                  ReferralCodeRequest, PowerListRequest, CoinsUpdateRequest, PurchasePowerRequest,
-                 ChatRequest, PlayAgainRequest>;
+                 ChatRequest, PlayAgainRequest, StatsRequest, LeaderboardRequest,
+                 DailyRewardRequest, DailyClaimRequest, EditProfileRequest>;
 
 // The request's event name.
 const char* EventOf(const ClientRequest& request);

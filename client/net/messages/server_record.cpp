@@ -60,6 +60,11 @@ constexpr Entry kEvents[] = {
     {SeedCommitments::kEvent, &With<SeedCommitments, DecodeSeedCommitments>},
     {ChatMessage::kEvent, &With<ChatMessage, DecodeChatMessage>},
     {PlayAgainStatus::kEvent, &With<PlayAgainStatus, DecodePlayAgainStatus>},
+    {PlayerStats::kEvent, &With<PlayerStats, DecodePlayerStats>},
+    {Leaderboard::kEvent, &With<Leaderboard, DecodeLeaderboard>},
+    {DailyReward::kEvent, &With<DailyReward, DecodeDailyReward>},
+    {DailyClaim::kEvent, &With<DailyClaim, DecodeDailyClaim>},
+    {ProfileEdited::kEvent, &With<ProfileEdited, DecodeProfileEdited>},
 };
 
 const Entry* Find(std::string_view en) {

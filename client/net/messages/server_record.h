@@ -6,13 +6,17 @@
 #include <variant>
 
 #include "client/net/messages/chat.h"
+#include "client/net/messages/daily_reward.h"
 #include "client/net/messages/dice.h"
+#include "client/net/messages/leaderboard.h"
 #include "client/net/messages/lobby.h"
 #include "client/net/messages/play_again.h"
+#include "client/net/messages/profile_edit.h"
 #include "client/net/messages/rejoin.h"
 #include "client/net/messages/result.h"
 #include "client/net/messages/shop.h"
 #include "client/net/messages/sign_in.h"
+#include "client/net/messages/stats.h"
 #include "client/net/messages/table_join.h"
 #include "client/net/messages/turn.h"
 
@@ -24,7 +28,8 @@ using ServerRecord =
                  RequestSettled, RateLimited, TableInfo, TableSnapshot, PlayerJoined,
                  PlayScreenOpen, BootCollected, TurnStart, RollResult, MoveToken, KillToken,
                  TurnTimeOut, PowerEmpty, PowerPackList, PowerTable, CoinsChanged,
-                 GameRequestRefused, CoinsCredit, SeedCommitments, ChatMessage, PlayAgainStatus>;
+                 GameRequestRefused, CoinsCredit, SeedCommitments, ChatMessage, PlayAgainStatus,
+                 PlayerStats, Leaderboard, DailyReward, DailyClaim, ProfileEdited>;
 
 // The record's event name ("UTS" for a TurnStart).
 const char* EventOf(const ServerRecord& record);

@@ -59,10 +59,12 @@ TEST_F(LobbyTest, ButtonsSetTheGameTypeAndSendTheirRequests) {
     DashBoardController::Inst->OnClickButtons("NoSuchButton");
     EXPECT_TRUE(Sent().empty());
 
-    // The avatar asks for the profile data and opens the profile popup with the current name.
+    // The avatar asks for the profile data and the account's totals, and opens the profile popup
+    // with the current name.
     GS::Inst->userinfo.Name = "Asha K";
     ASSERT_TRUE(Tap("Canvas/Profile"));
-    EXPECT_EQ(Sent(), std::vector<std::string>{R"({"en":"MP","data":{"_id":"u1"}})"});
+    EXPECT_EQ(Sent(), (std::vector<std::string>{R"({"en":"MP","data":{"_id":"u1"}})",
+                                                R"({"en":"STATS","data":{}})"}));
     EXPECT_EQ(Text(At("Canvas/ProfileController/popup/uNameText")), "Asha K");
     Steps(30);
     EXPECT_EQ(At("Canvas/ProfileController/popup")->scale, engine::Vec3::One());

@@ -1,6 +1,12 @@
 // The local table host playing whole games through the real dispatcher and table screens.
-#include <map>
+#include <unistd.h>
 
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "client/core/game_history.h"
+#include "client/core/gs.h"
 #include "client/local/local_game_store.h"
 #include "client/local/local_table_host.h"
 #include "client/local/offline_results.h"
@@ -141,6 +147,11 @@ TEST_F(LocalHostTest, OnlyTheTablesRequestsGoToTheLocalHost) {
 }
 
 TEST_F(LocalHostTest, FourComputersPlayAWholeGameAtEachStrength) {
+    const std::filesystem::path kept = std::filesystem::temp_directory_path() /
+                                       ("ludo-local-history-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(kept);
+    GS::Inst->history = std::make_shared<GameHistory>(kept.string());
+    size_t games = 0;
     for (Strength s : {Strength::Easy, Strength::Normal, Strength::Hard}) {
         SCOPED_TRACE(std::string(rules::StrengthName(s)));
         std::string error;
@@ -159,6 +170,14 @@ TEST_F(LocalHostTest, FourComputersPlayAWholeGameAtEachStrength) {
         ASSERT_EQ(ranking.size(), 4u);
         const rules::Seat& winner = *host->match()->seat(ranking.front());
         EXPECT_GE(host->match()->scoreOf(winner), 60);
+        // The game is in the device's history, newest first, with its ranking.
+        const std::vector<HistoryEntry> history = GS::Inst->history->Newest();
+        ASSERT_EQ(history.size(), ++games);
+        EXPECT_EQ(history[0].kind, "local");
+        ASSERT_EQ(history[0].seats.size(), 4u);
+        EXPECT_EQ(history[0].seats[0].si, ranking.front());
+        EXPECT_EQ(history[0].seats[0].name, "CPU" + std::to_string(ranking.front()));
+        EXPECT_EQ(history[0].seats[3].place, 4);
         // Leaving the result gives the requests back to the socket.
         world().LoadScreenNow("Dashboard");
         Step(2);
@@ -167,6 +186,8 @@ TEST_F(LocalHostTest, FourComputersPlayAWholeGameAtEachStrength) {
         EXPECT_FALSE(local::HasStoredGame());
         receiver->isWD = false;
     }
+    GS::Inst->history.reset();
+    std::filesystem::remove_all(kept);
 }
 
 TEST_F(LocalHostTest, PassAndPlayHandsTheDieToTheSeatWhoseTurnItIsWithoutATimer) {

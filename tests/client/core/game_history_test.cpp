@@ -1,0 +1,130 @@
+// The device's history of finished games: read back by a new run, capped at the newest 50, a
+// broken file losing only itself, and a game that could not be written kept and written later.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "client/core/game_history.h"
+
+namespace client {
+namespace {
+
+namespace fs = std::filesystem;
+
+class History : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("ludo-history-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Folder() const { return (dir_ / "game-history").string(); }
+
+    static HistoryEntry Game(int64_t at, const std::string& kind = "online") {
+        HistoryEntry e;
+        e.endedAtMs = at;
+        e.kind = kind;
+        e.fee = 500;
+        e.ownSeat = 2;
+        e.seats = {{2, "Me", 1, "950"}, {0, "Bot Ravi", 2, "0"}};
+        e.diceMark = "Dice verified: 41 rolls";
+        e.tableId = "tb-" + std::to_string(at);
+        return e;
+    }
+
+    size_t Files() const {
+        size_t n = 0;
+        for (const auto& f : fs::directory_iterator(Folder())) n += f.path().extension() == ".json";
+        return n;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(History, GamesAreReadBackByTheNextRunNewestFirstForTheirOwnerOnly) {
+    {
+        GameHistory h(Folder());
+        ASSERT_TRUE(h.Add(Game(1000)));
+        ASSERT_TRUE(h.Add(Game(3000, "diceLess")));
+        ASSERT_TRUE(h.Add(Game(2000, "local")));
+    }
+    GameHistory next(Folder());
+    const std::vector<HistoryEntry> games = next.Newest();
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[0].endedAtMs, 3000);
+    EXPECT_EQ(games[0].kind, "diceLess");
+    EXPECT_EQ(games[1].kind, "local");
+    EXPECT_EQ(games[2].endedAtMs, 1000);
+    // Every value comes back as it went in.
+    EXPECT_EQ(ToJson(games[2]), ToJson(Game(1000)));
+    EXPECT_EQ(games[2].OwnPlace(), 1);
+    for (const auto& f : fs::directory_iterator(Folder())) {
+        struct stat st {};
+        ::stat(f.path().c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f.path();
+    }
+}
+
+TEST_F(History, TheFiftyNewestAreKeptAndTheOldestDropped) {
+    GameHistory h(Folder());
+    for (int i = 1; i <= 53; ++i) ASSERT_TRUE(h.Add(Game(i * 1000)));
+    EXPECT_EQ(Files(), 50u);
+    const std::vector<HistoryEntry> games = GameHistory(Folder()).Newest();
+    ASSERT_EQ(games.size(), 50u);
+    EXPECT_EQ(games.front().endedAtMs, 53000);
+    EXPECT_EQ(games.back().endedAtMs, 4000);  // 1, 2 and 3 went
+}
+
+TEST_F(History, ABrokenFileLosesOnlyItself) {
+    GameHistory h(Folder());
+    ASSERT_TRUE(h.Add(Game(1000)));
+    ASSERT_TRUE(h.Add(Game(2000)));
+    ASSERT_TRUE(h.Add(Game(3000)));
+    // The middle one cut short (a disk fault: a stop of the app cannot leave one, files are
+    // renamed whole), and another of the wrong shape.
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(Folder())) files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    fs::resize_file(files[1], 20);
+    std::ofstream(fs::path(Folder()) / "game-000000000004000-9999.json")
+        << R"({"history":"ludo-game","kind":7})";
+    const std::vector<HistoryEntry> games = GameHistory(Folder()).Newest();
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].endedAtMs, 3000);
+    EXPECT_EQ(games[1].endedAtMs, 1000);
+    // And the next game is kept beside them.
+    ASSERT_TRUE(h.Add(Game(5000)));
+    EXPECT_EQ(GameHistory(Folder()).Newest().size(), 3u);
+}
+
+TEST_F(History, AGameThatCannotBeWrittenWaitsAndIsWrittenLater) {
+    // The folder's place is taken by a file: nothing can be written there.
+    std::ofstream(Folder()) << "not a folder";
+    GameHistory h(Folder());
+    EXPECT_FALSE(h.Add(Game(1000)));
+    EXPECT_FALSE(h.Add(Game(2000)));
+    EXPECT_EQ(h.waiting(), 2u);
+    // Still listed while it waits.
+    ASSERT_EQ(h.Newest().size(), 2u);
+    EXPECT_EQ(h.Newest()[0].endedAtMs, 2000);
+    // Not before the pause is over, then both at once.
+    fs::remove(Folder());
+    EXPECT_EQ(h.Retry(0), 2u);
+    EXPECT_EQ(h.Retry(INT64_MAX), 0u);
+    EXPECT_EQ(Files(), 2u);
+    EXPECT_EQ(GameHistory(Folder()).Newest().size(), 2u);
+}
+
+}  // namespace
+}  // namespace client
