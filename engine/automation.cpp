@@ -234,7 +234,9 @@ Json Server::Dispatch(const Json& req) {
         const DrawList list = BuildDrawList(world_);
         const HitTarget* own = nullptr;
         for (const HitTarget& t : list.targets)
-            if (t.node == n && t.kind != HitKind::Scroll && t.kind != HitKind::Blocker) own = &t;
+            if (t.node == n && t.kind != HitKind::Scroll && t.kind != HitKind::Blocker &&
+                t.kind != HitKind::Hold)
+                own = &t;
         if (!own) {
             if (auto* b = n->GetComponent<Button>(); b && !b->enabled())
                 return Fail("button \"" + name + "\" is disabled");
@@ -253,6 +255,30 @@ Json Server::Dispatch(const Json& req) {
             if (own->kind == HitKind::Button) return Fail("button \"" + name + "\" is disabled");
             return Fail("node \"" + name + "\" cannot be tapped now");
         }
+        return Ok();
+    }
+    if (op == "longpress") {
+        Node* n = Target(req, error);
+        if (!n) return Fail(error);
+        const std::string& name = n->name();
+        if (!n->IsActiveInHierarchy()) return Fail("node \"" + name + "\" is not active");
+        if (!n->IsShown()) return Fail("node \"" + name + "\" is hidden (scale 0)");
+        // A finger held at the centre of the node's long-press area, through the same test as
+        // a real one: whatever takes taps over that point keeps it.
+        const DrawList list = BuildDrawList(world_);
+        const HitTarget* own = nullptr;
+        for (const HitTarget& t : list.targets)
+            if (t.node == n && t.kind == HitKind::Hold) own = &t;
+        if (!own) return Fail("node \"" + name + "\" answers no long press");
+        const auto [x, y] = Centre(own->at);
+        if (own->clip >= 0 && !list.clips[own->clip].Contains(x, y))
+            return Fail("node \"" + name + "\" is scrolled out of view");
+        if (HoldTest(list, x, y) != own) {
+            const HitTarget* top = HitTest(list, x, y);
+            return Fail("node \"" + name + "\" is covered by \"" +
+                        (top ? top->node->Path() : std::string("another")) + "\"");
+        }
+        if (!LongPressAt(list, x, y)) return Fail("node \"" + name + "\" cannot be held now");
         return Ok();
     }
     if (op == "type") {

@@ -14,6 +14,9 @@
 //        the hit test of a real touch: a button's handler / a tappable's tap / an input's focus;
 //        ok:false for an inactive node, one hidden by scale 0 (itself or an ancestor), a disabled
 //        button, a node with nothing to tap, or one covered by another (named in the error)
+//   {"op":"longpress","path"|"name"}      -> a press held at the centre of the node's long-press
+//        area through the same test as a real one (its handler runs, no tap); ok:false as for
+//        a tap, or for a node that answers no long press
 //   {"op":"type","path"|"name","text":T[,"end":true]} -> sets a text input's content with its
 //        change notification ("end" also ends editing); "text": the content now
 //   {"op":"pause"} / {"op":"resume"}      -> the app goes to the background / comes back

@@ -111,6 +111,7 @@ class WindowDisplay : public Display {
             dirty_ = dirty_ || r.redraw;
             if (r.redraw) vp = InputViewport();
         }
+        input_.Tick(vp);
         return !quit_;
     }
 

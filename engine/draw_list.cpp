@@ -271,6 +271,8 @@ class Builder {
             Target(HitKind::Button, n, b, Place(xf, sizeOr(b->size, "button"), pivot), xf.clip);
         if (auto* t = n.GetComponent<Tappable>(); t && t->enabled())
             Target(HitKind::Tappable, n, t, Place(xf, sizeOr(t->size, "tappable"), pivot), xf.clip);
+        if (auto* h = n.GetComponent<LongPress>(); h && h->enabled())
+            Target(HitKind::Hold, n, h, Place(xf, sizeOr(h->size, "long press"), pivot), xf.clip);
         if (auto* sv = n.GetComponent<ScrollView>(); sv && sv->enabled())
             Target(HitKind::Scroll, n, sv, Place(xf, sv->viewport, {0.5f, 0.5f, 0}), xf.clip);
     }

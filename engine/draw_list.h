@@ -65,7 +65,7 @@ struct DrawItem {
     bool bold = false;
 };
 
-enum class HitKind { Button, Tappable, Input, Blocker, Scroll };
+enum class HitKind { Button, Tappable, Input, Blocker, Scroll, Hold };
 
 struct HitTarget {
     HitKind kind;

@@ -23,10 +23,23 @@ void Walk(Node& n, const std::function<void(Node&)>& fn) {
 
 const HitTarget* HitTest(const DrawList& list, float x, float y) {
     for (auto it = list.targets.rbegin(); it != list.targets.rend(); ++it) {
-        if (it->kind == HitKind::Scroll) continue;
+        if (it->kind == HitKind::Scroll || it->kind == HitKind::Hold) continue;
         if (Inside(list, *it, x, y)) return &*it;
     }
     return nullptr;
+}
+
+const HitTarget* HoldTest(const DrawList& list, float x, float y) {
+    for (auto it = list.targets.rbegin(); it != list.targets.rend(); ++it) {
+        if (it->kind == HitKind::Scroll || !Inside(list, *it, x, y)) continue;
+        return it->kind == HitKind::Hold ? &*it : nullptr;
+    }
+    return nullptr;
+}
+
+bool LongPressAt(const DrawList& list, float x, float y) {
+    const HitTarget* t = HoldTest(list, x, y);
+    return t && static_cast<LongPress*>(t->component)->Hold();
 }
 
 ScrollView* ScrollAt(const DrawList& list, float x, float y) {

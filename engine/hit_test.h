@@ -4,7 +4,8 @@
 // takes the tap (the last one drawn). A button's handler runs as Button::Click; a tappable node
 // (a token) gets Tappable::Tap; an input takes the focus (the input that had it ends editing);
 // an image marked as a raycast target swallows the tap. A disabled button still covers what lies
-// under it, as on a phone.
+// under it, as on a phone. A press held in place goes to the long-press node under it, unless a
+// tap target lies over that node.
 
 #include "engine/draw_list.h"
 
@@ -14,6 +15,11 @@ namespace engine {
 const HitTarget* HitTest(const DrawList& list, float x, float y);
 // The topmost scroll view at the point, or null.
 ScrollView* ScrollAt(const DrawList& list, float x, float y);
+
+// The long-press target at the point when nothing that takes taps covers it there, or null.
+const HitTarget* HoldTest(const DrawList& list, float x, float y);
+// A press held at the point: returns whether a long-press handler ran.
+bool LongPressAt(const DrawList& list, float x, float y);
 
 // A tap at the point: returns whether a handler ran (a button, a token, an input focused).
 bool TapAt(World& world, const DrawList& list, float x, float y);

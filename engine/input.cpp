@@ -43,7 +43,8 @@ InputRouter::Result InputRouter::Handle(const SDL_Event& e, const Viewport& vp) 
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT) break;
             down_ = true;
-            dragging_ = false;
+            dragging_ = held_ = holdChecked_ = false;
+            downAt_ = world_.clock().realTime;
             downX_ = lastX_ = e.button.x;
             downY_ = lastY_ = e.button.y;
             break;
@@ -70,7 +71,7 @@ InputRouter::Result InputRouter::Handle(const SDL_Event& e, const Viewport& vp) 
         case SDL_MOUSEBUTTONUP: {
             if (e.button.button != SDL_BUTTON_LEFT || !down_) break;
             down_ = false;
-            if (dragging_) break;
+            if (dragging_ || held_) break;
             float lx, ly;
             vp.ToLayout(float(e.button.x), float(e.button.y), lx, ly);
             DrawList list = BuildDrawList(world_);
@@ -99,6 +100,18 @@ InputRouter::Result InputRouter::Handle(const SDL_Event& e, const Viewport& vp) 
             break;
     }
     return r;
+}
+
+void InputRouter::Tick(const Viewport& vp) {
+    if (!down_ || dragging_ || holdChecked_ ||
+        world_.clock().realTime - downAt_ < kLongPressSeconds)
+        return;
+    holdChecked_ = true;
+    float lx, ly;
+    vp.ToLayout(float(downX_), float(downY_), lx, ly);
+    DrawList list = BuildDrawList(world_);
+    // A press held over something that does not answer it stays a tap on release.
+    held_ = LongPressAt(list, lx, ly);
 }
 
 }  // namespace engine

@@ -50,6 +50,12 @@ bool Tappable::Tap() {
     return true;
 }
 
+bool LongPress::Hold() {
+    if (!Pressable(*this)) return false;
+    if (onLongPress) onLongPress();
+    return true;
+}
+
 void TextInput::SetText(const std::string& value) {
     std::string v = value;
     if (characterLimit > 0) {

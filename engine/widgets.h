@@ -119,6 +119,17 @@ struct ComponentSlot<Tappable> {
     static constexpr int index = 4;
 };
 
+// A node that answers a press held in place (a seat panel): the handler runs instead of a tap.
+// Holding is not a tap target: taps pass through it to what lies beneath.
+class LongPress final : public Component {
+  public:
+    bool HasFrameHooks() const override { return false; }
+    std::function<void()> onLongPress;
+    Size size{0, 0};  // 0 x 0: the size of an Image on the same node
+    // Runs the handler when the node is enabled, active and shown; returns whether it ran.
+    bool Hold();
+};
+
 class TextInput final : public Component {
   public:
     bool HasFrameHooks() const override { return false; }

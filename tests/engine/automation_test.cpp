@@ -47,6 +47,12 @@ class AutomationRun : public ::testing::Test {
             token->position = {0, 200, 0};
             token->AddComponent<Image>();
             token->AddComponent<Tappable>()->onTap = [this] { ++tokenTaps; };
+            token->AddComponent<LongPress>()->onLongPress = [this] { ++holds; };
+            Node* seat = canvas->AddChild("Player3");
+            seat->position = {300, -600, 0};
+            auto* seatHold = seat->AddComponent<LongPress>();
+            seatHold->size = {200, 200};
+            seatHold->onLongPress = [this] { ++holds; };
             auto* panel = canvas->AddChild("LeftOverPanel")->AddComponent<Image>();
             panel->node()->position = {0, -600, 0};
             panel->size = {1080, 400};
@@ -98,7 +104,7 @@ class AutomationRun : public ::testing::Test {
     std::unique_ptr<Server> server;
     int fd = -1;
     std::string clicks, changed;
-    int tokenTaps = 0;
+    int tokenTaps = 0, holds = 0;
 };
 
 TEST_F(AutomationRun, TreeAndFindReportTheFieldsTestsRead) {
@@ -151,6 +157,27 @@ TEST_F(AutomationRun, TapsWhatAPlayerCouldTapAndRefusesTheRest) {
         EXPECT_NE(a["error"].get<std::string>().find(c.error), std::string::npos) << a.dump();
     }
     EXPECT_EQ(clicks, "OnlineMulitPlayer");
+}
+
+TEST_F(AutomationRun, LongPressesWhatAFingerCouldHold) {
+    EXPECT_EQ(Ask(R"({"id":1,"op":"longpress","name":"R1"})")["ok"], true);
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(tokenTaps, 0);  // held, not tapped
+    struct Case {
+        const char* request;
+        const char* error;
+    } refused[] = {
+        {R"({"id":2,"op":"longpress","name":"OnlineMulitPlayer"})", "answers no long press"},
+        {R"({"id":3,"op":"longpress","name":"Player3"})", "covered by \"Canvas/LeftOverPanel\""},
+        {R"({"id":4,"op":"longpress","path":"Canvas/Popup/exitYes"})", "hidden"},
+    };
+    for (const auto& c : refused) {
+        Json a = Ask(c.request);
+        EXPECT_EQ(a["ok"], false) << c.request;
+        EXPECT_NE(a["error"].get<std::string>().find(c.error), std::string::npos) << a.dump();
+    }
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(clicks, "");
 }
 
 TEST_F(AutomationRun, TypesStepsAndReadsStateAndLog) {

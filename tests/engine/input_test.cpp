@@ -136,5 +136,65 @@ TEST_F(Input, DragAndWheelScrollTheViewUnderThePointer) {
     EXPECT_FLOAT_EQ(sv->ContentPosition().y, 100);
 }
 
+// A seat panel that answers a held press, with a button on part of it.
+TEST_F(Input, APressHeldInPlaceIsALongPressNotATap) {
+    Node* panel = canvas->AddChild("Player2");
+    panel->position = {0, 0, 0};
+    auto* hold = panel->AddComponent<LongPress>();
+    hold->size = {400, 200};
+    int holds = 0;
+    hold->onLongPress = [&] { ++holds; };
+    auto* tap = panel->AddComponent<Tappable>();  // taps still reach what lies under the hold
+    tap->size = {400, 200};
+    int taps = 0;
+    tap->onTap = [&] { ++taps; };
+    Node* die = panel->AddChild("Dice");
+    die->position = {150, 0, 0};
+    die->AddComponent<Image>()->size = {100, 100};
+    die->AddComponent<Button>()->onClick = [this](const std::string& n) { clicks.push_back(n); };
+
+    struct Case {
+        const char* what;
+        int x, y;         // pixel of the press
+        int moveX;        // pixels the finger moves while down
+        double heldFor;   // seconds before the release
+        int holds, taps;  // what the press adds up to
+        size_t clicks;
+    };
+    const Case cases[] = {
+        {"held long", 250, 480, 0, 0.6, 1, 0, 0},
+        {"held long, moved a few pixels", 250, 480, 6, 0.6, 1, 0, 0},
+        {"released early", 250, 480, 0, 0.3, 0, 1, 0},
+        {"moved away", 250, 480, 40, 0.6, 0, 0, 0},
+        {"held on the button over it", 345, 480, 0, 0.6, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        holds = taps = 0;
+        clicks.clear();
+        Mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+        if (c.moveX) Mouse(SDL_MOUSEMOTION, c.x + c.moveX, c.y);
+        // The hold is noticed between frames, before the finger lifts.
+        for (double t = 0; t < c.heldFor; t += 0.1) {
+            world.Step(0.1);
+            router.Tick(vp);
+        }
+        EXPECT_EQ(holds, c.holds);
+        Mouse(SDL_MOUSEBUTTONUP, c.x + c.moveX, c.y);
+        EXPECT_EQ(holds, c.holds);
+        EXPECT_EQ(taps, c.taps);
+        EXPECT_EQ(clicks.size(), c.clicks);
+    }
+    // Held on while the frames go on: still one long press.
+    holds = 0;
+    Mouse(SDL_MOUSEBUTTONDOWN, 250, 480);
+    for (int i = 0; i < 20; ++i) {
+        world.Step(0.1);
+        router.Tick(vp);
+    }
+    Mouse(SDL_MOUSEBUTTONUP, 250, 480);
+    EXPECT_EQ(holds, 1);
+}
+
 }  // namespace
 }  // namespace engine
