@@ -69,6 +69,14 @@ Node* BuildPanel(Node* ui, const std::function<void(const std::string&)>& click)
     return panel;
 }
 
+// The mark of a muted seat, on the top corner of its picture.
+void BuildMutedMark(Node* seatPanel, bool left) {
+    engine::Image* mark = AddImage(seatPanel, "MutedMark", "table_icon_muted", {60, 60},
+                                   {left ? -100.0f : 100.0f, 66, 0});
+    mark->node()->order = 15;
+    HideNode(mark->node());
+}
+
 // A bubble on a seat panel, towards the board: above the bottom panels, below the top ones.
 void BuildBubble(Node* seatPanel, bool bottom) {
     Node* bubble = Place(seatPanel, "ChatBubble", {0, bottom ? 160.0f : -160.0f, 0});
@@ -91,7 +99,14 @@ TableChat* TableChat::Build(Node* ui, const std::array<Node*, 4>& panels) {
         AddButton(ui, "ChatButton", "table_icon_chat", {96, 96}, {236, 878, 0}, click);
     chat->ChatPanel = BuildPanel(ui, click);
     chat->panels_ = panels;
-    for (int k = 0; k < 4; ++k) BuildBubble(panels[k], k == 0 || k == 3);
+    for (int k = 0; k < 4; ++k) {
+        BuildBubble(panels[k], k == 0 || k == 3);
+        BuildMutedMark(panels[k], k == 0 || k == 1);
+        // Holding another seat's panel mutes it, or lets it speak again.
+        auto* hold = panels[k]->AddComponent<engine::LongPress>();
+        hold->size = {520, 210};
+        hold->onLongPress = [chat, panel = panels[k]] { chat->OnLongPressPanel(panel); };
+    }
     return chat;
 }
 
@@ -145,6 +160,23 @@ void TableChat::Send(messages::ChatKind kind, int32_t id) {
     rest_ = Invoke(kChatGapSeconds, [this] { ChatButton->interactable = true; });
 }
 
+// Another player seated in the game: the own seat and empty ones have nothing to mute.
+bool TableChat::CanMute(const Players* seat) {
+    GameManager* gm = GameManager::Inst;
+    return gm && seat && seat->node()->scale.x != 0 &&
+           std::find(gm->ActivePlayerList.begin(), gm->ActivePlayerList.end(), seat) !=
+               gm->ActivePlayerList.end() &&
+           !gm->player_list.empty() && seat != gm->player_list.front();
+}
+
+void TableChat::OnLongPressPanel(Node* panel) {
+    auto* seat = panel ? panel->GetComponent<Players>() : nullptr;
+    if (!CanMute(seat)) return;
+    SoundManager::Play(&SoundManager::ButtonClick);
+    MuteSeat(seat->SeatIndex, !Muted(seat->SeatIndex));
+    if (ChatPanel && ChatPanel->scale.x != 0) ShowMuteChoices();
+}
+
 // One choice per other seated player, named by the panel's name.
 void TableChat::ShowMuteChoices() {
     if (!ChatPanel) return;
@@ -152,10 +184,7 @@ void TableChat::ShowMuteChoices() {
     for (int32_t si = 0; si < 4; ++si) {
         Node* choice = ChatPanel->Find("MuteSeat" + std::to_string(si));
         Players* seat = gm ? gm->GetPlayerSetIndex(si) : nullptr;
-        const bool other = seat && seat->node()->scale.x != 0 &&
-                           std::find(gm->ActivePlayerList.begin(), gm->ActivePlayerList.end(),
-                                     seat) != gm->ActivePlayerList.end() &&
-                           seat != gm->player_list.front();
+        const bool other = CanMute(seat);
         choice->scale = other ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 0};
         if (!other) continue;
         const std::string who = seat->playerName ? seat->playerName->text : "";
@@ -193,6 +222,9 @@ void TableChat::MuteSeat(int32_t si, bool muted) {
     muted_[static_cast<size_t>(si)] = muted;
     if (muted)
         if (Node* bubble = BubbleOfSeat(si)) HideNode(bubble);
+    Players* seat = GameManager::Inst ? GameManager::Inst->GetPlayerSetIndex(si) : nullptr;
+    if (Node* mark = seat ? seat->node()->Find("MutedMark") : nullptr)
+        muted ? ShowNode(mark) : HideNode(mark);
 }
 
 bool TableChat::Muted(int32_t si) const {

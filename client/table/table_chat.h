@@ -2,8 +2,8 @@
 
 // The table's quick chat: the "ChatButton" opens a panel of preset phrases and drawn faces; a
 // chosen one leaves as a request, and every relayed one shows as a "ChatBubble" beside its
-// sender's seat panel for a while. A seat muted with the panel's choices is not shown for the rest
-// of the game.
+// sender's seat panel for a while. A seat muted by holding its panel (or with the chat panel's
+// choices) is not shown for the rest of the game, and its panel bears a mark.
 // The button rests between two messages and goes away once the game's allowance is used, as the
 // server refuses more.
 
@@ -21,6 +21,8 @@ class Button;
 }  // namespace engine
 
 namespace client {
+
+class Players;
 
 // The phrases' texts, by id ("ChatPhrase<id>").
 extern const std::array<const char*, messages::kChatPhrases> kChatPhraseTexts;
@@ -43,6 +45,8 @@ class TableChat : public engine::Component {
     void OnClickButton(const std::string& name);
     // A relayed message: its bubble beside the sender's seat panel, unless that seat is muted.
     void Show(const messages::ChatMessage& message);
+    // A long press on a seat panel: toggles that seat's mute when it is another player's.
+    void OnLongPressPanel(engine::Node* panel);
     void MuteSeat(int32_t si, bool muted);
     bool Muted(int32_t si) const;
     int32_t sent() const { return sent_; }
@@ -57,6 +61,7 @@ class TableChat : public engine::Component {
   private:
     void Send(messages::ChatKind kind, int32_t id);
     void ShowMuteChoices();
+    static bool CanMute(const Players* seat);
     engine::Node* BubbleOfSeat(int32_t si) const;
 
     std::array<engine::Node*, 4> panels_{};

@@ -2,8 +2,14 @@
 // shows while a private table's group waits, when it ends, and who may be asked at all.
 #include "tests/client/table/table_events_fixture.h"
 
+#include <SDL.h>
+
+#include <optional>
+
 #include "client/table/play_again_card.h"
 #include "client/table/table_chat.h"
+#include "engine/input.h"
+#include "engine/renderer.h"
 
 namespace client::test {
 namespace {
@@ -121,6 +127,82 @@ TEST_F(PlayAgainEventsTest, ChatBubblesFollowTheSenderAndMutedSeatsStayQuiet) {
     EXPECT_FALSE(Shown(theirs));
     EXPECT_FALSE(Shown(mine));
     EXPECT_TRUE(Logged("CHAT : \"id\" 99 is outside 0..9"));
+}
+
+// A finger on the middle of a seat's panel, through the window's input as on a phone, for
+// `seconds` before it lifts.
+class SeatPressTest : public TableEventsTest {
+  protected:
+    void Press(int seat, double seconds) {
+        const engine::DrawList list = engine::BuildDrawList(world());
+        const engine::HitTarget* hold = nullptr;
+        for (const engine::HitTarget& t : list.targets)
+            if (t.node == Panel(seat)->node() && t.kind == engine::HitKind::Hold) hold = &t;
+        ASSERT_NE(hold, nullptr) << "seat " << seat << " answers no long press";
+        if (!router) router.emplace(world());
+        float px, py;
+        vp.ToPixels(hold->at.x, hold->at.y, px, py);
+        Mouse(SDL_MOUSEBUTTONDOWN, int(px), int(py));
+        for (int frame = 0; frame < int(seconds * 60); ++frame) {
+            Step();
+            router->Tick(vp);
+        }
+        Mouse(SDL_MOUSEBUTTONUP, int(px), int(py));
+        Step();
+    }
+    void Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        router->Handle(e, vp);
+    }
+    bool MarkShown(int seat) const { return Shown(Panel(seat)->node()->Find("MutedMark")); }
+    void Say(int seat) {
+        Event("CHAT", Json{{"si", seat}, {"type", "phrase"}, {"id", 1}});
+        Step();
+    }
+
+    engine::Viewport vp = engine::Viewport::Fit(1080, 1920);
+    std::optional<engine::InputRouter> router;  // once the fixture's world exists
+};
+
+TEST_F(SeatPressTest, HoldingAnotherSeatsPanelMutesItAndHoldingAgainLetsItSpeak) {
+    SeatOnline({0, 2});
+    engine::Node* theirs = Panel(2)->node()->Find("ChatBubble");
+    engine::Node* mine = Panel(0)->node()->Find("ChatBubble");
+
+    Press(2, 0.2);  // a tap is no long press
+    EXPECT_FALSE(TableChat::Inst->Muted(2));
+    Press(0, 0.8);  // the own seat has nothing to mute
+    EXPECT_FALSE(TableChat::Inst->Muted(0));
+    EXPECT_FALSE(MarkShown(0));
+
+    Say(2);
+    ASSERT_TRUE(Shown(theirs));
+    Press(2, 0.8);
+    EXPECT_TRUE(TableChat::Inst->Muted(2));
+    EXPECT_TRUE(MarkShown(2));
+    EXPECT_FALSE(Shown(theirs)) << "a muted seat's bubble goes at once";
+    Say(2);
+    Say(0);
+    EXPECT_FALSE(Shown(theirs));
+    EXPECT_TRUE(Shown(mine));
+    // The chat panel's choice agrees with the panel.
+    TableChat::Inst->OnClickButton("ChatButton");
+    EXPECT_EQ(TableChat::Inst->ChatPanel->Find("MuteSeat2")
+                  ->Find("Label")
+                  ->GetComponent<engine::Text>()
+                  ->text.rfind("Unmute", 0),
+              0u);
+    TableChat::Inst->OnClickButton("ChatClose");
+
+    Press(2, 0.8);
+    EXPECT_FALSE(TableChat::Inst->Muted(2));
+    EXPECT_FALSE(MarkShown(2));
+    Say(2);
+    EXPECT_TRUE(Shown(theirs));
 }
 
 }  // namespace
