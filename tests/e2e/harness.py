@@ -359,6 +359,10 @@ class Client:
     def try_tap(self, name=None, path=None):
         return self._tap({"path": path} if path else {"name": name}).get("ok", False)
 
+    def long_press(self, name=None, path=None):
+        """A finger held on the node until it counts as a long press."""
+        return self.ok("longpress", **({"path": path} if path else {"name": name}))
+
     def type(self, name, text):
         return self.ok("type", name=name, text=text)
 

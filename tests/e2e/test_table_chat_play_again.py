@@ -1,6 +1,7 @@
 """Two friends in a private room, at the server's default timings: each sends a preset (a phrase,
-then a drawn face) and sees the other's bubble beside the sender's panel; the first game ends, both
-tap "PlayAgain" (the first sees who it waits for) and a second game at a new table plays to its
+then a drawn face) and sees the other's bubble beside the sender's panel; a long press on the
+other's panel mutes it (the next phrase shows no bubble there); the first game ends, both tap
+"PlayAgain" (the first sees who it waits for) and a second game at a new table plays to its
 end."""
 
 import os
@@ -129,6 +130,19 @@ def main():
         assert "Player1" not in faces, faces
         # Bubbles go after a while.
         a.wait(lambda c: not bubble_of(c), 6, "the bubbles to go")
+        # A holds B's panel: B's next phrase reaches B's own screen (the server relayed it) but
+        # shows no bubble on A's, which marks B's panel as muted.
+        b_panel = f"UI/AllPlayer/{next(iter(faces))}"
+        a.long_press(path=b_panel)
+        assert shown(a, b_panel + "/MutedMark"), "no muted mark on B's panel"
+        b.wait(lambda c: c.try_tap(name="ChatButton"), 20, "the chat button (B, again)")
+        b.wait(lambda c: shown(c, "UI/ChatPanel"), 5, "the chat panel (B, again)")
+        b.tap(path="UI/ChatPanel/ChatPhrase1")
+        b.wait(lambda c: bubble_of(c).get("Player1", (None,))[0] == "Well played!", 10,
+               "B's own bubble")
+        time.sleep(1)
+        assert not bubble_of(a), f"a muted seat's bubble on A's screen: {bubble_of(a)}"
+        a.screenshot(os.path.join(shots, "table_muted_seat.png"))
 
         play_to_end(server, table, a, ua, b, ub)
         # Play again: A taps first and sees who it waits for; then B, and both sit down again.
