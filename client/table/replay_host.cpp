@@ -163,8 +163,9 @@ void ReplayHost::BuildBar() {
     // Taps on the board, the dice and the seats stop here: the game is over.
     veil_ = ui->AddChild("ReplayVeil");
     AddImage(veil_, "Veil", "", {1080, 1920}, {}, Color{0, 0, 0, 0})->raycastTarget = true;
-    bar_ = Place(ui, "ReplayBar", {0, -880, 0});
-    AddImage(bar_, "Back", "", {1080, 150}, {}, Color{20, 16, 48, 210})->raycastTarget = true;
+    // Over the top bar, whose buttons are the live game's (the foot of the screen is the banner's).
+    bar_ = Place(ui, "ReplayBar", {0, 885, 0});
+    AddImage(bar_, "Back", "", {1080, 150}, {}, Color{20, 16, 48, 255})->raycastTarget = true;
     auto click = [this](const std::string& name) {
         if (name == "ReplayPause") TogglePause();
         if (name == "ReplayStep") StepTurn();

@@ -123,7 +123,8 @@ def watch_replay(client, mark, shot):
     client.wait_screen("LudoPlay", 30)
     client.wait(lambda c: shown(c, "ReplayBar"), 10, "the replay bar")
     client.wait(lambda c: text(c, "ReplayProgress") == "Replay", 10, "the replay running")
-    time.sleep(4)  # a few moves in
+    client.wait(lambda c: closed(c, "winTargetPopup"), 15, "the table's start")
+    time.sleep(3)  # a few moves in
     client.screenshot(shot)
     tap(client, "ReplaySpeed")  # x2 for the rest
     client.wait(lambda c: shown(c, "ResultScreen"), 180, "the replay's result card")
