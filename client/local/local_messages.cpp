@@ -64,7 +64,7 @@ m::WinnerDeclared ResultOf(const TableFacts& t, const rules::MatchEvent& e) {
         r.seatName = r.name;
         r.score = m::Field<std::string>::Of(Score(t, si));
         r.prize = m::Field<std::string>::Of("0");
-        r.rowPrize = "0";
+        r.rowPrize.emplace("0");
         players.push_back(std::move(r));
     }
     m::WinnerDeclared w;

@@ -29,10 +29,6 @@ constexpr const char* kTableId = "local";
 rules::MatchSettings Settings(const LocalGameSetup& setup) {
     return rules::MatchSettings{.winScore = setup.quick ? rules::kQuickWinScore : setup.winScore};
 }
-
-Json ChatData(int si, messages::ChatKind kind, int id) {
-    return {{"si", si}, {"type", messages::ChatKindName(kind)}, {"id", id}};
-}
 }  // namespace
 
 void LocalTableHost::Awake() {
