@@ -56,10 +56,37 @@ Json ToJson(const HistoryEntry& e) {
     for (const HistorySeat& s : e.seats)
         seats.push_back(
             Json{{"si", s.si}, {"name", s.name}, {"place", s.place}, {"prize", s.prize}});
-    return Json{{"history", "ludo-game"}, {"version", 1},           {"endedAt", e.endedAtMs},
-                {"kind", e.kind},         {"fee", e.fee},           {"seats", seats},
-                {"ownSeat", e.ownSeat},   {"diceMark", e.diceMark}, {"tableId", e.tableId}};
+    Json j{{"history", "ludo-game"}, {"version", 1},           {"endedAt", e.endedAtMs},
+           {"kind", e.kind},         {"fee", e.fee},           {"seats", seats},
+           {"ownSeat", e.ownSeat},   {"diceMark", e.diceMark}, {"tableId", e.tableId}};
+    if (!e.messages.empty()) {
+        Json messages = Json::array();
+        for (const RecordedMessage& m : e.messages)
+            messages.push_back(Json{{"at", m.atMs}, {"msg", m.envelope}});
+        j["messages"] = std::move(messages);
+    }
+    return j;
 }
+
+namespace {
+
+// The recorded messages of an entry; a list that does not read is dropped whole (the entry stays,
+// without its replay): a replay with a gap would show a board the game never had.
+std::vector<RecordedMessage> MessagesFrom(const Json& j) {
+    std::vector<RecordedMessage> out;
+    const auto it = j.find("messages");
+    if (it == j.end() || !it->is_array()) return out;
+    for (const Json& m : *it) {
+        if (!m.is_object() || !m.contains("at") || !m["at"].is_number_integer() ||
+            !m.contains("msg") || !m["msg"].is_object() || !m["msg"].contains("en") ||
+            !m["msg"]["en"].is_string())
+            return {};
+        out.push_back(RecordedMessage{m["at"].get<int64_t>(), m["msg"]});
+    }
+    return out;
+}
+
+}  // namespace
 
 std::optional<HistoryEntry> HistoryEntryFrom(const Json& j) {
     try {
@@ -75,6 +102,7 @@ std::optional<HistoryEntry> HistoryEntryFrom(const Json& j) {
         e.ownSeat = j.at("ownSeat").get<int32_t>();
         e.diceMark = j.at("diceMark").get<std::string>();
         e.tableId = j.at("tableId").get<std::string>();
+        e.messages = MessagesFrom(j);
         return e;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -29,6 +29,12 @@ struct HistorySeat {
     std::string prize;  // as the result showed it
 };
 
+// A table message as it arrived: its envelope {"en", "data"} and when, for a replay.
+struct RecordedMessage {
+    int64_t atMs = 0;  // the app's real time, milliseconds; only the gaps count
+    Json envelope;
+};
+
 struct HistoryEntry {
     int64_t endedAtMs = 0;  // wall clock, milliseconds since 1970
     std::string kind;       // "online", "diceLess", "private", "local"
@@ -37,9 +43,13 @@ struct HistoryEntry {
     int32_t ownSeat = -1;
     std::string diceMark;  // the dice check's mark; empty when the game had none
     std::string tableId;   // the game record's table; empty for a game played on this device
+    // The table's messages from its first to its result, in order; empty for a game kept before
+    // they were (or one played on this device): it cannot be replayed.
+    std::vector<RecordedMessage> messages;
 
     // The own seat's place (0 when it is not among the seats).
     int32_t OwnPlace() const;
+    bool Replayable() const { return !messages.empty(); }
 };
 
 Json ToJson(const HistoryEntry& e);

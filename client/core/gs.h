@@ -124,6 +124,13 @@ class GS : public engine::Component {
     DiceLedger diceLedger;  // the current table's checkable dice, seen from here
     // The finished games kept on the device; null when there is no data folder (tests).
     std::shared_ptr<GameHistory> history;
+    // The messages of the table being played, as they arrived (kept with the game at its
+    // result, for its replay).
+    std::vector<RecordedMessage> tableTape;
+    // A kept game is being replayed: nothing is sent, recorded or kept, and the result card
+    // shows the dice mark the game had (`replayMark`).
+    bool replaying = false;
+    std::string replayMark;
 
     // Whether the die and the tokens of seat `si` are played by someone at this device.
     bool PlaysSeatHere(int32_t si) const;

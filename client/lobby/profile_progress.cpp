@@ -11,6 +11,8 @@
 #include "client/lobby/lobby_widgets.h"
 #include "client/lobby/profile_controller.h"
 #include "client/services/img_loader.h"
+#include "client/table/replay_host.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/widgets.h"
 
@@ -165,8 +167,9 @@ std::string ProfileProgress::HistoryText(const HistoryEntry& g) {
 }
 
 void ProfileProgress::ShowHistory() {
-    const std::vector<HistoryEntry> games =
+    shownGames_ =
         GS::Inst && GS::Inst->history ? GS::Inst->history->Newest() : std::vector<HistoryEntry>{};
+    const std::vector<HistoryEntry>& games = shownGames_;
     constexpr float kRow = 170;
     const float top = 1000 / 2.f - kRow / 2;
     const size_t shown = std::max<size_t>(games.size(), 1);
@@ -180,6 +183,10 @@ void ProfileProgress::ShowHistory() {
             lobby_ui::AddText(*row, "Text", "", 30, {0, 0, 0}, {820, kRow - 20}, kInk);
         t->align = engine::TextAlign::Left;
         historyTexts_.push_back(t);
+        replayButtons_.push_back(lobby_ui::AddButton(
+                                     *row, "Replay", "lobby_btn_blue", {170, 80}, {330, -30, 0},
+                                     [this, i](const std::string&) { ReplayGame(i); }, "Replay", 32)
+                                     ->node());
     }
     for (size_t i = 0; i < historyTexts_.size(); ++i) {
         historyTexts_[i]->node()->parent()->scale =
@@ -187,7 +194,20 @@ void ProfileProgress::ShowHistory() {
         historyTexts_[i]->text = i < games.size() ? HistoryText(games[i])
                                  : i == 0         ? "No games yet: your finished games show here."
                                                   : "";
+        replayButtons_[i]->scale =
+            i < games.size() && games[i].Replayable() ? engine::Vec3::One() : engine::Vec3::Zero();
     }
+}
+
+void ProfileProgress::ReplayGame(size_t row) {
+    if (row >= shownGames_.size()) return;
+    std::string error;
+    if (!CreateReplayHost(world())->Start(shownGames_[row], error)) {
+        engine::log::Error("history: no replay: {}", error);
+        return;
+    }
+    CloseLobbyPopup(historyBg, historyPopup);
+    if (ProfileController::Inst) ProfileController::Inst->OnClickButton("CloseScreen");
 }
 
 void ProfileProgress::ShowAvatars(const std::vector<std::string>& addresses, int chosen) {

@@ -59,8 +59,12 @@ class ProfileProgress : public engine::Component {
   private:
     void ShowAvatars(const std::vector<std::string>& addresses, int chosen);
     void ShowHistory();
+    void ReplayGame(size_t row);
     std::vector<engine::Node*> avatars_;
     std::vector<engine::Text*> historyTexts_;
+    std::vector<engine::Node*>
+        replayButtons_;  // "Replay" on each row, for a game kept with its moves
+    std::vector<HistoryEntry> shownGames_;
 };
 
 }  // namespace client

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include <sio/client.h>
 
 #include "client/core/cleartext_guard.h"
@@ -305,9 +307,17 @@ void DEDORSocketConnection::CheckAndReConnectSocket() {
 }
 
 void DEDORSocketConnection::SendData(const messages::ClientRequest& request) {
+    if (DropDuringReplay(fmt::format("\"{}\"", messages::EventOf(request)))) return;
     // A local game answers its own requests, whatever the connection is doing.
     if (RouteRequestLocally(request)) return;
     Emit(messages::Encode(request), &request);
+}
+
+// A replay shows a game that is over: the table screen's requests go nowhere.
+bool DEDORSocketConnection::DropDuringReplay(const std::string& name) {
+    if (!GS::Inst || !GS::Inst->replaying) return false;
+    engine::log::Info("Request {} not sent: a replay sends nothing", name);
+    return true;
 }
 
 void DEDORSocketConnection::SendData(const Json& envelope) {
@@ -317,6 +327,7 @@ void DEDORSocketConnection::SendData(const Json& envelope) {
 void DEDORSocketConnection::Emit(const Json& jsonData, const messages::ClientRequest* request) {
     const Json* en = jsonData.is_object() && jsonData.contains("en") ? &jsonData["en"] : nullptr;
     const std::string name = en ? en->dump() : std::string("without a name");
+    if (DropDuringReplay(name)) return;
     if (awaitingSignIn_ && !GoesBeforeSignIn(en)) {
         engine::log::Info("Request {} not sent: not signed in again since the connection dropped",
                           name);

@@ -114,6 +114,7 @@ class DEDORSocketConnection : public engine::Component {
   private:
     void FrameStep();
     void Emit(const Json& envelope, const messages::ClientRequest* request);
+    static bool DropDuringReplay(const std::string& name);
     void OnConnected();
     void OnDisconnected(const std::string& reason);
     void OnError(const DEDORCustomError& error);

@@ -27,7 +27,7 @@ std::string lastKeptTable;
 
 void Keep(const messages::WinnerDeclared& result) {
     GS* gs = GS::Inst;
-    if (!gs || !gs->history) return;
+    if (!gs || !gs->history || gs->replaying) return;
     // The record of this table has its result (a game played on this device has no record).
     const DiceLedger& ledger = gs->diceLedger;
     std::string mark, table;
@@ -39,7 +39,11 @@ void Keep(const messages::WinnerDeclared& result) {
     lastKeptTable = table;
     using namespace std::chrono;
     const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    if (!gs->history->Add(FromResult(result, *gs, mark, table, now)))
+    HistoryEntry entry = FromResult(result, *gs, mark, table, now);
+    // The table's messages go with it (a game played on this device has none).
+    if (!gs->localTable) entry.messages = std::move(gs->tableTape);
+    gs->tableTape.clear();
+    if (!gs->history->Add(entry))
         engine::log::Error("history: the game could not be written yet; it is tried again");
 }
 

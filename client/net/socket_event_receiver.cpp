@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <set>
 
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
@@ -298,9 +299,13 @@ void SocketEventReceiver::ReceiveData(const Json& e) {
     if (!route) return;
     static const Json kNoData = Json::object();
     const Json& data = e.contains("data") ? e["data"] : kNoData;
-    // Every message counts for the dice check as it arrives, also one held for a snapshot or one
-    // the screen skips.
-    RecordDice(en, data);
+    // A replay's messages were counted when they first came, and are not kept again.
+    if (!State().replaying) {
+        // Every message counts for the dice check as it arrives, also one held for a snapshot or
+        // one the screen skips.
+        RecordDice(en, data);
+        KeepForReplay(en, e);
+    }
     Incoming in;
     in.route = route;
     in.en = en;
@@ -460,6 +465,27 @@ void SocketEventReceiver::ReplayHeldTurnEvents() {
     if (!held.empty())
         engine::log::Info("Rejoin applied: {} events that came after it follow", held.size());
     for (Incoming& in : held) Deliver(std::move(in));
+}
+
+void SocketEventReceiver::KeepForReplay(const std::string& en, const Json& envelope) {
+    // What the table screen shows of a game, from the table's first message to its result.
+    static const std::set<std::string> kTable = {"TAD", "JT",   "PSCO",        "CB",        "UTS",
+                                                 "RC",  "MUK",  "KUK",         "TUT",       "LT",
+                                                 "WD",  "CHAT", "POWERSTABLE", "POWEREMPTY"};
+    // A long game is kept up to here; its replay then stops short of the result.
+    constexpr size_t kMostMessages = 6000;
+    std::vector<RecordedMessage>& tape = State().tableTape;
+    if (en == "GTI" || (en == "RJT_GTI" && tape.empty())) {
+        tape.clear();
+    } else if (en == "RJT_GTI" || kTable.count(en)) {
+        if (tape.empty()) return;  // no table's start seen: nothing to replay it from
+    } else {
+        return;
+    }
+    if (tape.size() >= kMostMessages) return;
+    // The frame loop's real time: the gaps as the player saw them.
+    const auto now = static_cast<int64_t>(world().clock().realTime * 1000);
+    tape.push_back(RecordedMessage{now, envelope});
 }
 
 void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {

@@ -90,6 +90,8 @@ class SocketEventReceiver : public engine::Component {
     std::vector<Incoming> held_;
     // Hands a message to the dice record and sends what the dice ask for in answer.
     void RecordDice(const std::string& en, const Json& data);
+    // Keeps the table's messages for the game's replay (GS::tableTape).
+    void KeepForReplay(const std::string& en, const Json& envelope);
     static const Route* FindRoute(const std::string& en);
     std::string Screen() const;
     void EndRefusedRejoin();

@@ -145,6 +145,17 @@ std::string DiceProofCard::NoteText(const DiceVerdict& v) {
     return note;
 }
 
+void DiceProofCard::ShowMark(const std::string& mark) {
+    if (!DiceProofMark || !DiceProofMarkText) return;
+    DiceProofMark->scale = engine::Vec3::One();
+    if (auto* b = DiceProofMark->GetComponent<engine::Button>()) b->interactable = false;
+    const bool good = mark.rfind("Dice verified", 0) == 0 || mark.rfind("Dice checked", 0) == 0;
+    DiceProofMarkText->text = mark;
+    const bool failed = mark.rfind("Dice check failed", 0) == 0;
+    DiceProofMarkText->color = good ? kGood : failed ? kBad : kPlain;
+    DiceProofMarkText->fontSize = MarkFontSize(mark);
+}
+
 void DiceProofCard::Show(const DiceVerdict& v, const std::array<std::string, 4>& names) {
     using K = DiceVerdict::Kind;
     const std::string mark = MarkText(v);

@@ -31,6 +31,9 @@ class DiceProofCard : public engine::Component {
     engine::Text* DiceProofNote = nullptr;
 
     void Show(const DiceVerdict& verdict, const std::array<std::string, 4>& names);
+    // A mark kept from an earlier check (a replayed game's): shown as it was, without the roll
+    // panel, which has nothing to show for it.
+    void ShowMark(const std::string& mark);
     void OnClickButton(const std::string& name);
 
     // What the panel says the verdict means.

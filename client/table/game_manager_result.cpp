@@ -138,7 +138,8 @@ engine::Routine GameManager::WinnerRoutine(messages::WinnerDeclared data) {
         ResultWinner->text = shared ? winner + " won!" : "";
         ResultWinner->node()->scale = shared ? engine::Vec3::One() : engine::Vec3::Zero();
     }
-    table_services::ShowInterstitialGameComplete();
+    // A replay is a game watched again, not one completed: no advert.
+    if (!GS::Inst || !GS::Inst->replaying) table_services::ShowInterstitialGameComplete();
     // The dice-less strip sits above the table's other panels; under the result's veil it goes.
     if (numberSequencePanel) numberSequencePanel->scale = {0, 0, 0};
     if (ResultScreen) ResultScreen->scale = {1, 1, 1};

@@ -73,6 +73,17 @@ void OnResult(const m::WinnerDeclared& result) {
           [&](GameManager& c) { c.OnReceiveWinnerevent(result); });
     Reach(PlayAgainCard::Inst, "PlayAgainCard.SetTable",
           [&](PlayAgainCard& c) { c.SetTable(result.tbid); });
+    if (State().replaying) {
+        // A replayed game is over: nobody to play again with.
+        Reach(PlayAgainCard::Inst, "PlayAgainCard.PlayAgain", [](PlayAgainCard& c) {
+            if (c.PlayAgain) c.PlayAgain->node()->scale = engine::Vec3::Zero();
+        });
+        // A replayed game shows the mark its own check gave.
+        if (!State().replayMark.empty())
+            Reach(DiceProofCard::Inst, "DiceProofCard.ShowMark",
+                  [&](DiceProofCard& c) { c.ShowMark(State().replayMark); });
+        return;
+    }
     // The record of this table has its result (a game played on this device has no record).
     const DiceLedger& ledger = State().diceLedger;
     if (ledger.finished && result.tbid && *result.tbid == ledger.tableId) {

@@ -114,6 +114,26 @@ def check_history(client, rank, mark, shot=None):
     client.wait(lambda c: closed(c, "History"), 5, "the history to close")
 
 
+def watch_replay(client, mark, shot):
+    """The newest game played again from the history (the profile open) to its result card."""
+    tap(client, "OpenHistory", "the history button")
+    client.wait(lambda c: shown(c, "History"), 5, "the history")
+    replay = client.find(name="HistoryEntry0")["path"] + "/Replay"
+    client.wait(lambda c: c.try_tap(path=replay), 10, "the replay button")
+    client.wait_screen("LudoPlay", 30)
+    client.wait(lambda c: shown(c, "ReplayBar"), 10, "the replay bar")
+    client.wait(lambda c: text(c, "ReplayProgress") == "Replay", 10, "the replay running")
+    client.wait(lambda c: closed(c, "winTargetPopup"), 15, "the table's start")
+    time.sleep(3)  # a few moves in
+    client.screenshot(shot)
+    tap(client, "ReplaySpeed")  # x2 for the rest
+    client.wait(lambda c: shown(c, "ResultScreen"), 180, "the replay's result card")
+    wait_text(client, "DiceProofMarkText", lambda t: t == mark, "the game's dice mark")
+    assert not shown(client, "PlayAgain"), "a replay offers no new game"
+    tap(client, "ReplayLeave")
+    client.wait_screen("Dashboard", 30)
+
+
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     started = time.monotonic()
@@ -149,6 +169,8 @@ def main():
                     "the track's answer")
         assert not shown(client, "DailyReward")
         check_history(client, rank, mark)
+        # Its moves were kept with it: the game is played again to its result.
+        watch_replay(client, mark, os.path.join(SHOTS, "replay.png"))
     print(f"progress e2e: rank {rank}, {mark}; {time.monotonic() - started:.0f} s")
     print("progress e2e: 1 passed, 0 failed")
 

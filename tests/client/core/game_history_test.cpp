@@ -76,6 +76,38 @@ TEST_F(History, GamesAreReadBackByTheNextRunNewestFirstForTheirOwnerOnly) {
     }
 }
 
+// The table's messages go with the game for its replay; an entry kept before they were, or with a
+// list that does not read, still reads, without a replay.
+TEST_F(History, TheTableMessagesAreKeptInOrderAndEntriesWithoutThemStillRead) {
+    HistoryEntry played = Game(1000);
+    played.messages = {{5, Json{{"en", "GTI"}, {"data", {{"si", 2}}}}},
+                       {905, Json{{"en", "UTS"}, {"data", {{"si", 0}, {"tt", 30}}}}},
+                       {1400, Json{{"en", "WD"}, {"data", {{"tbid", "tb-1000"}}}}}};
+    GameHistory h(Folder());
+    ASSERT_TRUE(h.Add(played));
+    const fs::path old = fs::path(Folder()) / "game-000000000000500-0000.json";
+    Json oldJson = ToJson(Game(500));
+    ASSERT_FALSE(oldJson.contains("messages"));
+    std::ofstream(old) << oldJson.dump();
+    Json broken = ToJson(played);
+    broken["endedAt"] = 700;
+    broken["messages"][1] = Json{{"at", 905}};  // no message
+    std::ofstream(fs::path(Folder()) / "game-000000000000700-0000.json") << broken.dump();
+
+    const std::vector<HistoryEntry> games = GameHistory(Folder()).Newest();
+    ASSERT_EQ(games.size(), 3u);
+    ASSERT_EQ(games[0].messages.size(), 3u);
+    EXPECT_TRUE(games[0].Replayable());
+    EXPECT_EQ(games[0].messages[1].atMs, 905);
+    EXPECT_EQ(games[0].messages[1].envelope, played.messages[1].envelope);
+    EXPECT_EQ(games[0].messages[2].envelope["en"], "WD");
+    EXPECT_EQ(games[1].endedAtMs, 700);
+    EXPECT_FALSE(games[1].Replayable());
+    EXPECT_EQ(games[1].diceMark, "Dice verified: 41 rolls");
+    EXPECT_EQ(games[2].endedAtMs, 500);
+    EXPECT_FALSE(games[2].Replayable());
+}
+
 TEST_F(History, TheFiftyNewestAreKeptAndTheOldestDropped) {
     GameHistory h(Folder());
     for (int i = 1; i <= 53; ++i) ASSERT_TRUE(h.Add(Game(i * 1000)));
