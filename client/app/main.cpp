@@ -32,6 +32,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "engine/wakeup.h"
 #include "engine/world.h"
 
 namespace {
@@ -123,7 +124,9 @@ int main(int argc, char** argv) {
     world.OnScreenLoaded([&trimAt](const std::string&) {
         trimAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     });
+    uint64_t drawnBefore = 0;
     loop.SetAfterFrame([&] {
+        drawnBefore = display->framesDrawn();
         display->Render();
 #if defined(__GLIBC__)
         if (trimAt != std::chrono::steady_clock::time_point{} &&
@@ -139,7 +142,10 @@ int main(int argc, char** argv) {
             audio = audioOpening.get();
             engine::AudioBackend::SetCurrent(audio.get());
         }
+        if (audioOpening.valid()) engine::wakeup::StayAwake();
     });
+    // A frame that drew nothing is quiet: the idle lobby sleeps until something happens.
+    loop.SetQuietCheck([&] { return display->framesDrawn() == drawnBefore; });
 
     std::unique_ptr<engine::automation::Server> automation;
     if (opts->automationPort > 0) {
