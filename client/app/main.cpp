@@ -22,6 +22,7 @@
 #include "client/app/options.h"
 #include "client/app/screens.h"
 #include "client/app/verify_record.h"
+#include "client/core/curl_library.h"
 #include "client/core/load_asset_bundle.h"
 #include "client/core/stored_settings_wait.h"
 #include "engine/android_platform_classes.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opts->verifyFile.empty()) return client::VerifyRecordFile(opts->verifyFile);
+    // While the settings open and the window system starts; the first request waits for it.
+    client::OpenCurlAhead();
     client::SetStartupSettings(client::ToStartupSettings(*opts));
     // The libraries' lines (the Socket.IO client's) go through the game's log and its levels.
     spdlog::set_default_logger(engine::log::SharedLogger());
