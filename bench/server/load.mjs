@@ -258,6 +258,9 @@ async function runCoordinator() {
     console.log(`CPU: servers ${busy.slice(0, SERVERS).map(pct).join(', ')}${redis ? `, redis ${pct(busy[SERVERS])}` : ''}; `
       + `client processes ${pct(Math.min(...results.map((r) => r.load.cpu)))}-${pct(Math.max(...results.map((r) => r.load.cpu)))}, `
       + `their event-loop delay p99 ${Math.max(...results.map((r) => r.load.delayP99)).toFixed(1)} ms at most`);
+    // CPU time per request: unlike the latency, it hardly depends on what else the machine runs.
+    const serverCpu = busy.slice(0, SERVERS).reduce((a, b) => a + b, 0) * seconds;
+    console.log(`server CPU per request: ${((serverCpu * 1e6) / Math.max(1, sorted.length)).toFixed(0)} µs (all server processes, all threads)`);
     console.log(`servers' event loops ready to run but waiting for a core: ${queued.map(pct).join(', ')} of the time`);
     if (redis) console.log(`redis commands: ${await redisCommands(redis.url)}`);
     console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
