@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -237,6 +238,18 @@ SDL_Texture* Renderer::Scaled(const CachedTexture& tex, int w, int h) {
     ScaledKey key{tex.serial, w, h};
     auto it = scaled_.find(key);
     if (it == scaled_.end()) {
+        // A size new to this texture: copies of it at sizes drawn neither in this frame nor the
+        // last go now. A popup's opening tween draws a sprite at a new size every frame; kept
+        // until the idle sweep, those copies would stay once nothing moves (no frame is drawn).
+        for (auto old = scaled_.lower_bound({tex.serial, INT_MIN, INT_MIN});
+             old != scaled_.end() && old->first.serial == tex.serial;) {
+            if (old->second.lastUsed + 1 < frame_) {
+                SDL_DestroyTexture(old->second.texture);
+                old = scaled_.erase(old);
+            } else {
+                ++old;
+            }
+        }
         SDL_Texture* t =
             SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!t) return nullptr;
