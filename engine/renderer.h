@@ -72,6 +72,8 @@ class Renderer {
     bool PicturesReady(const DrawList& list);
     // Items of the last frame drawn from the kept layer rather than one by one.
     size_t layerItems() const { return layerUsed_; }
+    // Pictures kept scaled to the sizes they were drawn at.
+    size_t scaledCopies() const { return scaled_.size(); }
     // Keeping the still part, and the pictures scaled to the size they show, can be turned off
     // (benchmarks and tests compare with every item drawn by SDL every frame).
     void SetKeepLayer(bool on) { keepLayer_ = on; }

@@ -259,5 +259,26 @@ TEST(DamageRender, PicturesCutByAScrollViewAreScaledAsSdlScalesThem) {
     runtime_sprites::Release("damage/cut");
 }
 
+// A popup opening draws its panel at a new size every frame, then nothing moves and no frame is
+// drawn: the scaled copies of the sizes passed on the way must not stay.
+TEST(DamageRender, APictureGrowingFrameByFrameKeepsNoCopyOfEachSize) {
+    GradientPicture("damage/grow", 64, 48);
+    KeptAndWhole pair(540, 960, kFonts);
+    World world;
+    Node* canvas = world.screenRoot().AddChild("Canvas");
+    canvas->AddComponent<Canvas>();
+    Node* bg = canvas->AddChild("Background");
+    bg->order = -1;
+    bg->AddComponent<Image>()->size = {1080, 1920};
+    auto* img = canvas->AddChild("Panel")->AddComponent<Image>();
+    img->sprite = "damage/grow";
+    for (int i = 1; i <= 30; ++i) {
+        img->size = {float(30 * i), float(40 * i)};
+        EXPECT_EQ(pair.Draw(world), -1) << "frame " << i;
+    }
+    EXPECT_LE(pair.changes->scaledCopies(), 2u);
+    runtime_sprites::Release("damage/grow");
+}
+
 }  // namespace
 }  // namespace engine
