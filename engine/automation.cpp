@@ -16,6 +16,7 @@
 #include "engine/hit_test.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/wakeup.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 
@@ -108,6 +109,8 @@ void Server::Poll(int timeoutMs) {
         char buf[65536];
         ssize_t got = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (got > 0) {
+            // A driver's requests come in runs: the frame loop keeps its pace for the next.
+            wakeup::StayAwake();
             c.in.append(buf, static_cast<size_t>(got));
             Serve(c);
             if (c.in.size() > kMaxLine) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +18,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "engine/wakeup.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -39,6 +41,22 @@ bool HasRenderNode() {
 #else
     return true;
 #endif
+}
+
+// The idle frame loop sleeps on the window's event queue: a tap, a key or a window event ends
+// the sleep as a notification does (by an event of its own, ignored by the input).
+std::atomic<Uint32> gWakeEvent{0};
+
+void SleepOnEvents(std::chrono::steady_clock::time_point deadline) {
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() > 0) SDL_WaitEventTimeout(nullptr, int(left.count()));
+}
+
+void WakeFromEvents() {
+    SDL_Event e{};
+    e.type = gWakeEvent.load(std::memory_order_relaxed);
+    if (e.type != 0 && e.type != Uint32(-1)) SDL_PushEvent(&e);
 }
 
 bool SavePng(SDL_Surface* s, const std::string& path) {
@@ -94,8 +112,11 @@ class WindowDisplay : public Display {
         : Display(world, opts), window_(w), sdl_(r), renderer_(r, fontDir()) {
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+        if (gWakeEvent.load() == 0) gWakeEvent.store(SDL_RegisterEvents(1));
+        wakeup::SetIdleSleeper({SleepOnEvents, WakeFromEvents});
     }
     ~WindowDisplay() override {
+        wakeup::SetIdleSleeper({});
         SDL_DestroyRenderer(sdl_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

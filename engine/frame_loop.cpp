@@ -17,20 +17,34 @@ void FrameLoop::StepManual(double dt) {
 void FrameLoop::Run(const std::function<bool()>& quit) {
     using clock = std::chrono::steady_clock;
     constexpr double kMaxDelta = 0.1;
+    auto seconds = [](double s) {
+        return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(s));
+    };
     auto last = clock::now();
+    // The time the loop chose to sleep is no stall: the frame after an idle sleep gets all of it.
+    double slept = 0;
     while (!quit()) {
         auto start = clock::now();
         double dt = std::chrono::duration<double>(start - last).count();
         last = start;
         wakeup::Clear();
-        StepManual(std::min(dt, kMaxDelta));
-        if (frameSeconds_ > 0) {
-            // Until the next frame is due, or sooner when something arrives for the game (a
-            // server message waits for no frame to come round).
-            auto next = start + std::chrono::duration_cast<clock::duration>(
-                                    std::chrono::duration<double>(frameSeconds_));
-            wakeup::WaitUntil(next);
+        StepManual(std::min(dt, kMaxDelta + slept));
+        slept = 0;
+        const bool keptAwake = wakeup::TakeStayAwake();
+        quietFrames_ = quiet_ && quiet_() && !keptAwake ? quietFrames_ + 1 : 0;
+        if (frameSeconds_ <= 0) continue;
+        if (quietFrames_ >= kQuietFrames) {
+            // Nothing moves: sleep until the world's next due work, an event or a notification.
+            const double due = world_.SecondsUntilDue();
+            if (due > frameSeconds_) {
+                slept = std::min(due, longestIdleWait_);
+                wakeup::SleepIdleUntil(start + seconds(slept));
+                continue;
+            }
         }
+        // Until the next frame is due, or sooner when something arrives for the game (a server
+        // message waits for no frame to come round).
+        wakeup::WaitUntil(start + seconds(frameSeconds_));
     }
 }
 

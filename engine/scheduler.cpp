@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "engine/log.h"
 
@@ -110,6 +111,36 @@ void Scheduler::Suspend(detail::RoutineEntry& e, std::coroutine_handle<> h, deta
     e.predicate = std::move(predicate);
     if (kind == detail::WaitKind::GameTime) e.until = clock_.time + amount;
     if (kind == detail::WaitKind::RealTime) e.until = clock_.realTime + amount;
+}
+
+double Scheduler::SecondsUntilDue() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    // Game seconds turn into real ones at the time scale; a stopped game clock never comes due.
+    auto inReal = [this](double gameSeconds) {
+        if (clock_.timeScale <= 0) return std::numeric_limits<double>::infinity();
+        return gameSeconds / clock_.timeScale;
+    };
+    for (const Running& r : running_) {
+        const detail::RoutineEntry& e = *r.entry;
+        if (e.done || e.stopped) continue;
+        switch (e.kind) {
+            case detail::WaitKind::NextFrame:
+            case detail::WaitKind::Predicate:
+                return 0;
+            case detail::WaitKind::GameTime:
+                soonest = std::min(soonest, inReal(e.until - clock_.time));
+                break;
+            case detail::WaitKind::RealTime:
+                soonest = std::min(soonest, e.until - clock_.realTime);
+                break;
+        }
+    }
+    for (const auto& t : timers_) {
+        if (t->stopped) continue;
+        soonest = std::min(soonest,
+                           t->realTime ? t->next - clock_.realTime : inReal(t->next - clock_.time));
+    }
+    return std::max(0.0, soonest);
 }
 
 bool Scheduler::Due(const detail::RoutineEntry& e) const {

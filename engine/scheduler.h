@@ -46,6 +46,10 @@ class Scheduler {
     // One frame: resumes every routine whose wait is over, then fires the due timers.
     void Step();
 
+    // Real seconds until a routine or timer is due, as the clock runs now: 0 when a routine waits
+    // for the next frame or a condition (checked every frame), infinity when nothing waits.
+    double SecondsUntilDue() const;
+
     size_t RunningRoutines() const;
     size_t RunningTimers() const;
     const Clock& clock() const { return clock_; }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -18,6 +19,10 @@ struct State {
     bool pending = false;
     std::atomic<bool> arrived{false};    // `pending`, readable without the lock
     std::atomic<bool> answerDue{false};  // a request went out this frame
+    std::atomic<bool> idle{false};       // the frame loop sleeps on the idle sleeper
+    bool stayAwake = false;              // frame thread only
+    std::atomic<void (*)(std::chrono::steady_clock::time_point)> sleep{nullptr};
+    std::atomic<void (*)()> wake{nullptr};
 };
 
 State& S() {
@@ -40,9 +45,13 @@ void Notify() {
     {
         std::lock_guard lock(s.mutex);
         s.pending = true;
-        s.arrived.store(true, std::memory_order_release);
+        s.arrived.store(true, std::memory_order_seq_cst);
     }
     s.cv.notify_one();
+    // Either the sleeping loop finds `arrived` set before it sleeps, or this finds `idle` set and
+    // ends the sleep (both sequentially consistent).
+    if (s.idle.load(std::memory_order_seq_cst))
+        if (auto wake = s.wake.load(std::memory_order_acquire)) wake();
 }
 
 void Clear() {
@@ -72,6 +81,37 @@ bool WaitUntil(std::chrono::steady_clock::time_point deadline) {
     s.pending = false;
     s.arrived.store(false, std::memory_order_relaxed);
     return woken;
+}
+
+void StayAwake() {
+    S().stayAwake = true;
+}
+
+bool TakeStayAwake() {
+    State& s = S();
+    return std::exchange(s.stayAwake, false);
+}
+
+void SetIdleSleeper(IdleSleeper sleeper) {
+    State& s = S();
+    s.wake.store(sleeper.wake, std::memory_order_release);
+    s.sleep.store(sleeper.sleep, std::memory_order_release);
+}
+
+void SleepIdleUntil(std::chrono::steady_clock::time_point deadline) {
+    State& s = S();
+    auto sleep = s.sleep.load(std::memory_order_acquire);
+    if (!sleep || !s.wake.load(std::memory_order_acquire)) {
+        WaitUntil(deadline);
+        return;
+    }
+    s.idle.store(true, std::memory_order_seq_cst);
+    if (!s.arrived.load(std::memory_order_seq_cst)) sleep(deadline);
+    s.idle.store(false, std::memory_order_seq_cst);
+    // What arrived is for the next frame, as after WaitUntil.
+    std::lock_guard lock(s.mutex);
+    s.pending = false;
+    s.arrived.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace engine::wakeup

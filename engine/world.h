@@ -40,6 +40,12 @@ class World {
     // One frame of `dt` real seconds: components' Start/Update, routines and timers, tweens,
     // then deferred destruction and a pending screen load.
     void Step(double dt);
+    // Real seconds until the world's own work is due (a routine, a timer): 0 while a tween runs,
+    // a routine waits for a frame or a condition, or a screen switch is pending.
+    double SecondsUntilDue() const {
+        if (tweens_.Count() > 0 || !pendingScreen_.empty()) return 0;
+        return scheduler_.SecondsUntilDue();
+    }
     // Hooks run every frame after the tweens and before the end-of-frame work.
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 

@@ -22,6 +22,7 @@
 #include "client/app/options.h"
 #include "client/app/screens.h"
 #include "client/app/verify_record.h"
+#include "client/core/curl_library.h"
 #include "client/core/load_asset_bundle.h"
 #include "client/core/stored_settings_wait.h"
 #include "engine/android_platform_classes.h"
@@ -32,6 +33,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "engine/wakeup.h"
 #include "engine/world.h"
 
 namespace {
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opts->verifyFile.empty()) return client::VerifyRecordFile(opts->verifyFile);
+    // While the settings open and the window system starts; the first request waits for it.
+    client::OpenCurlAhead();
     client::SetStartupSettings(client::ToStartupSettings(*opts));
     // The libraries' lines (the Socket.IO client's) go through the game's log and its levels.
     spdlog::set_default_logger(engine::log::SharedLogger());
@@ -123,7 +127,9 @@ int main(int argc, char** argv) {
     world.OnScreenLoaded([&trimAt](const std::string&) {
         trimAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     });
+    uint64_t drawnBefore = 0;
     loop.SetAfterFrame([&] {
+        drawnBefore = display->framesDrawn();
         display->Render();
 #if defined(__GLIBC__)
         if (trimAt != std::chrono::steady_clock::time_point{} &&
@@ -139,7 +145,10 @@ int main(int argc, char** argv) {
             audio = audioOpening.get();
             engine::AudioBackend::SetCurrent(audio.get());
         }
+        if (audioOpening.valid()) engine::wakeup::StayAwake();
     });
+    // A frame that drew nothing is quiet: the idle lobby sleeps until something happens.
+    loop.SetQuietCheck([&] { return display->framesDrawn() == drawnBefore; });
 
     std::unique_ptr<engine::automation::Server> automation;
     if (opts->automationPort > 0) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "client/core/curl_trust.h"
+#include "engine/wakeup.h"
 
 namespace client {
 
@@ -60,6 +61,8 @@ bool AsyncHttpGet::Poll() {
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
         if (msg->msg == CURLMSG_DONE) Finish(msg->data.result);
     }
+    // The transfer moves on only when polled: the frame loop keeps its pace until it ends.
+    if (!done_) engine::wakeup::StayAwake();
     return done_;
 }
 

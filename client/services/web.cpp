@@ -7,6 +7,7 @@
 #include "client/core/curl_trust.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/wakeup.h"
 #include "engine/world.h"
 
 namespace client {
@@ -128,6 +129,8 @@ void Web::Image(const std::string& url, OnImage onImage, double timeout) {
 
 void Web::Update() {
     if (!multi_ || transfers_.empty()) return;
+    // Transfers move on only when polled: the frame loop keeps its pace while one runs.
+    engine::wakeup::StayAwake();
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
     curl_multi_perform(multi, &running);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/log.h"
@@ -180,6 +181,55 @@ TEST(Scheduler, TimersFireAfterTheirDelayThenEveryIntervalUntilStopped) {
     for (int i = 0; i < 120; ++i) w.Step(kFrame);
     EXPECT_EQ(at.size(), 3u);
     EXPECT_EQ(immediate, 5);
+}
+
+Routine WaitFrame(int& hits) {
+    co_await NextFrame();
+    ++hits;
+}
+
+Routine WaitFlag(const bool& flag, int& hits) {
+    co_await Until([&flag] { return flag; });
+    ++hits;
+}
+
+// What the idle frame loop sleeps towards: the soonest wait in real seconds, none at all while
+// something is checked every frame.
+TEST(Scheduler, SecondsUntilDueIsTheSoonestWaitInRealSeconds) {
+    World w;
+    int hits = 0;
+    bool flag = false;
+    EXPECT_TRUE(std::isinf(w.SecondsUntilDue()));
+    w.clock().timeScale = 0.5;
+    w.scheduler().Start(WaitGame(1.0, hits));  // two real seconds at half speed
+    EXPECT_NEAR(w.SecondsUntilDue(), 2.0, 1e-9);
+    w.scheduler().Start(WaitReal(1.5, hits));
+    EXPECT_NEAR(w.SecondsUntilDue(), 1.5, 1e-9);
+    TimerHandle timer = w.scheduler().Every(
+        1, [] {}, 0.25, nullptr, true);
+    EXPECT_NEAR(w.SecondsUntilDue(), 0.25, 1e-9);
+    timer.Stop();
+    EXPECT_NEAR(w.SecondsUntilDue(), 1.5, 1e-9);
+    w.Step(0.5);
+    EXPECT_NEAR(w.SecondsUntilDue(), 1.0, 1e-9);
+    // A stopped game clock brings no game-time wait nearer.
+    w.clock().timeScale = 0;
+    w.scheduler().Start(WaitGame(0.1, hits));
+    EXPECT_NEAR(w.SecondsUntilDue(), 1.0, 1e-9);
+
+    w.scheduler().Start(WaitFlag(flag, hits));
+    EXPECT_EQ(w.SecondsUntilDue(), 0);
+    flag = true;
+    w.Step(kFrame);
+    EXPECT_NEAR(w.SecondsUntilDue(), 1.0 - kFrame, 1e-9);
+    w.scheduler().Start(WaitFrame(hits));
+    EXPECT_EQ(w.SecondsUntilDue(), 0);
+    w.Step(kFrame);
+    // A running tween is drawn every frame.
+    Node* n = w.screenRoot().AddChild("n");
+    w.tweens().Move(n, {1, 0, 0}, 1);
+    EXPECT_EQ(w.SecondsUntilDue(), 0);
+    EXPECT_EQ(hits, 2);
 }
 
 }  // namespace
