@@ -33,8 +33,9 @@ class E2EError(AssertionError):
     pass
 
 
-# What the day's reward popup lays over the lobby while it is open.
-DAILY_VEIL = 'covered by "Canvas/DailyRewardPopup/bg"'
+# What the day's reward popup lays over the lobby while it is open: its veil, or where the node
+# lies under them, its panel and buttons.
+DAILY_VEIL = 'covered by "Canvas/DailyRewardPopup/'
 
 
 def free_port():
