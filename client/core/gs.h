@@ -125,8 +125,8 @@ class GS : public engine::Component {
     DiceLedger diceLedger;  // the current table's checkable dice, seen from here
     // The finished games kept on the device; null when there is no data folder (tests).
     std::shared_ptr<GameHistory> history;
-    // The messages of the table being played, as they arrived (kept with the game at its
-    // result, for its replay).
+    // The messages of the table being played, as they arrived or as the local table host made
+    // them (kept with the game at its result, for its replay).
     TableTape tableTape;
     // A kept game is being replayed: nothing is sent, recorded or kept, and the result card
     // shows the dice mark the game had (`replayMark`).

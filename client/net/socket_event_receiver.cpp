@@ -2,7 +2,6 @@
 
 #include <array>
 #include <exception>
-#include <set>
 
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
