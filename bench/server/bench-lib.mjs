@@ -24,7 +24,9 @@ export function startServer(dir, index, extra, config = {}) {
   writeFileSync(configFile, JSON.stringify(config));
   // The processes store their tables as they play (sealed with one key, so that they could take
   // each other's over), when the server stores tables at all.
-  const stores = readFileSync(join(serverDir, 'lib/options.js'), 'utf8').includes('--state-key');
+  // BENCH_KEEP_TABLES=0 runs them without (what storing the tables costs).
+  const stores = process.env.BENCH_KEEP_TABLES !== '0'
+    && readFileSync(join(serverDir, 'lib/options.js'), 'utf8').includes('--state-key');
   const key = stores ? ['--state-key', join(dir, 'table-state.key')] : [];
   const child = spawn(process.execPath, [...nodeArgs, join(serverDir, 'main.js'), '--sandbox', '--config-port', '0',
     '--socket-port', '0', '--db', join(dir, `bench${index}.db`), '--config', configFile, '--test-control', ...key, ...extra],

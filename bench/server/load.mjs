@@ -17,10 +17,15 @@
 // by player (`--spread player`: most tables then have players on several processes; the servers
 // seat players at tables of their own process first, so a few tables may wait for players that
 // went elsewhere: the run then times out).
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+//
+// Besides the latency it prints what bounds it on a shared machine: each server's CPU and the
+// share of the run its event loop was ready but waited for a core (Linux's schedstat), the client
+// processes' own CPU and event-loop delay (what a client's delay adds to its measured latency),
+// the commands that crossed Redis, and the load average.
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { performance } from 'node:perf_hooks';
+import { monitorEventLoopDelay, performance } from 'node:perf_hooks';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { arg, control, num, percentile, require, serverDir, startRedis, startServer, startWorker } from './bench-lib.mjs';
@@ -145,6 +150,11 @@ async function runWorker() {
   });
   process.stdout.write('ready\n');
   await new Promise((resolve) => createInterface({ input: process.stdin }).once('line', resolve));
+  // Whether this client process was itself the limit: its event-loop delay and its CPU.
+  const delay = monitorEventLoopDelay({ resolution: 1 });
+  delay.enable();
+  const cpuFrom = process.cpuUsage();
+  const wallFrom = performance.now();
   for (let t = 0; t < tables; t++) {
     for (let k = 0; k < seats; k++) list[t * seats + k].send('PLAY_GAME', { maxSeat: seats, boot });
   }
@@ -156,12 +166,37 @@ async function runWorker() {
     }, 300000);
   })]);
   clearTimeout(timer);
+  delay.disable();
+  const cpu = process.cpuUsage(cpuFrom);
+  const load = { cpu: (cpu.user + cpu.system) / 1000 / (performance.now() - wallFrom), delayP99: delay.percentile(99) / 1e6 };
   stats.stopping = true;
   for (const p of list) p.socket.close();
-  process.stdout.write(`${JSON.stringify({ games: won, latencies: stats.latencies, errors: stats.errors })}\n`);
+  process.stdout.write(`${JSON.stringify({ games: won, latencies: stats.latencies, errors: stats.errors, load })}\n`);
 }
 
 // ---- the coordinator -------------------------------------------------------------------------
+
+// What crossed Redis in the run: the commands it ran, most first.
+async function redisCommands(url) {
+  const { createClient } = require('redis');
+  const client = await createClient({ url }).connect();
+  const info = await client.info('commandstats');
+  await client.quit();
+  return [...info.matchAll(/cmdstat_([^:]+):calls=(\d+)/g)].map(([, name, calls]) => [name, Number(calls)])
+    .sort((a, b) => b[1] - a[1]).slice(0, 8).map(([name, calls]) => `${name} ${calls}`).join(', ');
+}
+
+// CPU time a process has used so far (Linux: user and system clock ticks, 100 a second).
+function cpuSeconds(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+// Time the process's main thread (the event loop) has spent runnable, waiting for a core: what a
+// machine busy with other work costs the server.
+function queuedSeconds(pid) {
+  return Number(readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[1]) / 1e9;
+}
 
 async function runCoordinator() {
   const PLAYERS = num('players', 200);
@@ -202,10 +237,14 @@ async function runCoordinator() {
         '--games', String(GAMES), '--boot', String(10 + k), '--spread', SPREAD]));
     }
     for (const w of workers) if ((await w.next()) !== 'ready') throw new Error('a client process failed to sign up');
+    const cpuFrom = [...servers, redis].filter(Boolean).map((s) => cpuSeconds(s.child.pid));
+    const waitFrom = servers.map((s) => queuedSeconds(s.child.pid));
     const started = performance.now();
     for (const w of workers) w.child.stdin.write('go\n');
     const results = await Promise.all(workers.map(async (w) => JSON.parse(await w.next())));
     const seconds = (performance.now() - started) / 1000;
+    const busy = [...servers, redis].filter(Boolean).map((s, i) => (cpuSeconds(s.child.pid) - cpuFrom[i]) / seconds);
+    const queued = servers.map((s, i) => (queuedSeconds(s.child.pid) - waitFrom[i]) / seconds);
     const games = results.reduce((n, r) => n + r.games, 0);
     const errors = results.flatMap((r) => r.errors);
     const sorted = Float64Array.from(results.flatMap((r) => r.latencies)).sort();
@@ -215,6 +254,16 @@ async function runCoordinator() {
     console.log(`elapsed ${seconds.toFixed(2)} s, ${(games / seconds).toFixed(2)} games/s, ${sorted.length} requests answered`);
     console.log(`latency ms: p50 ${percentile(sorted, 50).toFixed(2)}, p99 ${percentile(sorted, 99).toFixed(2)}, max ${sorted.at(-1)?.toFixed(2)}`);
     console.log(`protocol errors: ${errors.length}${errors.length ? ` (${[...new Set(errors)].slice(0, 5).join('; ')})` : ''}, server bad requests: ${bad}`);
+    const pct = (f) => `${Math.round(f * 100)} %`;
+    console.log(`CPU: servers ${busy.slice(0, SERVERS).map(pct).join(', ')}${redis ? `, redis ${pct(busy[SERVERS])}` : ''}; `
+      + `client processes ${pct(Math.min(...results.map((r) => r.load.cpu)))}-${pct(Math.max(...results.map((r) => r.load.cpu)))}, `
+      + `their event-loop delay p99 ${Math.max(...results.map((r) => r.load.delayP99)).toFixed(1)} ms at most`);
+    // CPU time per request: unlike the latency, it hardly depends on what else the machine runs.
+    const serverCpu = busy.slice(0, SERVERS).reduce((a, b) => a + b, 0) * seconds;
+    console.log(`server CPU per request: ${((serverCpu * 1e6) / Math.max(1, sorted.length)).toFixed(0)} µs (all server processes, all threads)`);
+    console.log(`servers' event loops ready to run but waiting for a core: ${queued.map(pct).join(', ')} of the time`);
+    if (redis) console.log(`redis commands: ${await redisCommands(redis.url)}`);
+    console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
     process.exitCode = errors.length || bad ? 1 : 0;
   } finally {
     for (const w of workers) w.child.kill('SIGTERM');

@@ -204,6 +204,25 @@ export class Cluster {
 
   // ---- requests -----------------------------------------------------------------------------
 
+  // A request of a player whose table lives on this process, handled at once without waiting
+  // for anything (most requests of a game: rolls, moves, chat). Returns what hub.handle returns
+  // (null, or a promise for a handler that answers later), or undefined when the request needs
+  // the full path below: no lease sure to hold, a sign-in, a request that finds or leaves a
+  // table, a player whose table or record is elsewhere.
+  requestHere(socket, raw) {
+    const uid = socket.data.uid;
+    if (!uid || (this.started && Date.now() >= this.leaseUntil)) return undefined;
+    if (!this.hub.userTable.has(uid) || !this.store.getUser(uid)) return undefined;
+    const msg = peek(raw);
+    if (!msg || msg.en === 'SP' || msg.en === 'GETNONCE' || msg.en === 'PLAYAGAIN' || TABLE_REQUESTS.has(msg.en)) return undefined;
+    const later = this.hub.handle(socket, raw, msg);
+    if (!later) {
+      this.hub.reservedTable.delete(uid);
+      return null;
+    }
+    return later.finally(() => this.hub.reservedTable.delete(uid));
+  }
+
   // The hub's entry for every request of a local connection (in order per connection).
   async request(socket, text) {
     if (!(await this.leased())) return null;

@@ -292,7 +292,10 @@ export class Game {
     if (socket.data.pending) {
       socket.data.pending = socket.data.pending.then(run);
     } else {
-      const later = run();
+      // With several processes, a request at a table of this process skips the cluster's
+      // asynchronous routing (undefined: it cannot).
+      const here = this.cluster?.requestHere(socket, raw);
+      const later = here === undefined ? run() : here;
       if (!later) return;
       socket.data.pending = later;
     }
@@ -302,10 +305,11 @@ export class Game {
     });
   }
 
-  handle(socket, raw) {
+  // parsed: the envelope already read from raw.
+  handle(socket, raw, parsed = null) {
     let en;
     try {
-      const msg = parseEnvelope(raw);
+      const msg = parsed ?? parseEnvelope(raw);
       en = msg.en;
       const handler = Object.hasOwn(this.handlers, en) ? this.handlers[en] : null;
       if (!handler) throw new BadRequest(`unknown request "${en}"`);
