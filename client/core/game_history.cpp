@@ -65,6 +65,7 @@ Json ToJson(const HistoryEntry& e) {
             messages.push_back(Json{{"at", m.atMs}, {"msg", m.envelope}});
         j["messages"] = std::move(messages);
     }
+    if (!e.localSeats.empty()) j["localSeats"] = e.localSeats;
     return j;
 }
 
@@ -103,6 +104,7 @@ std::optional<HistoryEntry> HistoryEntryFrom(const Json& j) {
         e.diceMark = j.at("diceMark").get<std::string>();
         e.tableId = j.at("tableId").get<std::string>();
         e.messages = MessagesFrom(j);
+        if (j.contains("localSeats")) e.localSeats = j.at("localSeats").get<std::vector<int32_t>>();
         return e;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -43,9 +43,12 @@ struct HistoryEntry {
     int32_t ownSeat = -1;
     std::string diceMark;  // the dice check's mark; empty when the game had none
     std::string tableId;   // the game record's table; empty for a game played on this device
-    // The table's messages from its first to its result, in order; empty for a game kept before
-    // they were (or one played on this device): it cannot be replayed.
+    // The table's messages from its first to its result, in order (a game played on this device
+    // keeps the ones its host made, as the server's); empty for a game kept before they were: it
+    // cannot be replayed.
     std::vector<RecordedMessage> messages;
+    // A game played on this device: the seats people played here (pass-and-play has several).
+    std::vector<int32_t> localSeats;
 
     // The own seat's place (0 when it is not among the seats).
     int32_t OwnPlace() const;

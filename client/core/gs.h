@@ -19,6 +19,7 @@
 
 #include "client/core/dice_ledger.h"
 #include "client/core/game_history.h"
+#include "client/core/game_history_tape.h"
 #include "engine/component.h"
 #include "engine/routine.h"
 
@@ -124,9 +125,9 @@ class GS : public engine::Component {
     DiceLedger diceLedger;  // the current table's checkable dice, seen from here
     // The finished games kept on the device; null when there is no data folder (tests).
     std::shared_ptr<GameHistory> history;
-    // The messages of the table being played, as they arrived (kept with the game at its
-    // result, for its replay).
-    std::vector<RecordedMessage> tableTape;
+    // The messages of the table being played, as they arrived or as the local table host made
+    // them (kept with the game at its result, for its replay).
+    TableTape tableTape;
     // A kept game is being replayed: nothing is sent, recorded or kept, and the result card
     // shows the dice mark the game had (`replayMark`).
     bool replaying = false;

@@ -95,13 +95,9 @@ m::TableInfo TableInfoOf(const TableFacts& t) {
     info.entryFee = m::Field<std::optional<int32_t>>::Of(0);
     info.seated = m::Field<int>::Of(
         static_cast<int>(BySeat(t, [](const rules::Seat& s) { return s.si; }).size()));
-    // The own seat's message of a table that is not private: the snapshot follows with "TAD".
-    info.snapshot.gameType = info.gameType;
-    info.snapshot.entryFee = m::Field<int32_t>::Of(0);
-    info.snapshot.id = info.id;
-    info.snapshot.maxSeat = m::Field<std::string>::Of(std::to_string(t.match.maxSeat()));
-    info.snapshot.sequence = m::Field<m::NumberSequence>::Of({});
-    info.snapshot.quick = t.quick;
+    // The table's snapshot, as the server's "GTI" carries it (applied only at a private table;
+    // the snapshot follows with "TAD").
+    info.snapshot = TableSnapshotOf(t);
     return info;
 }
 

@@ -10,6 +10,7 @@
 #include "client/local/offline_results.h"
 #include "client/net/local_route.h"
 #include "client/net/message_receiver.h"
+#include "client/net/messages/record_encode.h"
 #include "client/net/messages/record_log.h"
 #include "client/table/game_manager.h"
 #include "client/table/ludo_match_controller.h"
@@ -111,6 +112,11 @@ void LocalTableHost::Emit(const messages::ServerRecord& record) {
         engine::log::Info("local table: {}", messages::EventOf(record));
     else
         engine::log::Info("local table: {} {}", messages::EventOf(record), text);
+    // Kept as the server's message, like an online table's, for the game's replay.
+    if (GS* gs = GS::Inst)
+        if (std::optional<Json> envelope = messages::EncodeServerRecord(record))
+            gs->tableTape.Keep(messages::EventOf(record), *envelope,
+                               static_cast<int64_t>(world().clock().realTime * 1000));
     DeliverServerRecord(record);
 }
 

@@ -40,9 +40,8 @@ void Keep(const messages::WinnerDeclared& result) {
     using namespace std::chrono;
     const int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     HistoryEntry entry = FromResult(result, *gs, mark, table, now);
-    // The table's messages go with it (a game played on this device has none).
-    if (!gs->localTable) entry.messages = std::move(gs->tableTape);
-    gs->tableTape.clear();
+    // The table's messages go with it.
+    entry.messages = gs->tableTape.Take();
     if (!gs->history->Add(entry))
         engine::log::Error("history: the game could not be written yet; it is tried again");
 }
@@ -65,6 +64,7 @@ HistoryEntry FromResult(const messages::WinnerDeclared& result, const GS& gs,
     e.ownSeat = gs.userinfo.Player_Seat;
     e.diceMark = diceMark;
     e.tableId = tableId;
+    if (gs.localTable) e.localSeats = gs.localSeats;
     const std::string me = gs.TableUserId();
     if (!result.players.ok()) return e;
     int32_t place = 0;

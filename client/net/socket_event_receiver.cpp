@@ -2,7 +2,6 @@
 
 #include <array>
 #include <exception>
-#include <set>
 
 #include "client/core/gs.h"
 #include "client/core/platform_calls.h"
@@ -468,24 +467,8 @@ void SocketEventReceiver::ReplayHeldTurnEvents() {
 }
 
 void SocketEventReceiver::KeepForReplay(const std::string& en, const Json& envelope) {
-    // What the table screen shows of a game, from the table's first message to its result.
-    static const std::set<std::string> kTable = {"TAD", "JT",   "PSCO",        "CB",        "UTS",
-                                                 "RC",  "MUK",  "KUK",         "TUT",       "LT",
-                                                 "WD",  "CHAT", "POWERSTABLE", "POWEREMPTY"};
-    // A long game is kept up to here; its replay then stops short of the result.
-    constexpr size_t kMostMessages = 6000;
-    std::vector<RecordedMessage>& tape = State().tableTape;
-    if (en == "GTI" || (en == "RJT_GTI" && tape.empty())) {
-        tape.clear();
-    } else if (en == "RJT_GTI" || kTable.count(en)) {
-        if (tape.empty()) return;  // no table's start seen: nothing to replay it from
-    } else {
-        return;
-    }
-    if (tape.size() >= kMostMessages) return;
     // The frame loop's real time: the gaps as the player saw them.
-    const auto now = static_cast<int64_t>(world().clock().realTime * 1000);
-    tape.push_back(RecordedMessage{now, envelope});
+    State().tableTape.Keep(en, envelope, static_cast<int64_t>(world().clock().realTime * 1000));
 }
 
 void SocketEventReceiver::RecordDice(const std::string& en, const Json& data) {

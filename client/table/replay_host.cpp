@@ -41,6 +41,13 @@ GS::GameType TypeOf(const std::string& kind) {
     return GS::GameType::ONLINE;
 }
 
+// The user a table's first message ("GTI", "RJT_GTI") is for: the device's player of a local game.
+std::string UserOf(const RecordedMessage& first) {
+    const Json& data = first.envelope.value("data", Json::object());
+    const auto it = data.find("uid");
+    return it != data.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // How long, in replay time, the table screen may take to open before the replay gives up.
 constexpr double kOpenWaitMs = 15000;
 
@@ -74,9 +81,16 @@ bool ReplayHost::Start(const HistoryEntry& entry, std::string& error) {
         return false;
     }
     messages_ = entry.messages;
-    saved_ = Saved{gs->userinfo, gs->gameinfo,  gs->bootData,
-                   gs->gameType, gs->MaxPlayer, gs->isCanRejoin};
+    saved_ = Saved{gs->userinfo,    gs->gameinfo,   gs->bootData,   gs->gameType,   gs->MaxPlayer,
+                   gs->isCanRejoin, gs->localTable, gs->localSeats, gs->localUserId};
     gs->replaying = true;
+    if (entry.kind == "local") {
+        // Seated as when it was played here: the seats of the people at this device, the id its
+        // messages name the player by.
+        gs->localTable = true;
+        gs->localSeats = entry.localSeats;
+        gs->localUserId = UserOf(messages_.front());
+    }
     gs->replayMark = entry.diceMark;
     gs->gameType = TypeOf(entry.kind);
     gs->isCanRejoin = false;
@@ -106,6 +120,9 @@ void ReplayHost::End() {
         gs->gameType = saved_.gameType;
         gs->MaxPlayer = saved_.maxPlayer;
         gs->isCanRejoin = saved_.isCanRejoin;
+        gs->localTable = saved_.localTable;
+        gs->localSeats = saved_.localSeats;
+        gs->localUserId = saved_.localUserId;
     }
     bar_ = veil_ = nullptr;
     backToLobby_ = true;

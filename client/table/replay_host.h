@@ -1,7 +1,8 @@
 #pragma once
 
 // ReplayHost: plays a kept game again on the table screen. It hands the game's messages, as they
-// arrived, to the one dispatcher (the same routes, screens and animations as when it was played),
+// arrived (or as the local table host made them, for a game played on this device), to the one
+// dispatcher (the same routes, screens and animations as when it was played),
 // at their own pace, to the result card with the game's dice mark. A bar on the table screen
 // pauses and resumes ("ReplayPause"), goes on to the next turn's start and pauses there
 // ("ReplayStep"), cycles the speed x1, x2, x4 ("ReplaySpeed") and leaves ("ReplayLeave"). While
@@ -64,6 +65,9 @@ class ReplayHost : public engine::Component {
         GS::GameType gameType = GS::GameType::ONLINE;
         int32_t maxPlayer = 0;
         bool isCanRejoin = false;
+        bool localTable = false;
+        std::vector<int32_t> localSeats;
+        std::string localUserId;
     };
 
     void End();

@@ -35,27 +35,51 @@ function makeCertificates(dir) {
 // certificate of a private authority (its file: `ca`); user: { name, password }, the only user
 // (the default user is off).
 export async function startRedis({ tls = false, user = null } = {}) {
-  const port = await freePort();
-  const args = ['--bind', '127.0.0.1', '--save', '', '--appendonly', 'no', '--protected-mode', 'yes'];
   let dir = null;
   if (tls) {
     dir = mkdtempSync(join(tmpdir(), 'ludo-redis-tls-'));
     makeCertificates(dir);
+  }
+  // A free port may be taken by another test between its choice and redis-server's bind: then
+  // another one is tried.
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    try {
+      const child = await spawnRedis(port, { dir, user });
+      return running(child, { port, dir, tls, user });
+    } catch (err) {
+      if (attempt >= 5 || !/already in use/i.test(err.message)) {
+        if (dir) rmSync(dir, { recursive: true, force: true });
+        throw err;
+      }
+    }
+  }
+}
+
+function spawnRedis(port, { dir, user }) {
+  const args = ['--bind', '127.0.0.1', '--save', '', '--appendonly', 'no', '--protected-mode', 'yes'];
+  if (dir) {
     args.push('--port', '0', '--tls-port', String(port), '--tls-cert-file', join(dir, 'redis.crt'),
       '--tls-key-file', join(dir, 'redis.key'), '--tls-ca-cert-file', join(dir, 'ca.crt'), '--tls-auth-clients', 'no');
   } else {
     args.push('--port', String(port));
   }
   if (user) args.push('--user', 'default', 'off', '--user', user.name, 'on', `>${user.password}`, '~*', '&*', '+@all');
-  const child = spawn('redis-server', args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
+  const child = spawn('redis-server', args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
     let out = '';
-    child.once('exit', (code) => reject(new Error(`redis-server exited (${code}): ${out}`)));
-    child.stdout.on('data', (chunk) => {
+    const take = (chunk) => {
       out += chunk;
-      if (/Ready to accept connections/.test(out)) resolve();
-    });
+      if (/Ready to accept connections/.test(out)) resolve(child);
+    };
+    child.once('exit', (code) => reject(new Error(`redis-server exited (${code}): ${out}`)));
+    child.stdout.on('data', take);
+    child.stderr.on('data', take);
   });
+}
+
+function running(child, { port, dir, tls, user }) {
+  child.stderr.resume();
   child.stdout.resume();
   const auth = user ? `${encodeURIComponent(user.name)}:${encodeURIComponent(user.password)}@` : '';
   return {

@@ -1,12 +1,14 @@
 """Offline play with no game server anywhere: the start-up notice offers "PlayOffline", the lobby's
 online cards say why they cannot be used, and a pass-and-play game of two people is played to its
-result through taps only (each person taps their own die and picks their own tokens). A second
+result through taps only (each person taps their own die and picks their own tokens), and replayed
+from the profile's history to the same result card. A second
 game is stopped by killing the app and resumed after the restart with the same board; then the
 game server comes up: the client signs in, says so, and the game on the device goes on."""
 
 import json
 import os
 import sys
+import tempfile
 import time
 
 from harness import Client, E2EError, ROOT, Server, free_port
@@ -161,9 +163,30 @@ def main():
         results = c.find(path="Canvas/ProfileController/popup/OfflineResults")["text"]
         assert results == "Pass & Play: 1 played", results
         c.screenshot(os.path.join(shots, "offline_profile.png"))
-        c.tap("CloseScreen")
+        # The game is in the history with its replay, which plays it again to the same card.
+        c.tap("OpenHistory")
+        c.wait(lambda x: shown(x, name="History"), 5, "the history")
+        first = c.find(path=c.find(name="HistoryEntry0")["path"] + "/Text")["text"]
+        assert "Local" in first or "local" in first, first
+        replay = c.find(name="HistoryEntry0")["path"] + "/Replay"
+        c.wait(lambda x: x.try_tap(path=replay), 10, "the replay button")
+        c.wait_screen("LudoPlay", 30)
+        c.wait(lambda x: shown(x, name="ReplayBar"), 10, "the replay bar")
+        for _ in range(2):  # x4, once the table's start has closed its overlay
+            c.wait(lambda x: x.try_tap(name="ReplaySpeed"), 20, "the replay's speed")
+        c.wait(lambda x: shown(x, name="ResultScreen"), 180, "the replay's result card")
+        again = c.find(name="ResultScreen")["path"]
+        c.wait(lambda x: x.find(path=again + "/ResultWinner")["text"] == winner["text"], 10,
+               "the game's winner")
+        assert c.find(path=again + "/ResultScore")["text"] == str(score)
+        assert not shown(c, name="PlayAgain"), "a replay offers no new game"
+        c.screenshot(os.path.join(os.environ.get("LUDO_SCREENSHOTS") or tempfile.gettempdir(),
+                                  "offline_replay_result.png"))
+        c.tap("ReplayLeave")
+        c.wait_screen("Dashboard", 30)
         c.wait(lambda x: not shown(x, path="Canvas/ProfileController/popup") and
                not shown(x, path="Canvas/ProfileController/bg"), 10, "profile closed")
+        c.wait(lambda x: not shown(x, name="LudoLoading"), 10, "the lobby without the overlay")
 
         # A second game, killed after a few turns at a moment its turn is waiting for a roll.
         open_pass_and_play(c)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/net/messages/decode.h"
+#include "client/net/messages/record_encode.h"
 #include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
@@ -31,6 +32,10 @@ ChatMessage DecodeChatMessage(const Json& data) {
         throw ServerValueError("\"id\" " + std::to_string(c.id) + " is outside 0.." +
                                std::to_string(n - 1));
     return c;
+}
+
+Json EncodeData(const ChatMessage& c) {
+    return {{"si", c.si}, {"type", ChatKindName(c.kind)}, {"id", c.id}};
 }
 
 }  // namespace client::messages

@@ -27,6 +27,7 @@ struct ChatMessage {
     int32_t si = 0;  // the sender's seat
     ChatKind kind = ChatKind::Phrase;
     int32_t id = 0;  // one of the client's presets of that kind
+    bool operator==(const ChatMessage&) const = default;
 };
 
 }  // namespace client::messages

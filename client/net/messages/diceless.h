@@ -13,6 +13,7 @@ namespace client::messages {
 struct NumberSequence {
     std::optional<std::vector<std::string>> values;  // each value's text, as the strip shows it
     std::optional<int32_t> index;
+    bool operator==(const NumberSequence&) const = default;
 };
 
 }  // namespace client::messages

@@ -41,6 +41,7 @@ class Field {
     const T& operator*() const { return get(); }
     const T* operator->() const { return &get(); }
     const std::string& why() const { return why_; }
+    bool operator==(const Field&) const = default;
 
   private:
     std::optional<T> value_;

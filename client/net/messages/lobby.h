@@ -39,6 +39,7 @@ struct PrivateTableAlert {
 
 struct LobbyReady {
     static constexpr const char* kEvent = "IC";
+    bool operator==(const LobbyReady&) const = default;
 };
 
 struct Maintenance {

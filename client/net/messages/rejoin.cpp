@@ -4,6 +4,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/net/messages/field_read.h"
+#include "client/net/messages/record_encode.h"
 #include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
@@ -93,6 +94,61 @@ RejoinSnapshot DecodeRejoinSnapshot(const Json& data) {
     if (HasServerField(data, "uid")) r.uid = ServerText(data, "uid");
     r.state = TryRead([&] { return DecodeState(data, r.fromPlay); });
     return r;
+}
+
+namespace {
+
+Json EncodeRejoinPlayer(const RejoinPlayer& p) {
+    Json out = EncodeSnapshotPlayer(p.player);
+    out["currentTokenPosition"] = p.tokenPositions;
+    if (p.powers.ok()) PutPowerCounts(out, *p.powers);
+    if (p.playerStatus.ok()) out["playerStatus"] = *p.playerStatus;
+    return out;
+}
+
+void PutState(Json& out, const RejoinState& r, bool fromPlay) {
+    out["tableStatus"] = r.tableStatus;
+    out["_id"] = r.id;
+    if (!fromPlay) {
+        out["maxSeat"] = r.maxSeat;
+        out["si"] = r.si;
+        if (r.link) out["link"] = *r.link;
+        if (r.code) out["code"] = *r.code;
+    }
+    PutRankPrizes(out, r.prizes);
+    if (fromPlay) {
+        // The on-screen rejoin needs every rank; one without its texts carries its sum.
+        static const char* const kRanks[4] = {"firstWinner", "secondWinner", "thirdWinner",
+                                              "fourthWinner"};
+        for (size_t i = 0; i < 4; ++i)
+            if (!r.prizes[i]) out[kRanks[i]] = Json{{"winning", r.prizeSums[i]}, {"bonus", 0}};
+    }
+    if (r.turn) out["turn"] = *r.turn;
+    if (r.lastDice) out["uldv"] = *r.lastDice;
+    out["tt"] = r.turnSeconds;
+    out["Timer"] = r.timer;
+    Json leavers = Json::array();
+    for (int32_t si : r.leavers) leavers.push_back(Json{{"si", si}});
+    out["leave_players"] = std::move(leavers);
+    Json players = Json::array();
+    for (const RejoinPlayer& p : r.players) players.push_back(EncodeRejoinPlayer(p));
+    out["players"] = std::move(players);
+    if (r.sequence.ok()) PutNumberSequence(out, *r.sequence);
+}
+
+}  // namespace
+
+// The full rejoin is the table's snapshot too: its keys first, then the rejoin's own (its
+// players are the snapshot's, with their tokens and powers). The prize sums of the on-screen
+// rejoin follow from the ranks' texts.
+Json EncodeData(const RejoinSnapshot& r) {
+    Json out = Json::object();
+    if (r.state.ok() && !r.fromPlay) out = EncodeData(r.state->table);
+    out["fromPlay"] = r.fromPlay;
+    out["gameType"] = r.gameType;
+    if (r.uid) out["uid"] = *r.uid;
+    if (r.state.ok()) PutState(out, *r.state, r.fromPlay);
+    return out;
 }
 
 }  // namespace client::messages

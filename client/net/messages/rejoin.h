@@ -25,6 +25,7 @@ struct RejoinPlayer {
     // Needed of the own seat's entry only.
     Field<PowerCounts> powers;
     Field<std::string> playerStatus;  // "RD": rolled, not moved yet
+    bool operator==(const RejoinPlayer&) const = default;
 };
 
 // What the rejoin routines apply: read at the door, checked by the routine before it changes
@@ -50,6 +51,7 @@ struct RejoinState {
     std::vector<RejoinPlayer> players;  // the entries that carry "si", in order
     RankPrizes prizes;
     Field<NumberSequence> sequence;
+    bool operator==(const RejoinState&) const = default;
 };
 
 // The dispatcher reads which rejoin the snapshot is for and whose it is; the routine of that
@@ -60,10 +62,12 @@ struct RejoinSnapshot {
     std::string gameType;
     std::optional<std::string> uid;  // the user the snapshot is for
     Field<RejoinState> state;
+    bool operator==(const RejoinSnapshot&) const = default;
 };
 
 struct NoTable {
     static constexpr const char* kEvent = "RJTN";
+    bool operator==(const NoTable&) const = default;
 };
 
 }  // namespace client::messages

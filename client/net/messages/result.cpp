@@ -2,6 +2,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/net/messages/field_read.h"
+#include "client/net/messages/record_encode.h"
 #include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
@@ -61,6 +62,54 @@ WinnerDeclared DecodeWinnerDeclared(const Json& data) {
     w.players = TryRead([&] { return DecodeResultEntries(data); });
     w.prizes = DecodeRankPrizes(data);
     return w;
+}
+
+namespace {
+
+constexpr const char* kRankKeys[4] = {"firstWinner", "secondWinner", "thirdWinner", "fourthWinner"};
+
+// An entry that is not an object comes back as null; "seatName" follows from "si" and "un".
+Json EncodeResultEntry(const ResultEntry& e) {
+    if (!e.object) return nullptr;
+    Json out = Json::object();
+    if (!e.hasKeys) return out;
+    if (e.si) out["si"] = *e.si;
+    if (e.userId || e.name) {
+        Json ui = Json::object();
+        if (e.userId) ui["_id"] = *e.userId;
+        if (e.name) ui["un"] = *e.name;
+        out["ui"] = std::move(ui);
+    }
+    if (e.score.ok()) out["score"] = *e.score;
+    if (e.prize.ok())
+        out["prize"] = *e.prize;
+    else if (e.rowPrize)
+        out["prize"] = *e.rowPrize;
+    return out;
+}
+
+}  // namespace
+
+void PutRankPrizes(Json& out, const RankPrizes& prizes) {
+    for (size_t i = 0; i < 4; ++i) {
+        if (!prizes[i]) continue;
+        Json rank = Json::object();
+        if (prizes[i]->winning.ok()) rank["winning"] = *prizes[i]->winning;
+        if (prizes[i]->bonus.ok()) rank["bonus"] = *prizes[i]->bonus;
+        out[kRankKeys[i]] = std::move(rank);
+    }
+}
+
+Json EncodeData(const WinnerDeclared& w) {
+    Json out = Json::object();
+    if (w.tbid) out["tbid"] = *w.tbid;
+    if (w.players.ok()) {
+        Json players = Json::array();
+        for (const ResultEntry& e : *w.players) players.push_back(EncodeResultEntry(e));
+        out["players"] = std::move(players);
+    }
+    PutRankPrizes(out, w.prizes);
+    return out;
 }
 
 }  // namespace client::messages

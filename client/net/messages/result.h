@@ -17,6 +17,7 @@ namespace client::messages {
 struct PrizeTexts {
     Field<std::string> winning;
     Field<std::string> bonus;
+    bool operator==(const PrizeTexts&) const = default;
 };
 // "firstWinner" ... "fourthWinner", where the message has them as objects.
 using RankPrizes = std::array<std::optional<PrizeTexts>, 4>;
@@ -32,6 +33,7 @@ struct ResultEntry {
     Field<std::string> score;             // shown as it comes
     Field<std::string> prize;             // shown as it comes
     std::optional<std::string> rowPrize;  // "prize" for the rank rows (any value)
+    bool operator==(const ResultEntry&) const = default;
 };
 
 struct WinnerDeclared {
@@ -39,6 +41,7 @@ struct WinnerDeclared {
     std::optional<std::string> tbid;
     Field<std::vector<ResultEntry>> players;
     RankPrizes prizes;
+    bool operator==(const WinnerDeclared&) const = default;
 };
 
 }  // namespace client::messages

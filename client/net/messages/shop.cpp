@@ -2,6 +2,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/net/messages/field_read.h"
+#include "client/net/messages/record_encode.h"
 
 namespace client::messages {
 
@@ -39,6 +40,12 @@ PowerPackList DecodePowerPackList(const Json& data) {
 
 PowerTable DecodePowerTable(const Json& data) {
     return PowerTable{DecodePowerCounts(data)};
+}
+
+Json EncodeData(const PowerTable& p) {
+    Json out = Json::object();
+    PutPowerCounts(out, p.powers);
+    return out;
 }
 
 CoinsChanged DecodeCoinsChanged(const Json& data) {

@@ -32,6 +32,7 @@ struct PowerPackList {
 struct PowerTable {
     static constexpr const char* kEvent = "POWERSTABLE";
     PowerCounts powers;
+    bool operator==(const PowerTable&) const = default;
 };
 
 struct CoinsChanged {

@@ -2,6 +2,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/net/messages/field_read.h"
+#include "client/net/messages/record_encode.h"
 #include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
@@ -89,6 +90,57 @@ PlayerJoined DecodePlayerJoined(const Json& data) {
     if (HasServerField(data, "un")) j.name = ServerText(data, "un");
     j.timeOutCount = TryRead([&] { return ServerInt(data, "timeOutCount"); });
     return j;
+}
+
+Json EncodeSnapshotPlayer(const SnapshotPlayer& p) {
+    return {{"si", p.si},
+            {"score", p.score},
+            {"ui", {{"un", p.name}, {"pp", p.picture}}},
+            {"timeOutCount", p.timeOutCount.value_or(-1)}};
+}
+
+void PutNumberSequence(Json& out, const NumberSequence& s) {
+    if (s.values) out["numberSequence"] = *s.values;
+    if (s.index) out["sequenceIndex"] = *s.index;
+}
+
+Json EncodeData(const TableSnapshot& s) {
+    Json out = Json::object();
+    if (s.gameType.ok()) out["gameType"] = *s.gameType;
+    if (s.entryFee.ok()) out["entryFee"] = *s.entryFee;
+    if (s.id.ok()) out["_id"] = *s.id;
+    if (s.winScore.ok()) out["winScore"] = *s.winScore;
+    if (s.maxSeat.ok()) out["maxSeat"] = *s.maxSeat;
+    if (s.players.ok()) {
+        Json players = Json::array();
+        for (const Field<SnapshotPlayer>& p : *s.players)
+            if (p.ok()) players.push_back(EncodeSnapshotPlayer(*p));
+        out["players"] = std::move(players);
+    }
+    if (s.tableStatus.ok()) out["tableStatus"] = *s.tableStatus;
+    if (s.adminID) out["adminID"] = *s.adminID;
+    if (s.sequence.ok()) PutNumberSequence(out, *s.sequence);
+    if (s.quick) out["quick"] = true;
+    return out;
+}
+
+// "seated" is the count of the snapshot's players written.
+Json EncodeData(const TableInfo& t) {
+    Json out = EncodeData(t.snapshot);
+    if (t.uid.ok()) out["uid"] = *t.uid;
+    if (t.gameType.ok()) out["gameType"] = *t.gameType;
+    if (t.id.ok()) out["_id"] = *t.id;
+    if (t.link) out["link"] = *t.link;
+    if (t.code) out["code"] = *t.code;
+    if (t.maxSeat.ok()) out["maxSeat"] = *t.maxSeat;
+    if (t.si.ok()) out["si"] = *t.si;
+    if (t.entryFee.ok()) {
+        if (*t.entryFee)
+            out["entryFee"] = **t.entryFee;
+        else
+            out.erase("entryFee");
+    }
+    return out;
 }
 
 }  // namespace client::messages

@@ -21,6 +21,7 @@ struct SnapshotPlayer {
     std::string name;                     // "ui"."un"
     std::string picture;                  // "ui"."pp"
     std::optional<int32_t> timeOutCount;  // none: "-1", the panel keeps its count
+    bool operator==(const SnapshotPlayer&) const = default;
 };
 
 // A table snapshot is applied value by value, in this order; a value that did not read stops
@@ -37,6 +38,7 @@ struct TableSnapshot {
     std::optional<std::string> adminID;                 // the creator of a private table
     Field<NumberSequence> sequence;                     // a dice-less table's values
     bool quick = false;  // a quick table ("quick": true); a value that does not read is not one
+    bool operator==(const TableSnapshot&) const = default;
 };
 
 // The own seat and table. "uid" names the user the table is for; the rest is applied value by
@@ -54,6 +56,7 @@ struct TableInfo {
     Field<int> seated;                       // entries of "players" that are not empty
     // A private table's "GTI" is its first snapshot too.
     TableSnapshot snapshot;
+    bool operator==(const TableInfo&) const = default;
 };
 
 // A later player at a private table: the seat is read first, the rest as it is applied.
@@ -70,6 +73,7 @@ struct PlayerJoined {
 
 struct PlayScreenOpen {
     static constexpr const char* kEvent = "PSCO";
+    bool operator==(const PlayScreenOpen&) const = default;
 };
 
 struct BootCollected {

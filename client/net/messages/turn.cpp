@@ -2,6 +2,7 @@
 
 #include "client/net/messages/decode.h"
 #include "client/net/messages/field_read.h"
+#include "client/net/messages/record_encode.h"
 #include "client/net/messages/table_event_values.h"
 
 namespace client::messages {
@@ -94,6 +95,60 @@ PowerEmpty DecodePowerEmpty(const Json& data) {
     p.si = ServerInt(data, "si");
     p.msg = TryRead([&] { return ServerMessageText(data, "msg"); });
     return p;
+}
+
+// The writers, key for key as the decoders above read them.
+
+void PutPowerCounts(Json& out, const PowerCounts& p) {
+    out["evenPower"] = p.even;
+    out["oddPower"] = p.odd;
+    out["highPower"] = p.high;
+    out["lowPower"] = p.low;
+}
+
+Json EncodeData(const TurnStart& t) {
+    Json seats = Json::array();
+    for (const SeatState& s : t.seats) {
+        Json e = {{"si", s.si},
+                  {"score", s.score},
+                  {"timeOutCount", s.timeOutCount.value_or(-1)},
+                  {"currentTokenPosition", s.tokenPositions}};
+        PutPowerCounts(e, s.powers);
+        seats.push_back(std::move(e));
+    }
+    Json out = {
+        {"si", t.si}, {"tt", t.turnSeconds}, {"diceValue", t.diceValue}, {"tb_data", seats}};
+    if (t.thirdSix) out["IsTtsix"] = *t.thirdSix;
+    if (t.sequenceIndex) out["sequenceIndex"] = *t.sequenceIndex;
+    return out;
+}
+
+Json EncodeData(const RollResult& r) {
+    return {{"si", r.si}, {"ak_si", r.activeSeat}, {"diceValue", r.diceValue}};
+}
+
+Json EncodeData(const MoveToken& m) {
+    return {{"si", m.si}, {"kukari", m.token}, {"diceValue", m.diceValue}, {"score", m.score}};
+}
+
+Json EncodeData(const KillToken& k) {
+    return {{"si", k.si}, {"kukari", k.token}, {"score", k.score}};
+}
+
+Json EncodeData(const TurnTimeOut& t) {
+    return {{"si", t.si}, {"timeOutCount", t.timeOutCount}};
+}
+
+Json EncodeData(const PlayerLeft& l) {
+    Json out = {{"si", l.si}};
+    if (l.removed) out["LFMM"] = true;
+    return out;
+}
+
+Json EncodeData(const PowerEmpty& p) {
+    Json out = {{"si", p.si}};
+    if (p.msg.ok()) out["msg"] = *p.msg;
+    return out;
 }
 
 }  // namespace client::messages

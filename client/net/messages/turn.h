@@ -21,6 +21,7 @@ struct PowerCounts {
     int32_t odd = 0;
     int32_t high = 0;
     int32_t low = 0;
+    bool operator==(const PowerCounts&) const = default;
 };
 
 // An entry of "tb_data": a seat's state at the start of a turn.
@@ -30,6 +31,7 @@ struct SeatState {
     PowerCounts powers;
     std::optional<int32_t> timeOutCount;  // none: "-1", the panel keeps its count
     std::vector<int32_t> tokenPositions;  // "currentTokenPosition", token 1 first
+    bool operator==(const SeatState&) const = default;
 };
 
 struct TurnStart {
@@ -40,6 +42,7 @@ struct TurnStart {
     int32_t diceValue = 0;
     std::optional<int32_t> sequenceIndex;  // a dice-less table's current value
     std::vector<SeatState> seats;          // the entries of "tb_data" that carry "si", in order
+    bool operator==(const TurnStart&) const = default;
 };
 
 struct RollResult {
@@ -47,6 +50,7 @@ struct RollResult {
     int32_t diceValue = 0;
     int32_t activeSeat = 0;  // "ak_si"
     int32_t si = 0;          // the seat whose die rolls
+    bool operator==(const RollResult&) const = default;
 };
 
 struct MoveToken {
@@ -55,6 +59,7 @@ struct MoveToken {
     int32_t si = 0;
     int32_t token = 0;  // "kukari", 0-based
     std::string score;
+    bool operator==(const MoveToken&) const = default;
 };
 
 struct KillToken {
@@ -62,24 +67,28 @@ struct KillToken {
     int32_t token = 0;  // "kukari", 0-based
     int32_t si = 0;     // the captured token's seat
     std::string score;
+    bool operator==(const KillToken&) const = default;
 };
 
 struct TurnTimeOut {
     static constexpr const char* kEvent = "TUT";
     int32_t si = 0;
     int32_t timeOutCount = 0;
+    bool operator==(const TurnTimeOut&) const = default;
 };
 
 struct PlayerLeft {
     static constexpr const char* kEvent = "LT";
     int32_t si = 0;
     bool removed = false;  // "LFMM" present: removed for missed turns
+    bool operator==(const PlayerLeft&) const = default;
 };
 
 struct PowerEmpty {
     static constexpr const char* kEvent = "POWEREMPTY";
     int32_t si = 0;
     Field<std::string> msg;  // shown without the quotes the server may put around it
+    bool operator==(const PowerEmpty&) const = default;
 };
 
 }  // namespace client::messages

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client/core/game_history.h"
+#include "client/core/game_history_tape.h"
 
 namespace client {
 namespace {
@@ -57,7 +58,9 @@ TEST_F(History, GamesAreReadBackByTheNextRunNewestFirstForTheirOwnerOnly) {
         GameHistory h(Folder());
         ASSERT_TRUE(h.Add(Game(1000)));
         ASSERT_TRUE(h.Add(Game(3000, "diceLess")));
-        ASSERT_TRUE(h.Add(Game(2000, "local")));
+        HistoryEntry here = Game(2000, "local");
+        here.localSeats = {0, 2};
+        ASSERT_TRUE(h.Add(here));
     }
     GameHistory next(Folder());
     const std::vector<HistoryEntry> games = next.Newest();
@@ -65,6 +68,7 @@ TEST_F(History, GamesAreReadBackByTheNextRunNewestFirstForTheirOwnerOnly) {
     EXPECT_EQ(games[0].endedAtMs, 3000);
     EXPECT_EQ(games[0].kind, "diceLess");
     EXPECT_EQ(games[1].kind, "local");
+    EXPECT_EQ(games[1].localSeats, (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(games[2].endedAtMs, 1000);
     // Every value comes back as it went in.
     EXPECT_EQ(ToJson(games[2]), ToJson(Game(1000)));
@@ -156,6 +160,65 @@ TEST_F(History, AGameThatCannotBeWrittenWaitsAndIsWrittenLater) {
     EXPECT_EQ(h.Retry(INT64_MAX), 0u);
     EXPECT_EQ(Files(), 2u);
     EXPECT_EQ(GameHistory(Folder()).Newest().size(), 2u);
+}
+
+Json Message(const std::string& en, int n) {
+    return Json{{"en", en}, {"data", {{"n", n}}}};
+}
+
+std::vector<std::string> Events(const std::vector<RecordedMessage>& tape) {
+    std::vector<std::string> out;
+    for (const RecordedMessage& m : tape) out.push_back(m.envelope["en"]);
+    return out;
+}
+
+// The tape starts at a table's first message and keeps only what the table screen shows.
+TEST(TableTape, KeepsATablesMessagesFromItsFirst) {
+    TableTape tape;
+    tape.Keep("UTS", Message("UTS", 0), 1);  // no table's start seen yet
+    tape.Keep("GTI", Message("GTI", 1), 2);
+    tape.Keep("SP", Message("SP", 2), 3);  // the account's, not the table's
+    tape.Keep("UTS", Message("UTS", 3), 4);
+    tape.Keep("RJT_GTI", Message("RJT_GTI", 4), 5);  // a rejoin goes on with the same table
+    tape.Keep("WD", Message("WD", 5), 6);
+    EXPECT_EQ(Events(tape.Take()), (std::vector<std::string>{"GTI", "UTS", "RJT_GTI", "WD"}));
+    EXPECT_TRUE(tape.empty());
+    // After a restart the rejoin is the first a table shows; a new table starts a new tape.
+    tape.Keep("RJT_GTI", Message("RJT_GTI", 6), 7);
+    tape.Keep("GTI", Message("GTI", 7), 8);
+    EXPECT_EQ(Events(tape.Take()), (std::vector<std::string>{"GTI"}));
+}
+
+// A table with more messages than the tape holds: the start and the end stay, the end from a turn
+// start on, and the result is always there.
+TEST(TableTape, AnOverlongGameKeepsItsStartAndItsEndUpToTheResult) {
+    TableTape tape;
+    int n = 0;
+    tape.Keep("GTI", Message("GTI", n), n);
+    ++n;
+    const size_t cap = TableTape::kHead + TableTape::kTail;
+    while (static_cast<size_t>(n) < 2 * cap) {
+        // A turn of three messages, with chat between turns.
+        for (const char* en : {"UTS", "RC", "MUK", "CHAT"}) {
+            tape.Keep(en, Message(en, n), n);
+            ++n;
+        }
+        EXPECT_LE(tape.size(), cap);
+    }
+    tape.Keep("WD", Message("WD", n), n);
+    EXPECT_GT(tape.dropped(), 0u);
+    const std::vector<RecordedMessage> kept = tape.Take();
+    ASSERT_LE(kept.size(), cap);
+    ASSERT_GT(kept.size(), TableTape::kHead);
+    EXPECT_EQ(kept.front().envelope["en"], "GTI");
+    EXPECT_EQ(kept.back().envelope["en"], "WD");
+    EXPECT_EQ(kept.back().envelope["data"]["n"], n);
+    EXPECT_EQ(kept[TableTape::kHead].envelope["en"], "UTS") << "the end starts at a turn start";
+    for (size_t i = 1; i < kept.size(); ++i) ASSERT_LT(kept[i - 1].atMs, kept[i].atMs);
+    // Within the start and the end nothing is missing.
+    EXPECT_EQ(kept[TableTape::kHead - 1].envelope["data"]["n"], TableTape::kHead - 1);
+    EXPECT_EQ(kept.back().atMs - kept[TableTape::kHead].atMs,
+              static_cast<int64_t>(kept.size() - TableTape::kHead - 1));
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "client/core/game_history.h"
 #include "client/core/gs.h"
+#include "client/lobby/lobby_screens.h"
+#include "client/lobby/profile_progress.h"
 #include "client/local/local_game_store.h"
 #include "client/local/local_table_host.h"
 #include "client/local/offline_results.h"
 #include "client/net/local_route.h"
+#include "client/table/replay_host.h"
 #include "tests/client/table/table_events_fixture.h"
 
 namespace client::test {
@@ -443,6 +447,102 @@ TEST_F(LocalHostTest, ChatBubblesShowAndAComputerAnswersTheEnd) {
     ASSERT_TRUE(Shown(theirs));
     const std::string said = theirs->Find("ChatText")->GetComponent<engine::Text>()->text;
     EXPECT_TRUE(said == "Good game!" || said == "Thanks!") << said;
+}
+
+// Every text of the result card (names, places, scores), in tree order, up to its buttons.
+std::vector<std::string> ResultTexts(const engine::Node* card) {
+    std::vector<std::string> out;
+    std::function<void(const engine::Node*)> walk = [&](const engine::Node* n) {
+        if (auto* t = n->GetComponent<engine::Text>()) out.push_back(t->text);
+        for (size_t i = 0; i < n->ChildCount(); ++i) walk(n->Child(i));
+    };
+    walk(card);
+    out.resize(std::find(out.begin(), out.end(), "LOBBY") - out.begin());
+    return out;
+}
+
+// A game played on this device is kept with its messages and replayed as an online one: from the
+// history's Replay, with the real table screen, to the same board and result card.
+TEST_F(LocalHostTest, AGamePlayedHereIsReplayedFromTheHistoryToItsResultCard) {
+    const std::filesystem::path kept = std::filesystem::temp_directory_path() /
+                                       ("ludo-local-replay-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(kept);
+    gs->history = std::make_shared<GameHistory>(kept.string());
+    RegisterLobbyScreens(world());
+    LocalGameSetup passAndPlay = TwoPeople();
+    passAndPlay.winScore = 5;
+    struct Case {
+        const char* what;
+        LocalGameSetup setup;
+    };
+    for (const Case& c : {Case{"against the computer", Computers(Strength::Normal, 200)},
+                          Case{"pass and play", passAndPlay}}) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ASSERT_TRUE(host->Start(c.setup, error)) << error;
+        const bool people = c.setup.mode == LocalMode::PassAndPlay;
+        if (people) {
+            host->QueueDice({1, 6});  // Ann 1 point, Bob 6: Bob wins
+            ASSERT_TRUE(UntilDieOf(0));
+            TapDie(0);
+            ASSERT_TRUE(UntilDieOf(2));
+            TapDie(2);
+            for (int f = 0; f < 600 && host->running(); ++f) Step();
+        } else {
+            host->SeedDice(5);
+            PlayToEnd(200000);
+        }
+        ASSERT_FALSE(host->running());
+        StepSeconds(3);
+        ASSERT_TRUE(Shown(gm()->ResultScreen));
+        const std::map<int, rules::Tokens> board = ClientBoard();
+        const std::vector<std::string> card = ResultTexts(gm()->ResultScreen);
+        ASSERT_FALSE(card.empty());
+        world().LoadScreenNow("Dashboard");
+        Step(3);
+        ASSERT_FALSE(host->active());
+
+        // The history's newest game has its Replay, which plays it on the table screen.
+        const std::vector<HistoryEntry> games = gs->history->Newest();
+        ASSERT_FALSE(games.empty());
+        ASSERT_EQ(games[0].kind, "local");
+        ASSERT_TRUE(games[0].Replayable());
+        EXPECT_EQ(games[0].messages.front().envelope["en"], "GTI");
+        EXPECT_EQ(games[0].messages.back().envelope["en"], "WD");
+        ASSERT_NE(ProfileProgress::Inst, nullptr);
+        ProfileProgress::Inst->OnClickButton("OpenHistory");
+        Step(2);
+        engine::Node* replay = world().FindNode("HistoryEntry0")->Find("Replay");
+        ASSERT_NE(replay, nullptr);
+        EXPECT_TRUE(Shown(replay));
+        ASSERT_TRUE(replay->GetComponent<engine::Button>()->Click());
+        ReplayHost* replaying = ReplayHost::Inst;
+        ASSERT_TRUE(replaying && replaying->active());
+        EXPECT_TRUE(gs->replaying);
+        for (int f = 0; f < 60 * 600; ++f) {
+            Step();
+            if (replaying->delivered() == replaying->total() && gm() && Shown(gm()->ResultScreen))
+                break;
+        }
+        ASSERT_EQ(replaying->delivered(), replaying->total());
+        StepSeconds(3);
+        ASSERT_TRUE(Shown(gm()->ResultScreen));
+        EXPECT_EQ(ClientBoard(), board);
+        EXPECT_EQ(ResultTexts(gm()->ResultScreen), card);
+        if (people) {
+            EXPECT_EQ(gm()->ResultScore->text, "6") << "Bob's score, as in the game";
+        }
+
+        // Leaving the replay: the device is as before, and the replay is no game of its own.
+        world().FindNode("ReplayLeave")->GetComponent<engine::Button>()->Click();
+        for (int i = 0; i < 10 && replaying->active(); ++i) Step();
+        EXPECT_FALSE(replaying->active());
+        EXPECT_FALSE(gs->replaying);
+        EXPECT_FALSE(gs->localTable);
+        EXPECT_EQ(gs->history->Newest().size(), games.size());
+    }
+    gs->history.reset();
+    std::filesystem::remove_all(kept);
 }
 
 }  // namespace
