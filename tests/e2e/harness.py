@@ -78,6 +78,23 @@ def hold_locked(path):
     return db
 
 
+def shown(client, path):
+    """The node at `path` is on screen at its full size (not opening or closing)."""
+    node = client.find(path=path)
+    return bool(node and node.get("shown") and node["scale"][0] == 1.0)
+
+
+def text(client, path):
+    node = client.find(path=path)
+    return node.get("text") if node else None
+
+
+def signed_in(client):
+    """Waits for the lobby and the signed-in user; answers the user's id."""
+    client.wait_screen("Dashboard", 60)
+    return client.wait(lambda c: c.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
+
+
 class _Output(threading.Thread):
     """Keeps the lines a child process prints, so a failing test can show them."""
 

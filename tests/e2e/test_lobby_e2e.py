@@ -7,17 +7,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Client, E2EError, Server  # noqa: E402
-
-
-def shown(client, path):
-    node = client.find(path=path)
-    return bool(node and node.get("shown") and node["scale"][0] == 1.0)
-
-
-def text(client, path):
-    node = client.find(path=path)
-    return node.get("text") if node else None
+from harness import Client, E2EError, Server, shown, text  # noqa: E402
 
 
 def lobby_shows_the_user(client, server):

@@ -7,24 +7,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Client, E2EError, Server  # noqa: E402
+from harness import Client, E2EError, Server, shown, text, signed_in  # noqa: E402
 
 NAME = "Mira 7"
-
-
-def shown(client, path):
-    node = client.find(path=path)
-    return bool(node and node.get("shown") and node["scale"][0] == 1.0)
-
-
-def text(client, path):
-    node = client.find(path=path)
-    return node.get("text") if node else None
-
-
-def signed_in(client):
-    client.wait_screen("Dashboard", 60)
-    return client.wait(lambda c: c.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
 
 
 def user(server, uid):
