@@ -95,6 +95,31 @@ def signed_in(client):
     return client.wait(lambda c: c.state()["GS"]["userinfo"]["ID"], 20, "the signed-in user")
 
 
+def create_room(a):
+    """A opens a two-seat private room as a player does; answers its code."""
+    a.wait_screen("Dashboard", 60)
+    a.wait(lambda c: c.try_tap(name="PlayWithFriends"), 20, "the friends button")
+    a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends")
+    a.tap("twoPlayer")
+    a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/InvitePopup"), 10, "invite")
+    code = text(a, "Canvas/PlayWithFriendsController/InvitePopup/joinCodeText")
+    if not code or len(code) != 5:
+        raise E2EError(f"the room's code is {code!r}")
+    a.tap("createRoom")
+    return code
+
+
+def join_room(b, code):
+    """B joins the room of `code`, typed in lower case (it is sent in upper case)."""
+    b.wait_screen("Dashboard", 60)
+    b.wait(lambda c: c.try_tap(name="PlayWithFriends"), 20, "the friends button (B)")
+    b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends (B)")
+    b.tap("Join")
+    b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/JoinPopup"), 10, "join")
+    b.type("joinCodeInput", code.lower())
+    b.tap("joinRoom")
+
+
 class _Output(threading.Thread):
     """Keeps the lines a child process prints, so a failing test can show them."""
 

@@ -12,8 +12,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Client, E2EError, Server, free_port, wait_until  # noqa: E402
-from table_play import TableGame, shown  # noqa: E402
+from harness import Client, E2EError, Server, create_room, free_port, join_room, wait_until  # noqa: E402
+from table_play import TableGame  # noqa: E402
 
 SKIPPED = 77  # CTest's skip code for this test
 
@@ -42,38 +42,11 @@ class Redis:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def text(client, path):
-    node = client.find(path=path)
-    return node.get("text") if node else None
-
-
 def private_table(server, code, seated):
     for t in server.control("tables")["tables"]:
         if t["kind"] == "private" and t["code"] == code:
             return len([s for s in t["seats"] if not s["left"]]) >= seated and t
     return None
-
-
-def create_room(a):
-    a.wait_screen("Dashboard", 60)
-    a.tap("PlayWithFriends")
-    a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends")
-    a.tap("twoPlayer")
-    a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/InvitePopup"), 10, "invite")
-    code = text(a, "Canvas/PlayWithFriendsController/InvitePopup/joinCodeText")
-    assert code and len(code) == 5, code
-    a.tap("createRoom")
-    return code
-
-
-def join_room(b, code):
-    b.wait_screen("Dashboard", 60)
-    b.tap("PlayWithFriends")
-    b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends (B)")
-    b.tap("Join")
-    b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/JoinPopup"), 10, "join")
-    b.type("joinCodeInput", code.lower())
-    b.tap("joinRoom")
 
 
 class SharedGame(TableGame):

@@ -7,7 +7,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Client, E2EError, Server, shown, text, signed_in  # noqa: E402
+from harness import (Client, E2EError, Server, create_room, join_room, shown, signed_in,  # noqa: E402
+                     text)
 
 NAME = "Mira 7"
 
@@ -49,18 +50,8 @@ def main():
         assert before != NAME, before
         choose_name(a, server, ua)
 
-        a.wait(lambda c: c.try_tap(name="PlayWithFriends"), 20, "the friends button")
-        a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends")
-        a.tap("twoPlayer")
-        a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/InvitePopup"), 10, "invite")
-        code = text(a, "Canvas/PlayWithFriendsController/InvitePopup/joinCodeText")
-        a.tap("createRoom")
-        b.wait(lambda c: c.try_tap(name="PlayWithFriends"), 20, "the friends button (B)")
-        b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends (B)")
-        b.tap("Join")
-        b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/JoinPopup"), 10, "join")
-        b.type("joinCodeInput", code)
-        b.tap("joinRoom")
+        code = create_room(a)
+        join_room(b, code)
         for c in (a, b):
             c.wait_screen("LudoPlay", 40)
 

@@ -10,7 +10,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Client, E2EError, Server, shown, text, signed_in  # noqa: E402
+from harness import (Client, E2EError, Server, create_room, join_room, shown, signed_in,  # noqa: E402
+                     text)
 
 
 def private_tables(server, uid):
@@ -75,19 +76,9 @@ def main():
     shots = os.environ.get("LUDO_SCREENSHOTS") or tempfile.mkdtemp(prefix="ludo-chat-shots-")
     with Server() as server, Client(server) as a, Client(server) as b:
         ua, ub = signed_in(a), signed_in(b)
-        a.wait(lambda c: c.try_tap(name="PlayWithFriends"), 20, "the friends button")
-        a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends")
-        a.tap("twoPlayer")
-        a.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/InvitePopup"), 10, "invite")
-        code = text(a, "Canvas/PlayWithFriendsController/InvitePopup/joinCodeText")
-        a.tap("createRoom")
+        code = create_room(a)
         a.wait(lambda c: private_tables(server, ua), 20, f"private table {code}")
-        b.wait(lambda c: c.try_tap(name="PlayWithFriends"), 20, "the friends button (B)")
-        b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/popup"), 10, "friends (B)")
-        b.tap("Join")
-        b.wait(lambda c: shown(c, "Canvas/PlayWithFriendsController/JoinPopup"), 10, "join")
-        b.type("joinCodeInput", code)
-        b.tap("joinRoom")
+        join_room(b, code)
         for c in (a, b):
             c.wait_screen("LudoPlay", 40)
         table = a.wait(lambda c: next((t for t in private_tables(server, ua)
