@@ -56,7 +56,9 @@ def play_through(game, stop, then_server=None):
     if then_server:
         game.server = then_server
     game.play_until(lambda: game.rejoins, 60)
-    game.play_until(game.result_shown, 180)
+    # A few turns when the dice are kind; a capture of the last token on its way sends it home,
+    # and on a loaded machine the real pace of such a game runs to minutes.
+    game.play_until(game.result_shown, 420)
     lines = all_lines(game.client)
     again = [d["diceValue"] for d in messages(lines, "RC") if d["rn"] == before["rn"]]
     if again != [before["diceValue"]] * 2:
