@@ -184,6 +184,18 @@ Node* Server::Target(const Json& req, std::string& error) {
     return nullptr;
 }
 
+Node* Server::TouchTarget(const Json& req, std::string& error) {
+    Node* n = Target(req, error);
+    if (!n) return nullptr;
+    if (!n->IsActiveInHierarchy())
+        error = "node \"" + n->name() + "\" is not active";
+    else if (!n->IsShown())
+        error = "node \"" + n->name() + "\" is hidden (scale 0)";
+    else
+        return n;
+    return nullptr;
+}
+
 namespace {
 
 // The centre of a placed rectangle, whatever its pivot and turn.
@@ -227,11 +239,9 @@ Json Server::Dispatch(const Json& req) {
         return j;
     }
     if (op == "tap") {
-        Node* n = Target(req, error);
+        Node* n = TouchTarget(req, error);
         if (!n) return Fail(error);
         const std::string& name = n->name();
-        if (!n->IsActiveInHierarchy()) return Fail("node \"" + name + "\" is not active");
-        if (!n->IsShown()) return Fail("node \"" + name + "\" is hidden (scale 0)");
         // As a finger would: a touch at the centre of the node's tap area, through the same hit
         // test as a real touch, so that whatever covers the node takes it instead.
         const DrawList list = BuildDrawList(world_);
@@ -261,11 +271,9 @@ Json Server::Dispatch(const Json& req) {
         return Ok();
     }
     if (op == "longpress") {
-        Node* n = Target(req, error);
+        Node* n = TouchTarget(req, error);
         if (!n) return Fail(error);
         const std::string& name = n->name();
-        if (!n->IsActiveInHierarchy()) return Fail("node \"" + name + "\" is not active");
-        if (!n->IsShown()) return Fail("node \"" + name + "\" is hidden (scale 0)");
         // A finger held at the centre of the node's long-press area, through the same test as
         // a real one: whatever takes taps over that point keeps it.
         const DrawList list = BuildDrawList(world_);

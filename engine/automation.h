@@ -83,6 +83,8 @@ class Server {
     };
     Json Dispatch(const Json& req);
     Node* Target(const Json& req, std::string& error);
+    // The node a finger is aimed at: found, active and shown; null with the reason otherwise.
+    Node* TouchTarget(const Json& req, std::string& error);
     void Serve(Client& c);
 
     World& world_;

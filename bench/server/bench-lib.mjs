@@ -2,7 +2,7 @@
 // several, a throw-away redis-server), the client processes, arguments and percentiles.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
@@ -95,3 +95,15 @@ export function startWorker(script, args) {
   return { child, next };
 }
 
+
+// Ends a run: the client processes, then each server (waited for, so its database is closed),
+// then Redis, and removes the run's folder.
+export async function stopAll({ workers, servers, redis, dir }) {
+  for (const w of workers) w.child.kill('SIGTERM');
+  for (const s of servers) {
+    s.child.kill('SIGTERM');
+    if (s.child.exitCode === null) await new Promise((r) => s.child.once('exit', r));
+  }
+  if (redis) redis.child.kill('SIGTERM');
+  rmSync(dir, { recursive: true, force: true });
+}

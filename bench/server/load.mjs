@@ -22,13 +22,13 @@
 // share of the run its event loop was ready but waited for a core (Linux's schedstat), the client
 // processes' own CPU and event-loop delay (what a client's delay adds to its measured latency),
 // the commands that crossed Redis, and the load average.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { monitorEventLoopDelay, performance } from 'node:perf_hooks';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { arg, control, num, percentile, require, serverDir, startRedis, startServer, startWorker } from './bench-lib.mjs';
+import { arg, control, num, percentile, require, serverDir, startRedis, startServer, startWorker, stopAll } from './bench-lib.mjs';
 
 // ---- one client process ----------------------------------------------------------------------
 
@@ -266,13 +266,7 @@ async function runCoordinator() {
     console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
     process.exitCode = errors.length || bad ? 1 : 0;
   } finally {
-    for (const w of workers) w.child.kill('SIGTERM');
-    for (const s of servers) {
-      s.child.kill('SIGTERM');
-      if (s.child.exitCode === null) await new Promise((r) => s.child.once('exit', r));
-    }
-    if (redis) redis.child.kill('SIGTERM');
-    rmSync(dir, { recursive: true, force: true });
+    await stopAll({ workers, servers, redis, dir });
   }
 }
 

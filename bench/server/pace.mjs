@@ -14,13 +14,13 @@
 // reaches a process of its own drawing (as behind a balancer). The per-connection limits stay at
 // their defaults, but the cap of connections per address is off (every player comes from
 // loopback).
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { monitorEventLoopDelay, performance } from 'node:perf_hooks';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { arg, num, percentile, require, serverDir, startRedis, startServer, startWorker } from './bench-lib.mjs';
+import { arg, num, percentile, require, serverDir, startRedis, startServer, startWorker, stopAll } from './bench-lib.mjs';
 
 const think = () => 1000 + Math.random() * 2000;
 
@@ -219,13 +219,7 @@ async function runCoordinator() {
     console.log(`own turns timed out: ${timeouts}, errors: ${errors}${errors ? ` (${[...new Set(results.flatMap((r) => r.errors))].slice(0, 3).join('; ')})` : ''}`);
     process.exitCode = errors ? 1 : 0;
   } finally {
-    for (const w of workers) w.child.kill('SIGTERM');
-    for (const s of servers) {
-      s.child.kill('SIGTERM');
-      if (s.child.exitCode === null) await new Promise((r) => s.child.once('exit', r));
-    }
-    if (redis) redis.child.kill('SIGTERM');
-    rmSync(dir, { recursive: true, force: true });
+    await stopAll({ workers, servers, redis, dir });
   }
 }
 
